@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the demo and the tests need (Debian 12, root).
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build pkg-config make
+  libgtest-dev googletest libbenchmark-dev
+  libsqlite3-dev sqlite3
+  libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+  clang
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
