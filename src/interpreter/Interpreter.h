@@ -1,0 +1,114 @@
+// The script interpreter: run options, the script reader, the log and the run loop.
+// Everything that lives for the whole run sits in one Session object, so that a test can
+// run many scripts in one process, each on fresh state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarlic {
+
+class TmDB;
+class ScriptReader;  // interpreter/ScriptReader.h
+class LogWriter;     // interpreter/LogWriter.h
+
+// Indexes of the run option flags.
+enum RunOptionIndex : int {
+  optEcho = 1,
+  optResult = 2,
+  optError = 3,
+  optBreakOnError = 4,
+  optWaitOnExit = 5,
+  optInputIsConsole = 6,
+  optLogIsConsole = 7,
+  optRestoreTriggers = 8,
+};
+constexpr int kRunOptionCount = 8;
+
+struct TRunOptions {
+  // Index 0 is unused; 1..8 as above.
+  bool Flags[kRunOptionCount + 1] = {false, false, true, true, true, true, true, true, true};
+  std::vector<bool> OptionStack[kRunOptionCount + 1];
+
+  bool& operator[](int index) { return Flags[index]; }
+  bool operator[](int index) const { return Flags[index]; }
+};
+
+// Four-part program version: major.minor.release.build.
+struct FileVersion {
+  uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
+  std::string Text() const;  // "%d.%d.%d.%d"
+};
+
+// State that outlives statements, one per run.
+struct Session {
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  TRunOptions RunOptions;
+  std::unique_ptr<ScriptReader> Reader;
+  std::unique_ptr<LogWriter> Log;
+  int32_t WarningCount = 0;
+  int32_t TransactionDepth[2] = {0, 0};  // connections 1 and 2
+  std::unique_ptr<TmDB> mDB;             // the data module with the connection slots
+};
+
+// The session the operators work on. Exactly one is current; SessionScope installs a
+// fresh one (tests) and restores the previous one when it ends.
+Session& CurrentSession();
+class SessionScope {
+ public:
+  SessionScope();
+  ~SessionScope();
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+  Session& session() { return *session_; }
+
+ private:
+  std::unique_ptr<Session> session_;
+  Session* previous_;
+};
+
+// Shortcuts to the current session's run options.
+inline TRunOptions& RunOptions() { return CurrentSession().RunOptions; }
+
+// --- the reader, as the operators use it ------------------------------------------------
+// Next token of the current statement; false when the statement has no further token.
+bool ReadToken(std::string& token);
+// Reader positions: line index in the statement from 0, character from 1.
+int CurLine();
+int CurChar();
+int TokenLine();
+int TokenChar();
+// Makes the console ("Con") or the named file the current input; the previous input is
+// pushed on the include stack. Throws "File not found: <name>".
+void OpenScript(const std::string& name);
+// Appends a "name=value" entry to the macro table.
+void AddMacro(const std::string& definition);
+
+// --- the log ----------------------------------------------------------------------------
+// Writes a text to the log: unchanged when it ends in a line feed, else as one line.
+void WriteLog(std::string_view text);
+// Finishes the current log and makes the console or the named file the log.
+void OpenLog(const std::string& name);
+// A failure text as one line on standard output.
+void ShowError(std::string_view text);
+
+// The version stored in the running executable (0.0.0.0 when it has none).
+FileVersion ProgramVersion();
+// The version stored in an executable file (0.0.0.0 when it has none or is unreadable).
+FileVersion ReadFileVersion(const std::string& path);
+
+// --- the run ----------------------------------------------------------------------------
+// Runs a whole script; true when no failure occurred.
+bool RunScript(const std::string& scriptName, const std::string& logName);
+
+// Keyword table lookup: operator number 0..40, or -1.
+int FindKeyword(std::string_view token);
+
+}  // namespace tarlic
