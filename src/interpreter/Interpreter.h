@@ -12,6 +12,7 @@
 namespace tarlic {
 
 class TmDB;
+class TOperator;     // operators/Operators.h
 class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 
@@ -90,12 +91,16 @@ int TokenChar();
 void OpenScript(const std::string& name);
 // Appends a "name=value" entry to the macro table.
 void AddMacro(const std::string& definition);
+// The value of a macro name: a new GUID for NEW_GUID, else the first entry's value or "".
+std::string MacroValue(std::string_view name);
 
 // --- the log ----------------------------------------------------------------------------
 // Writes a text to the log: unchanged when it ends in a line feed, else as one line.
 void WriteLog(std::string_view text);
 // Finishes the current log and makes the console or the named file the log.
 void OpenLog(const std::string& name);
+// Finishes a log file with its finish line and closes it; the log is the console afterwards.
+void CloseLog();
 // A failure text as one line on standard output.
 void ShowError(std::string_view text);
 
@@ -110,5 +115,9 @@ bool RunScript(const std::string& scriptName, const std::string& logName);
 
 // Keyword table lookup: operator number 0..40, or -1.
 int FindKeyword(std::string_view token);
+
+// Fetches the next statement and creates (and parses) its operator; false when the fetched
+// statement is empty.
+bool CreateOperator(std::unique_ptr<TOperator>& op);
 
 }  // namespace tarlic

@@ -1,1 +1,67 @@
-int main() { return 0; }
+// tarlic [script|Con] [log|Con]: runs one script, prints the summary line and exits with
+// 0 (success), 2 (success with warnings) or 1 (error).
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "interpreter/Interpreter.h"
+#include "util/Format.h"
+
+namespace {
+
+void PrintLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Waiting makes sense only for a person at a terminal: under a scheduler, CI or a pipe the
+// parent supplied the streams and nobody would press Enter.
+bool Interactive() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
+void WaitForEnter() {
+  std::clearerr(stdin);
+  int c;
+  while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed output pipe must not kill a move half-way; the log file is the run's record.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string scriptName = argc > 1 ? argv[1] : "Con";
+  const std::string logName = argc > 2 ? argv[2] : "Con";
+
+  int exitCode = 1;
+  try {
+    tarlic::SessionScope scope;
+    const bool ok = tarlic::RunScript(scriptName, logName);
+    const int32_t warnings = scope.session().WarningCount;
+    if (!ok) {
+      PrintLine("\r\n************** Work completed with ERROR **************");
+      exitCode = 1;
+    } else if (warnings >= 1) {
+      PrintLine("\r\n" + tarlic::Format("************** Work completed with Warnings (%d) "
+                                        "**************",
+                                        warnings));
+      exitCode = 2;
+    } else {
+      PrintLine("\r\n************** Work completed successfully **************");
+      exitCode = 0;
+    }
+    if (scope.session().RunOptions[tarlic::optWaitOnExit] && Interactive()) WaitForEnter();
+  } catch (const std::exception& e) {
+    // Only the start-up or the tear-down of the session can get here.
+    PrintLine("\n" + std::string(e.what()));
+    PrintLine("\r\n************** Work completed with ERROR **************");
+    exitCode = 1;
+  }
+  return exitCode;
+}

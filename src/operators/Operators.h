@@ -3,7 +3,15 @@
 // once, released. Parse never touches a database and never writes to the log.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <variant>
+
+#include "operators/ArgumentParsing.h"
+#include "operators/CommaList.h"
+#include "slots/BatchMode.h"
+#include "slots/TriggerKinds.h"
 
 namespace tarlic {
 
@@ -25,5 +33,224 @@ void RollbackOpenTransactions();
 // The run loop's restore step: switches on again what the script left switched off
 // (triggers while RestoreTriggers is on, then constraints). Failures propagate.
 void RestoreSwitchedState();
+
+// --- connection and transaction -------------------------------------------------------------
+
+class TOpConnect : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string ConnectString;
+  std::string UserName;
+  std::string Password;
+};
+
+class TOpStartTransaction : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+};
+
+class TOpCommit : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+};
+
+// ForceWrites1/ForceWrites2: kept for old scripts; the word is checked but has no effect.
+class TOpForce : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  bool Value = false;
+};
+
+// --- queries --------------------------------------------------------------------------------
+
+class TOpSelect : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string SQL;
+};
+
+// Execute1/Execute2.
+class TOpSQL : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string SQL;
+};
+
+class TOpTest : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string SQL;
+  std::string TestExpression;
+  std::string ErrorString;
+};
+
+// --- batch move -----------------------------------------------------------------------------
+
+class TOpBatchMove : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string FieldMap;
+  std::string TableName;
+  std::string ExtraCondition;
+  TBatchMode BatchMode = batAppend;
+  bool AbortOnProblem = true;  // stop at the first problem row
+};
+
+// --- triggers and constraints ---------------------------------------------------------------
+
+class TOpUnactivate : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string TableName;  // upper case
+  TTriggerKinds Kinds;
+};
+
+class TOpActivate : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string TableName;  // upper case
+  TTriggerKinds Kinds;
+};
+
+class TOpConstraint : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string ConstraintName;
+  bool SwitchOn = false;
+};
+
+// --- generators -----------------------------------------------------------------------------
+
+class TOpSyncGenerators : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string GeneratorNames;  // "*" or a comma list
+  int32_t Offset = 0;
+  bool Max = false;
+};
+
+// --- packet batch move ----------------------------------------------------------------------
+
+class TOpPrepareSelect : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string Identifier;
+  std::string SQL;
+};
+
+class TOpUnprepareSelect : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string Identifiers;  // a comma list
+};
+
+class TOpPacketBM : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string Identifier;
+  std::string SourceTableName;
+  std::string KeyFieldName;
+  int32_t PacketSize = 0;
+  std::string FieldMap;
+  TBatchMode BatchMode = batAppend;
+  std::string TableName;  // destination
+  bool Flag1 = false;
+  bool Flag2 = false;
+};
+
+// --- statements on the interpreter itself ---------------------------------------------------
+
+enum class TOptionKind : uint8_t { Flag, Number };
+
+// Echo, Result, Error, BreakOnError, WaitOnExit, RestoreTriggers (flags) and CommitCount
+// (the number option).
+class TOpOptions : public TOperator {
+ public:
+  void Parse(int32_t index, TOptionKind kind);
+  void Execute() override;
+
+  int32_t Index = 0;
+  std::variant<std::monostate, bool, int32_t> Value;
+  bool Pop = false;
+  bool Push = false;
+};
+
+// In.
+class TOpInclude : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string FileName;
+};
+
+// Out.
+class TOpOutput : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string FileName;
+};
+
+class TOpDefine : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string Definition;  // name=value
+};
+
+class TOpReq : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string Version;
+};
 
 }  // namespace tarlic

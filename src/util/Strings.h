@@ -20,7 +20,11 @@ std::string LowerCase(std::string_view s);  // A..Z only
 std::string_view Trim(std::string_view s);
 
 // Splits at every occurrence of `sep`; an empty text gives one empty item.
-std::vector<std::string> SplitLines(std::string_view text);  // at CR LF, LF or CR
+std::vector<std::string> Split(std::string_view text, char sep);
+
+// The lines of a text, split at CR LF, LF or CR. A final line break adds no empty line and
+// the empty text gives no line (the way a string list takes a text).
+std::vector<std::string> SplitLines(std::string_view text);
 
 // Whole-text decimal integer conversions (optional sign, digits only); nullopt when the
 // text is not such a number or does not fit.

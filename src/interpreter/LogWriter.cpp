@@ -1,0 +1,135 @@
+#include "interpreter/LogWriter.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "dataset/Errors.h"
+#include "util/Format.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+namespace {
+
+std::string LocalText(std::time_t moment, const char* format) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char text[64];
+  const size_t size = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, size);
+}
+
+// The console shows the log with the platform's line end; the file keeps CR LF.
+void WriteConsole(std::string_view text, bool addLineBreak) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (addLineBreak) std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string DateTimeText(std::time_t moment) {
+  return LocalText(moment, "%Y-%m-%d %H:%M:%S");
+}
+std::string TimeText(std::time_t moment) {
+  return LocalText(moment, "%H:%M:%S");
+}
+
+std::string ElapsedText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  return Format("%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+}
+
+LogWriter::LogWriter(TRunOptions& options) : options_(options) {}
+
+LogWriter::~LogWriter() {
+  Finish();
+}
+
+void LogWriter::WriteFile(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+    throw Error("Cannot write to log file \"" + logName_ + "\": " + std::strerror(errno));
+  }
+}
+
+void LogWriter::WriteLog(std::string_view text) {
+  const bool unchanged = !text.empty() && text.back() == '\n';
+  if (options_[optLogIsConsole] || !file_) {
+    WriteConsole(text, !unchanged);
+    return;
+  }
+  if (unchanged) {
+    WriteFile(text);
+  } else {
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text);
+    line += "\r\n";
+    WriteFile(line);
+  }
+}
+
+void LogWriter::OpenLog(const std::string& name) {
+  CloseLog();
+  if (SameText(name, "Con")) {
+    logName_ = name;
+    options_[optLogIsConsole] = true;
+  } else {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) throw Error("Cannot create file \"" + name + "\". " + std::strerror(errno));
+    file_ = file;
+    logName_ = name;
+    options_[optLogIsConsole] = false;
+    start_ = std::chrono::steady_clock::now();
+    try {
+      WriteLog("Start write: " + DateTimeText(std::time(nullptr)));
+    } catch (...) {
+      CloseFile();
+      throw;
+    }
+  }
+  WriteStartBanner();
+}
+
+void LogWriter::WriteStartBanner() {
+  try {
+    WriteLog("Tarlic version " + ProgramVersion().Text());
+  } catch (...) {
+    // The banner is information only; a run never fails for it.
+  }
+}
+
+void LogWriter::CloseLog() {
+  if (options_[optLogIsConsole] || !file_) return;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+  std::string finish = "\r\nFINISH TIME : " + TimeText(std::time(nullptr)) +
+                       ". TOTAL TIME : " + ElapsedText(elapsed.count());
+  // The file is closed and the log is the console even when the finish line cannot be
+  // written; the write failure is still reported.
+  try {
+    WriteLog(finish);
+  } catch (...) {
+    CloseFile();
+    throw;
+  }
+  CloseFile();
+}
+
+void LogWriter::CloseFile() noexcept {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  logName_ = "Con";
+  options_[optLogIsConsole] = true;
+}
+
+void LogWriter::Finish() noexcept {
+  try {
+    CloseLog();
+  } catch (...) {
+    // Nothing is left to report to at process exit.
+  }
+}
+
+}  // namespace tarlic

@@ -1,0 +1,134 @@
+// RunScript: the statement loop with its error policy and finishing steps.
+#include <cstdio>
+#include <exception>
+
+#include "dataset/Errors.h"
+#include "interpreter/Interpreter.h"
+#include "interpreter/LogWriter.h"
+#include "interpreter/ScriptReader.h"
+#include "operators/Operators.h"
+#include "util/Format.h"
+
+namespace tarlic {
+
+namespace {
+
+std::string CurrentMessage() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown failure";
+  }
+}
+
+// The progress line overwrites itself on the console; only shown while both the script
+// and the log are files, so that it never mixes into console output.
+void WriteProgress(const ScriptReader& reader, const TRunOptions& options) {
+  if (reader.Statements.empty() || options[optInputIsConsole] || options[optLogIsConsole]) {
+    return;
+  }
+  const int64_t index = static_cast<int64_t>(reader.StatementIndex);
+  const int64_t total = static_cast<int64_t>(reader.Statements.size());
+  const std::string line =
+      Format("Operations executed : %d from %d. (%d %%)", static_cast<int>(index),
+             static_cast<int>(total), static_cast<int>(index * 100 / total)) +
+      "\r";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// One statement: create, Execute, or the empty-statement step. Failures propagate.
+void RunStatement(Session& session) {
+  std::unique_ptr<TOperator> op;
+  if (CreateOperator(op)) {
+    if (!op) throw Error("error create operator");
+    op->Execute();
+    session.Log->WriteLog("");
+    WriteProgress(*session.Reader, session.RunOptions);
+    return;
+  }
+  // Only a statement closed by its own ";" is the rollback gesture; blank or comment lines
+  // that merely run to the end of an input must not roll back the including script's work.
+  if (!session.Reader->StatementTerminated()) return;
+  try {
+    RollbackOpenTransactions();
+  } catch (...) {
+    // The empty statement reports nothing.
+  }
+}
+
+}  // namespace
+
+bool CreateOperator(std::unique_ptr<TOperator>& op) {
+  op.reset();
+  Session& session = CurrentSession();
+  ScriptReader& reader = *session.Reader;
+  const std::string text = reader.FetchStatement();
+  if (text.empty()) return false;
+  if (session.RunOptions[optEcho]) session.Log->WriteLog(reader.StatementText());
+  std::string keyword;
+  reader.ReadToken(keyword);
+  const int number = FindKeyword(keyword);
+  if (number < 0) {
+    throw Error("Unknown operator: \"" + keyword +
+                "\". Line: " + std::to_string(reader.TokenLine + 1) +
+                "; Char: " + std::to_string(reader.TokenChar));
+  }
+  op = CreateOperatorByNumber(number);
+  return true;
+}
+
+bool RunScript(const std::string& scriptName, const std::string& logName) {
+  Session& session = CurrentSession();
+  ScriptReader& reader = *session.Reader;
+  LogWriter& log = *session.Log;
+  TRunOptions& options = session.RunOptions;
+  session.WarningCount = 0;
+  bool result = true;
+
+  const auto fail = [&result](const std::string& message) {
+    ShowError("\n" + message);
+    result = false;
+  };
+
+  try {
+    reader.OpenScript(scriptName);
+    log.OpenLog(logName);
+    reader.Statements.clear();
+    reader.StatementIndex = 0;
+    if (!options[optInputIsConsole]) reader.PreScan();
+  } catch (...) {
+    // The script never started: no finishing steps; a log file left open is finished when
+    // the session ends.
+    fail(CurrentMessage());
+    return result;
+  }
+
+  try {
+    while (!reader.ScriptFinished()) {
+      try {
+        RunStatement(session);
+      } catch (...) {
+        const std::string message = CurrentMessage();
+        if (!options[optLogIsConsole]) ShowError("\n" + message);
+        result = false;
+        if (options[optError]) log.WriteLog(message);
+        if (options[optBreakOnError]) break;
+      }
+    }
+  } catch (...) {
+    fail(CurrentMessage());
+  }
+
+  try {
+    RestoreSwitchedState();
+    log.CloseLog();
+  } catch (...) {
+    fail(CurrentMessage());
+  }
+  return result;
+}
+
+}  // namespace tarlic

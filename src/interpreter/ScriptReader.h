@@ -1,0 +1,101 @@
+// The script reader: the current input with the stack of including inputs, the pre-scanned
+// statements of the main script, the macro table, and the reading position in the current
+// statement that ReadToken moves on.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interpreter/Interpreter.h"
+#include "interpreter/Macros.h"
+#include "interpreter/ScriptInput.h"
+
+namespace tarlic {
+
+// One saved input of the include stack.
+struct TFileInfo {
+  std::unique_ptr<ScriptInput> Input;  // read position kept: reading resumes where it stopped
+  std::string ScriptName;
+  bool PreScanned = false;
+};
+
+// Used as a stack; the last item is the top.
+class TFileStack {
+ public:
+  void Push(std::unique_ptr<TFileInfo> info) { items_.push_back(std::move(info)); }
+  std::unique_ptr<TFileInfo> Pop();
+  bool Empty() const { return items_.empty(); }
+  size_t Count() const { return items_.size(); }
+  // Closes the saved inputs from the top down.
+  void Clear();
+  ~TFileStack() { Clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TFileInfo>> items_;
+};
+
+class ScriptReader {
+ public:
+  // A script including itself would otherwise never end; inputs open at once are limited.
+  static constexpr size_t kMaxOpenInputs = 64;
+
+  ScriptReader(TRunOptions& options, LogWriter& log);
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  // Makes the console ("Con", any case) or the named file the current input; the previous
+  // input, if any, is pushed on the include stack. Raises "File not found: <name>".
+  void OpenScript(const std::string& name);
+  // The same with a text held in memory standing in for a file of that name.
+  void OpenScriptText(const std::string& name, std::string text);
+  void CloseScript();
+  void PreScan();
+  bool InputAtEnd();
+  // True when the current input has no more statements and no including input is left;
+  // resumes the including input otherwise.
+  bool ScriptFinished();
+  std::string ReadStatement();
+  // The next statement, macros substituted, with StatementLines loaded.
+  std::string FetchStatement();
+  // True when the last statement read was closed by a ";" (and not by the end of its input).
+  bool StatementTerminated() const { return terminated_; }
+
+  std::string MacroValue(std::string_view name) const { return Macros.Value(name); }
+
+  bool ReadToken(std::string& token);
+  bool AtEnd() const;
+  void Advance();
+
+  // The current statement's lines joined, each followed by CR LF.
+  std::string StatementText() const;
+  // Makes `text` the current statement, as if it had just been fetched (tests).
+  void SetStatement(std::string_view text);
+
+  std::string ScriptName;
+  bool PreScanned = false;
+  std::vector<std::string> Statements;
+  size_t StatementIndex = 0;
+
+  std::vector<std::string> StatementLines;
+  int CurLine = 0;
+  int CurChar = 1;
+  int TokenLine = 0;
+  int TokenChar = 0;
+
+  TFileStack FileStack;
+  MacroTable Macros;
+
+ private:
+  void Push(const std::string& name, std::unique_ptr<ScriptInput> input);
+  void ResetPosition();
+  char CurrentChar() const;
+
+  TRunOptions& options_;
+  LogWriter& log_;
+  std::unique_ptr<ScriptInput> input_;
+  bool terminated_ = false;
+};
+
+}  // namespace tarlic

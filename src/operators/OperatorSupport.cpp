@@ -1,0 +1,32 @@
+#include "operators/OperatorSupport.h"
+
+#include "dataset/Errors.h"
+#include "interpreter/Interpreter.h"
+#include "slots/dmDB.h"
+
+namespace tarlic {
+
+TmDB& DataModule() {
+  Session& session = CurrentSession();
+  if (!session.mDB) session.mDB = std::make_unique<TmDB>();
+  return *session.mDB;
+}
+
+int32_t& TransactionDepth(int32_t n) {
+  // The keyword table gives only 1 and 2; counters exist for those two alone.
+  if (n != 1 && n != 2) throw Error("Неверный номер подключения \"" + std::to_string(n) + "\"");
+  return CurrentSession().TransactionDepth[n == 1 ? 0 : 1];
+}
+
+bool ResultOn() {
+  return RunOptions()[optResult];
+}
+
+void RaiseNotAvailable(std::string_view statement, int32_t connection) {
+  std::string message(statement);
+  if (connection > 0) message += std::to_string(connection);
+  message += ": not available in this build";
+  throw Error(message);
+}
+
+}  // namespace tarlic

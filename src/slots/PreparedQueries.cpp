@@ -1,0 +1,32 @@
+#include "slots/PreparedQueries.h"
+
+#include <algorithm>
+
+#include "dataset/Errors.h"
+
+namespace tarlic {
+
+bool TPreparedQueries::Less::operator()(std::string_view a, std::string_view b) const {
+  auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return upper(x) < upper(y); });
+}
+
+void TPreparedQueries::Add(const std::string& name, std::unique_ptr<TPreparedQuery> query) {
+  if (entries_.find(name) != entries_.end()) throw Error("String list does not allow duplicates");
+  entries_.emplace(name, std::move(query));
+}
+
+TPreparedQuery* TPreparedQueries::Find(std::string_view name) const {
+  const auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second.get();
+}
+
+bool TPreparedQueries::Remove(std::string_view name) {
+  const auto it = entries_.find(name);
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
+}
+
+}  // namespace tarlic

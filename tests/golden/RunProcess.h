@@ -1,0 +1,33 @@
+// Runs the tarlic executable as a user would: in a folder of its own, with a chosen
+// standard input, capturing standard output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarlic::test {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
+  bool timedOut = false;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+enum class StdinKind {
+  File,      // the file `stdinFile` (or /dev/null when it is empty)
+  OpenPipe,  // a pipe that stays open and silent: a read from it never returns
+};
+
+struct ProcessOptions {
+  std::string workDir;
+  std::vector<std::string> args;  // after the program name
+  StdinKind stdinKind = StdinKind::File;
+  std::string stdinFile;
+  int timeoutSeconds = 120;  // a guard against hangs, not a measurement
+};
+
+ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
+
+}  // namespace tarlic::test

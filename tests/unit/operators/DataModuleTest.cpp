@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "dataset/Errors.h"
+#include "slots/dmDB.h"
+
+namespace tarlic {
+namespace {
+
+std::string FailureOf(auto&& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+TEST(TmDBTest, SlotLookupRefusesNumbersWithoutSlot) {
+  TmDB db;
+  EXPECT_EQ(db.MoveUnitCount(), 0);
+  EXPECT_EQ(FailureOf([&] { db.GetMoveUnit(1); }), "Неверный номер подключения \"1\"");
+
+  // A connect creates its slot even when the connection cannot be opened; the slots below
+  // it stay empty entries.
+  EXPECT_THROW(db.Connect(2, "nothing"), Error);
+  EXPECT_EQ(db.MoveUnitCount(), 2);
+  EXPECT_NO_THROW(db.GetMoveUnit(2));
+  EXPECT_EQ(db.FindMoveUnit(1), nullptr);
+  EXPECT_EQ(FailureOf([&] { db.GetMoveUnit(1); }), "Неверный номер подключения \"1\"");
+  EXPECT_EQ(FailureOf([&] { db.GetMoveUnit(3); }), "Неверный номер подключения \"3\"");
+  EXPECT_EQ(FailureOf([&] { db.GetMoveUnit(0); }), "Неверный номер подключения \"0\"");
+  EXPECT_EQ(FailureOf([&] { db.GetMoveUnit(-1); }), "Неверный номер подключения \"-1\"");
+}
+
+TEST(TmDBTest, ConnectAcceptsNumbersOneToNine) {
+  TmDB db;
+  EXPECT_EQ(FailureOf([&] { db.Connect(0, "x"); }), "Неверный номер подключения \"0\"");
+  EXPECT_EQ(FailureOf([&] { db.Connect(10, "x"); }), "Неверный номер подключения \"10\"");
+  EXPECT_EQ(db.MoveUnitCount(), 0);
+  EXPECT_EQ(FailureOf([&] { db.Connect(9, "x"); }), "Не возможно открыть соединение \"x\"");
+  EXPECT_EQ(db.MoveUnitCount(), 9);
+}
+
+TEST(TmDBTest, NewSlotIsNotConnectedAndGivesNeutralResults) {
+  TmDB db;
+  EXPECT_THROW(db.Connect(1, "x"), Error);
+  TMoveUnit& unit = db.GetMoveUnit(1);
+  EXPECT_FALSE(unit.Connected());
+  EXPECT_EQ(unit.Mover->CommitCount, 100);
+  EXPECT_FALSE(unit.StartTransaction());
+  EXPECT_FALSE(unit.EndTransaction(true));
+  EXPECT_EQ(unit.ExecSQL("delete from T"), 0);
+  EXPECT_EQ(unit.LastSQL, "delete from T");
+}
+
+TEST(TmDBTest, ConnectStringInMessagesLeavesThePasswordOut) {
+  struct Case {
+    const char* connectString;
+    const char* shown;
+  } cases[] = {
+      {"zdbc:interbase-6:///main.fdb?UID=SYSDBA;PWD=secret;codepage=win1251",
+       "zdbc:interbase-6:///main.fdb?UID=SYSDBA;codepage=win1251"},
+      {"zdbc:firebird-3.0://h/db?username=u;password=secret",
+       "zdbc:firebird-3.0://h/db?username=u"},
+      {"ZDBC:oracle-9i:///ORCL?pwd=secret;UID=u", "ZDBC:oracle-9i:///ORCL?UID=u"},
+      {"zdbc:firebird-3.0:///db?UID=u; Password =secret", "zdbc:firebird-3.0:///db?UID=u"},
+      {"zdbc:sqlite:///a.db", "zdbc:sqlite:///a.db"},
+      {"ib://SYSDBA:secret@srv:C:\\db.gdb", "ib://SYSDBA:@srv:C:\\db.gdb"},
+      {"dbx:ora://secret@ORCL", "dbx:ora://@ORCL"},
+      {"ora://scott:@ORCL", "ora://scott:@ORCL"},
+      {"main.fdb", "main.fdb"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConnectStringWithoutPassword(c.connectString), c.shown) << c.connectString;
+  }
+}
+
+TEST(TmDBTest, FailedConnectNamesTheStringWithoutPassword) {
+  // No access class takes a string without a scheme of its own.
+  TmDB db;
+  EXPECT_EQ(FailureOf([&] { db.Connect(1, "nowhere"); }),
+            "Не возможно открыть соединение \"nowhere\"");
+  EXPECT_FALSE(db.GetMoveUnit(1).Connected());
+}
+
+TEST(TPreparedQueriesTest, IdentifiersIgnoreCaseAndRefuseDuplicates) {
+  TPreparedQueries queries;
+  queries.Add("Q", std::make_unique<TPreparedQuery>());
+  EXPECT_NE(queries.Find("q"), nullptr);
+  EXPECT_EQ(FailureOf([&] { queries.Add("q", std::make_unique<TPreparedQuery>()); }),
+            "String list does not allow duplicates");
+  queries.Add("R", std::make_unique<TPreparedQuery>());
+  EXPECT_EQ(queries.Count(), 2u);
+  EXPECT_FALSE(queries.Remove("S"));
+  EXPECT_TRUE(queries.Remove("r"));
+  EXPECT_EQ(queries.Find("R"), nullptr);
+  EXPECT_TRUE(queries.Remove("Q"));
+  EXPECT_TRUE(queries.Empty());
+}
+
+}  // namespace
+}  // namespace tarlic
