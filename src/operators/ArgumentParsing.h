@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "slots/BatchMode.h"
+#include "move/BatchMode.h"
 #include "slots/TriggerKinds.h"
 
 namespace tarlic {

@@ -10,7 +10,7 @@
 
 #include "operators/ArgumentParsing.h"
 #include "operators/CommaList.h"
-#include "slots/BatchMode.h"
+#include "move/BatchMode.h"
 #include "slots/TriggerKinds.h"
 
 namespace tarlic {

@@ -1,0 +1,36 @@
+// The "zdbc:" connection URL:
+//   zdbc:protocol:[//host[:port]/]database[?name=value{;name=value}]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarlic {
+
+struct ZdbcUrl {
+  std::string protocol;  // as written
+  std::string host = "localhost";
+  int32_t port = 0;
+  std::string database;
+  std::string user;
+  std::string password;
+  std::vector<std::pair<std::string, std::string>> properties;  // all items, in order
+};
+
+// The protocol of a string meant for the ZeosLib access class: it begins with "zdbc:"
+// (letter case ignored) and a colon ends a non-empty protocol. Nullopt otherwise.
+std::optional<std::string> ZdbcProtocol(std::string_view connectString);
+
+// Takes apart a string that ZdbcProtocol accepted. A malformed remainder raises
+// "Incorrect connection URL: %s" (the string without its password); a port that is no
+// integer raises "'%s' is not a valid integer value".
+ZdbcUrl ParseZdbcUrl(std::string_view connectString);
+
+// The string with its PWD and password properties left out, for messages.
+std::string ZdbcUrlWithoutPassword(std::string_view connectString);
+
+}  // namespace tarlic

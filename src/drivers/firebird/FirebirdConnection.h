@@ -1,0 +1,29 @@
+// The Firebird connection the dataset layer sees: statements and the explicit transaction
+// over one shared session.
+#pragma once
+
+#include <memory>
+
+#include "dataset/Driver.h"
+#include "drivers/firebird/FirebirdSession.h"
+
+namespace tarlic::driver::firebird {
+
+class FirebirdConnection final : public Connection {
+ public:
+  explicit FirebirdConnection(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+  // Work left in an explicit transaction is rolled back: only a commit makes it stay.
+  ~FirebirdConnection() override;
+
+  std::unique_ptr<Statement> createStatement() override;
+  void startTransaction() override { session_->startTransaction(); }
+  void commit() override { session_->commit(); }
+  void rollback() override { session_->rollback(); }
+  bool inTransaction() const override { return session_->inTransaction(); }
+  const std::string& protocol() const override { return session_->protocol(); }
+
+ private:
+  std::shared_ptr<Session> session_;
+};
+
+}  // namespace tarlic::driver::firebird

@@ -1,0 +1,283 @@
+#include "drivers/firebird/FirebirdConvert.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "dataset/Errors.h"
+#include "drivers/firebird/FirebirdBlob.h"
+
+namespace tarlic::driver::firebird {
+
+namespace {
+
+constexpr int64_t kPow10[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000,
+                              100000000000,
+                              1000000000000,
+                              10000000000000,
+                              100000000000000,
+                              1000000000000000,
+                              10000000000000000,
+                              100000000000000000,
+                              1000000000000000000};
+
+template <typename T>
+T Load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void Store(char* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+void SetScaled(Value& out, int64_t unscaled, int scale) {
+  if (scale == 0)
+    out.setInt(unscaled);
+  else
+    out.setDecimal(Decimal{unscaled, scale});
+}
+
+size_t CountUtf8Chars(std::string_view bytes) {
+  size_t chars = 0;
+  for (unsigned char c : bytes) chars += (c & 0xC0) != 0x80;
+  return chars;
+}
+
+// The first `n` characters: the server pads a multi-byte CHAR(n) to n * (bytes per
+// character) bytes, which is more blanks than the n characters the column holds.
+std::string_view FirstUtf8Chars(std::string_view bytes, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+      if (chars == n) return bytes.substr(0, i);
+      ++chars;
+    }
+  }
+  return bytes;
+}
+
+Date DateFromIsc(ISC_DATE days) {
+  return Date::fromDays(int64_t{days} - kIscDateShift);
+}
+Time TimeFromIsc(ISC_TIME units) {
+  return Time::fromMicros(int64_t{units} * 100);
+}
+
+ISC_DATE DateToIsc(const Date& date) {
+  if (date.year < 1 || date.year > 9999)
+    throw ConversionError("date " + date.toString() + " is outside 0001-01-01..9999-12-31");
+  return static_cast<ISC_DATE>(date.toDays() + kIscDateShift);
+}
+
+ISC_TIME TimeToIsc(const Time& time) {
+  return static_cast<ISC_TIME>(time.toMicros() / 100);
+}
+
+[[noreturn]] void DoesNotFit(const Value& value) {
+  throw ConversionError("value " + value.asText() + " does not fit");
+}
+
+__int128 RoundedToScale(const Decimal& d, int scale) {
+  if (d.scale <= scale) return d.rescaled(scale).unscaled;
+  __int128 divisor = 1;
+  for (int i = scale; i < d.scale; ++i) divisor *= 10;
+  __int128 q = d.unscaled / divisor;
+  const __int128 r = d.unscaled % divisor;
+  if (2 * (r < 0 ? -r : r) >= divisor) q += d.unscaled < 0 ? -1 : 1;
+  return q;
+}
+
+// The value as an integer scaled by 10^scale, exact for integers, decimals and texts.
+int64_t ScaledInteger(const Value& value, int scale) {
+  __int128 unscaled = 0;
+  switch (value.type()) {
+    case DataType::Integer:
+      unscaled = static_cast<__int128>(value.rawInt()) * kPow10[scale];
+      break;
+    case DataType::Boolean:
+      unscaled = value.rawBool() ? kPow10[scale] : 0;
+      break;
+    case DataType::Float:
+      // A double is rounded to the scale from its shortest decimal form, so 2.675 gives
+      // 2.68 as written rather than 2.67 from its binary expansion.
+      unscaled = RoundedToScale(value.asDecimal(), scale);
+      break;
+    case DataType::Decimal:
+      unscaled = value.rawDecimal().rescaled(scale).unscaled;
+      break;
+    case DataType::Text:
+      unscaled = Decimal::parse(value.bytes()).rescaled(scale).unscaled;
+      break;
+    default:
+      unscaled = value.asDecimal().rescaled(scale).unscaled;
+      break;
+  }
+  if (unscaled > INT64_MAX || unscaled < INT64_MIN) DoesNotFit(value);
+  return static_cast<int64_t>(unscaled);
+}
+
+template <typename T>
+void StoreInteger(char* p, const Value& value, int64_t v) {
+  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) DoesNotFit(value);
+  Store(p, static_cast<T>(v));
+}
+
+}  // namespace
+
+void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const BlobContext& blobs,
+               Value& out) {
+  if (*var.sqlind < 0) {
+    out.clear();
+    return;
+  }
+  const char* p = var.sqldata;
+  switch (slot.kind) {
+    case SqlKind::Text:
+    case SqlKind::Varying: {
+      std::string_view bytes;
+      if (slot.kind == SqlKind::Varying) {
+        bytes = std::string_view(p + sizeof(short), static_cast<size_t>(Load<short>(p)));
+      } else {
+        bytes = std::string_view(p, static_cast<size_t>(var.sqllen));
+        if (slot.utf8) bytes = FirstUtf8Chars(bytes, var.sqllen / slot.bytesPerChar);
+      }
+      if (slot.binary)
+        out.setBinary(bytes);
+      else
+        out.setText(bytes);
+      return;
+    }
+    case SqlKind::Short:
+      return SetScaled(out, Load<int16_t>(p), slot.scale);
+    case SqlKind::Long:
+      return SetScaled(out, Load<int32_t>(p), slot.scale);
+    case SqlKind::Int64:
+      return SetScaled(out, Load<int64_t>(p), slot.scale);
+    case SqlKind::Float:
+      return out.setDouble(Load<float>(p));
+    case SqlKind::Double:
+      return out.setDouble(Load<double>(p));
+    case SqlKind::Boolean:
+      return out.setBool(*p != 0);
+    case SqlKind::Date:
+      return out.setDate(DateFromIsc(Load<ISC_DATE>(p)));
+    case SqlKind::Time:
+      return out.setTime(TimeFromIsc(Load<ISC_TIME>(p)));
+    case SqlKind::Timestamp: {
+      const auto ts = Load<ISC_TIMESTAMP>(p);
+      return out.setTimestamp(
+          Timestamp{DateFromIsc(ts.timestamp_date), TimeFromIsc(ts.timestamp_time)});
+    }
+    case SqlKind::Blob:
+      ReadBlob(blobs.db, blobs.tr, Load<ISC_QUAD>(p), out.buffer());
+      if (slot.binary)
+        out.markBinary();
+      else
+        out.markText();
+      return;
+    case SqlKind::Null:
+      return out.clear();
+    case SqlKind::Unsupported:
+      break;
+  }
+  throw Error("Column " + std::to_string(position) + " (" +
+              std::string(var.aliasname, static_cast<size_t>(var.aliasname_length)) +
+              "): " + SlotTypeName(slot) + " is not supported");
+}
+
+void BindValue(const Value& value, const SqlSlot& slot, int position, const BlobContext& blobs,
+               XSQLVAR& var) {
+  if (value.isNull()) {
+    *var.sqlind = -1;
+    return;
+  }
+  *var.sqlind = 0;
+  char* p = var.sqldata;
+  try {
+    switch (slot.kind) {
+      case SqlKind::Text:  // placeholders are laid out as VARCHAR; kept for completeness
+      case SqlKind::Varying: {
+        std::string text;
+        std::string_view bytes;
+        if (value.type() == DataType::Text || value.type() == DataType::Binary) {
+          bytes = value.bytes();
+        } else {
+          text = value.asText();
+          bytes = text;
+        }
+        if (bytes.size() > static_cast<size_t>(var.sqllen))
+          throw ConversionError("value of " + std::to_string(bytes.size()) +
+                                " bytes does not fit " + std::to_string(var.sqllen) + " bytes");
+        if (slot.utf8 && slot.bytesPerChar > 1) {
+          const size_t chars = CountUtf8Chars(bytes);
+          const size_t room = static_cast<size_t>(var.sqllen / slot.bytesPerChar);
+          if (chars > room)
+            throw ConversionError("value of " + std::to_string(chars) +
+                                  " characters does not fit " + std::to_string(room) +
+                                  " characters");
+        }
+        Store(p, static_cast<short>(bytes.size()));
+        std::memcpy(p + sizeof(short), bytes.data(), bytes.size());
+        return;
+      }
+      case SqlKind::Short:
+        return StoreInteger<int16_t>(p, value, ScaledInteger(value, slot.scale));
+      case SqlKind::Long:
+        return StoreInteger<int32_t>(p, value, ScaledInteger(value, slot.scale));
+      case SqlKind::Int64:
+        return Store(p, ScaledInteger(value, slot.scale));
+      case SqlKind::Float:
+        return Store(p, static_cast<float>(value.asDouble()));
+      case SqlKind::Double:
+        return Store(p, value.asDouble());
+      case SqlKind::Boolean:
+        return Store(p, static_cast<FB_BOOLEAN>(value.asBool() ? FB_TRUE : FB_FALSE));
+      case SqlKind::Date:
+        return Store(p, DateToIsc(value.asDate()));
+      case SqlKind::Time:
+        return Store(p, TimeToIsc(value.asTime()));
+      case SqlKind::Timestamp: {
+        const Timestamp ts = value.asTimestamp();
+        ISC_TIMESTAMP isc;
+        isc.timestamp_date = DateToIsc(ts.date);
+        isc.timestamp_time = TimeToIsc(ts.time);
+        return Store(p, isc);
+      }
+      case SqlKind::Blob: {
+        std::string text;
+        std::string_view bytes;
+        if (value.type() == DataType::Text || value.type() == DataType::Binary) {
+          bytes = value.bytes();
+        } else {
+          text = value.asText();
+          bytes = text;
+        }
+        const bool cutAtChars = blobs.utf8 && value.type() == DataType::Text;
+        return Store(p, WriteBlob(blobs.db, blobs.tr, bytes, cutAtChars));
+      }
+      case SqlKind::Null:
+        return;
+      case SqlKind::Unsupported:
+        throw ConversionError("the type is not supported");
+    }
+  } catch (const ConversionError& e) {
+    throw ConversionError("Parameter " + std::to_string(position) + " (" + SlotTypeName(slot) +
+                          "): " + e.what());
+  }
+}
+
+}  // namespace tarlic::driver::firebird

@@ -1,0 +1,33 @@
+// Conversions between Values and the XSQLDA data areas: a fetched column into a reused
+// Value, a Value into a placeholder of the type the server described.
+#pragma once
+
+#include <ibase.h>
+
+#include "dataset/Value.h"
+#include "drivers/firebird/FirebirdSqlda.h"
+
+namespace tarlic::driver::firebird {
+
+// Where blob contents are read from and written to.
+struct BlobContext {
+  isc_db_handle* db = nullptr;
+  isc_tr_handle* tr = nullptr;
+  bool utf8 = false;  // the connection character set is UTF8: cut text blobs between characters
+};
+
+// Days from the Firebird date origin (1858-11-17) to 1970-01-01.
+inline constexpr int64_t kIscDateShift = 40587;
+
+// Fills `out` from the fetched variable (`position` is 1-based, for messages).
+void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const BlobContext& blobs,
+               Value& out);
+
+// Stores `value` into the placeholder as the server described it. A value that cannot be
+// read as that type, or does not fit it, raises ConversionError naming the placeholder.
+// Decimals are rescaled exactly (lost digits raise); doubles are rounded to the scale;
+// times keep the server's resolution of 1/10000 s, finer digits are dropped.
+void BindValue(const Value& value, const SqlSlot& slot, int position, const BlobContext& blobs,
+               XSQLVAR& var);
+
+}  // namespace tarlic::driver::firebird

@@ -1,0 +1,51 @@
+// The attachment shared by a connection and its statements, with the explicit transaction.
+// Statements hold the session too, so an attachment outlives every handle allocated on it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drivers/firebird/FirebirdHandles.h"
+
+namespace tarlic::driver::firebird {
+
+class FirebirdStatement;
+
+class Session {
+ public:
+  Session(Attachment attachment, std::string protocol, bool utf8);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Read committed, read/write, no waiting on locks: a conflict is reported at once rather
+  // than blocking a run that might be waiting on its own other connection.
+  static std::string_view TransactionParameters();
+
+  isc_db_handle* db() { return attachment_.handle(); }
+  bool utf8() const { return utf8_; }
+  const std::string& protocol() const { return protocol_; }
+
+  bool inTransaction() const { return explicit_.active(); }
+  Transaction& explicitTransaction() { return explicit_; }
+  void startTransaction();
+  // Both close the cursors open in the explicit transaction first (the server would end
+  // them anyway); without an explicit transaction they do nothing.
+  void commit();
+  void rollback();
+
+  void attach(FirebirdStatement* statement);
+  void detach(FirebirdStatement* statement);
+
+ private:
+  void closeExplicitCursors();
+
+  Attachment attachment_;  // declared first: released last
+  Transaction explicit_;
+  std::string protocol_;
+  bool utf8_;
+  std::vector<FirebirdStatement*> statements_;
+};
+
+}  // namespace tarlic::driver::firebird

@@ -1,0 +1,131 @@
+// The exact text forms of decimals, and the decimal behind a REAL, as the driver writes
+// and reads them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "drivers/sqlite/SqliteValueText.h"
+
+namespace tarlic::driver::sqlite {
+namespace {
+
+std::string Formatted(const Decimal& d) {
+  char buf[kFormatBufferSize];
+  return std::string(buf, FormatDecimal(d, buf));
+}
+
+TEST(SqliteValueText, DecimalTextReadsExactlyAndWritesBackTheSame) {
+  struct Case {
+    const char* text;
+    const char* written;  // nullptr: not a decimal
+  } cases[] = {
+      {"0", "0"},
+      {"-0.0001", "-0.0001"},
+      {"+12.50", "12.50"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"12345678901234567890123456789012345678", "12345678901234567890123456789012345678"},
+      {"-1234567890123456789012345678.9012345678", "-1234567890123456789012345678.9012345678"},
+      {"0.00000000000000000000000000000000000001", "0.00000000000000000000000000000000000001"},
+      {"000000000000000000000000000000000000000001.5", "1.5"},
+      {"1.5e3", "1500"},
+      {"1.5E-3", "0.0015"},
+      {"1e-45", nullptr},                                    // beyond 38 decimals
+      {"123456789012345678901234567890123456789", nullptr},  // 39 digits
+      {"1e38", nullptr},
+      {"", nullptr},
+      {"-", nullptr},
+      {".", nullptr},
+      {"1.2.3", nullptr},
+      {"12a", nullptr},
+      {" 12", nullptr},
+      {"1e", nullptr},
+      {"0x10", nullptr},
+  };
+  for (const auto& c : cases) {
+    Decimal d;
+    bool ok = ParseDecimal(c.text, d);
+    EXPECT_EQ(ok, c.written != nullptr) << '"' << c.text << '"';
+    if (ok && c.written) {
+      EXPECT_EQ(Formatted(d), c.written) << c.text;
+    }
+  }
+}
+
+TEST(SqliteValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
+  struct Case {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {0.1, "0.1"},
+      {-1.5, "-1.5"},
+      {12345678901.2345, "12345678901.2345"},
+      {0.1 + 0.2, "0.3"},  // as SQLite shows it: 15 digits
+      {1e-10, "0.0000000001"},
+      {1.2e20, "120000000000000000000"},
+      {0.0, "0"},
+  };
+  for (const auto& c : cases) {
+    Decimal d;
+    ASSERT_TRUE(DecimalFromReal(c.value, d)) << c.value;
+    EXPECT_EQ(Formatted(d), c.expected);
+  }
+  // The arithmetic shortcut agrees with the text route wherever it answers.
+  const double values[] = {0.1,
+                           1234.5,
+                           -0.0001,
+                           99999999999.9999,
+                           0.30000000000000004,
+                           1.23456,
+                           1e-10,
+                           123456789012345.0,
+                           5e-324};
+  for (double v : values) {
+    for (int32_t scale : {0, 2, 4, 10}) {
+      Decimal fast, slow;
+      if (!DecimalFromRealAtScale(v, scale, fast)) continue;
+      ASSERT_TRUE(DecimalFromReal(v, slow));
+      EXPECT_TRUE(fast == slow) << v << " at scale " << scale;
+    }
+  }
+  Decimal d;
+  EXPECT_FALSE(DecimalFromRealAtScale(1.23456, 4, d));
+  EXPECT_FALSE(DecimalFromRealAtScale(0.30000000000000004, 16, d));
+  EXPECT_FALSE(DecimalFromReal(INFINITY, d));
+  EXPECT_FALSE(DecimalFromReal(NAN, d));
+  EXPECT_FALSE(DecimalFromReal(1e300, d));
+}
+
+TEST(SqliteValueText, RescalingNeverLosesDigits) {
+  Decimal d{15, 1};  // 1.5
+  EXPECT_TRUE(RescaleExact(d, 4));
+  EXPECT_EQ(Formatted(d), "1.5000");
+  EXPECT_TRUE(RescaleExact(d, 1));
+  EXPECT_FALSE(RescaleExact(d, 0));
+  EXPECT_EQ(Formatted(d), "1.5");
+  Decimal big;
+  ASSERT_TRUE(ParseDecimal("1234567890123456789012345678901234567", big));
+  EXPECT_FALSE(RescaleExact(big, 2));  // 39 digits
+  int64_t whole = 0;
+  const __int128 min64 = INT64_MIN;
+  EXPECT_TRUE(IntegralValue(Decimal{min64 * 10, 1}, whole));
+  EXPECT_EQ(whole, INT64_MIN);
+  EXPECT_FALSE(IntegralValue(Decimal{(min64 - 1) * 10, 1}, whole));
+  EXPECT_FALSE(IntegralValue(Decimal{-min64 * 10, 1}, whole));
+  EXPECT_FALSE(IntegralValue(Decimal{15, 1}, whole));
+  EXPECT_EQ(SignificantDigits(Decimal{1234500, 2}), 5);
+}
+
+TEST(SqliteValueText, DatesAndTimesUseIsoText) {
+  char buf[kFormatBufferSize];
+  EXPECT_EQ(std::string(buf, FormatDate(Date{987, 3, 4}, buf)), "0987-03-04");
+  EXPECT_EQ(std::string(buf, FormatTime(Time{7, 8, 9, 0}, buf)), "07:08:09");
+  EXPECT_EQ(std::string(buf, FormatTime(Time{23, 59, 59, 1}, buf)), "23:59:59.000001");
+  EXPECT_EQ(
+      std::string(buf, FormatTimestamp(Timestamp{Date{2024, 2, 29}, Time{1, 2, 3, 450000}}, buf)),
+      "2024-02-29 01:02:03.450000");
+}
+
+}  // namespace
+}  // namespace tarlic::driver::sqlite
