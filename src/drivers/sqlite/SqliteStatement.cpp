@@ -58,17 +58,20 @@ void SqliteStatement::prepare(std::string_view sql) {
   if (!stmt_) throw DatabaseError("the SQL text holds no statement");
   // SQLite compiles only the first statement of a text. Running it and dropping the rest
   // would report work as done that never ran, so a second statement is refused.
-  std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-  if (!rest.empty()) {
+  const std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+  for (std::string_view more = rest; !more.empty();) {
+    // Empty statements (";", comments) compile to nothing; anything else is a second one.
     StatementHandle next;
-    rc = sqlite3_prepare_v2(db_, rest.data(), static_cast<int>(rest.size()), next.out(), nullptr);
-    if (rc != SQLITE_OK || next) {
+    const char* nextTail = nullptr;
+    rc = sqlite3_prepare_v2(db_, more.data(), static_cast<int>(more.size()), next.out(), &nextTail);
+    if (rc != SQLITE_OK || next || nextTail == more.data()) {
       stmt_.close();
       constexpr size_t kShown = 60;
       throw DatabaseError(
           "SQLite runs one statement at a time; the text goes on after the first one: " +
           std::string(rest.substr(0, kShown)) + (rest.size() > kShown ? "..." : ""));
     }
+    more.remove_prefix(static_cast<size_t>(nextTail - more.data()));
   }
 
   sqlite3_stmt* stmt = stmt_.get();

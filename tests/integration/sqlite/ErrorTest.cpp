@@ -95,9 +95,10 @@ TEST_F(SqliteTest, ASecondStatementInOneTextIsRefused) {
   std::string message =
       MessageOf([&] { exec("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)"); });
   EXPECT_TRUE(Contains(message, "one statement")) << message;
+  EXPECT_THROW(exec("INSERT INTO t VALUES (1);; ; INSERT INTO t VALUES (2)"), DatabaseError);
   EXPECT_EQ(scalar("SELECT count(*) FROM t").asInt(), 0);
   // A trailing semicolon or comment is not a second statement.
-  EXPECT_EQ(exec("INSERT INTO t VALUES (1); -- done\n"), 1);
+  EXPECT_EQ(exec("INSERT INTO t VALUES (1); -- done\n ; /* really */ ;"), 1);
   EXPECT_THROW(exec("  -- nothing\n"), DatabaseError);
 }
 
