@@ -16,6 +16,8 @@ class TOperator;     // operators/Operators.h
 class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 
+struct TTriggerDesc;  // move/TriggerCatalog.h
+
 // Indexes of the run option flags.
 enum RunOptionIndex : int {
   optEcho = 1,
@@ -57,6 +59,9 @@ struct Session {
   int32_t WarningCount = 0;
   int32_t TransactionDepth[2] = {0, 0};  // connections 1 and 2
   std::unique_ptr<TmDB> mDB;             // the data module with the connection slots
+  // Triggers switched off by Unactivate and not yet switched on again, for connections 1
+  // and 2; the end-of-run restore reads them.
+  std::vector<TTriggerDesc> SwitchedTriggers[2];
 };
 
 // The session the operators work on. Exactly one is current; SessionScope installs a
@@ -81,6 +86,9 @@ inline TRunOptions& RunOptions() { return CurrentSession().RunOptions; }
 // --- the reader, as the operators use it ------------------------------------------------
 // Next token of the current statement; false when the statement has no further token.
 bool ReadToken(std::string& token);
+// Shows `replacement` instead of the last token read wherever Echo writes the statement
+// (for passwords).
+void HideLastTokenFromEcho(std::string replacement);
 // Reader positions: line index in the statement from 0, character from 1.
 int CurLine();
 int CurChar();

@@ -59,15 +59,16 @@ void LogWriter::WriteLog(std::string_view text) {
     WriteConsole(text, !unchanged);
     return;
   }
-  if (unchanged) {
-    WriteFile(text);
-  } else {
-    std::string line;
-    line.reserve(text.size() + 2);
-    line.append(text);
-    line += "\r\n";
-    WriteFile(line);
+  // Every line of the file ends with CR LF, also the inner lines of a multi-line text
+  // (server messages join their lines with a bare line feed).
+  std::string line;
+  line.reserve(text.size() + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) line += '\r';
+    line += text[i];
   }
+  if (!unchanged) line += "\r\n";
+  WriteFile(line);
 }
 
 void LogWriter::OpenLog(const std::string& name) {

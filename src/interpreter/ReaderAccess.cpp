@@ -19,6 +19,9 @@ LogWriter& Log() {
 bool ReadToken(std::string& token) {
   return Reader().ReadToken(token);
 }
+void HideLastTokenFromEcho(std::string replacement) {
+  Reader().HideLastToken(std::move(replacement));
+}
 int CurLine() {
   return Reader().CurLine;
 }

@@ -67,16 +67,26 @@ bool CreateOperator(std::unique_ptr<TOperator>& op) {
   ScriptReader& reader = *session.Reader;
   const std::string text = reader.FetchStatement();
   if (text.empty()) return false;
-  if (session.RunOptions[optEcho]) session.Log->WriteLog(reader.StatementText());
-  std::string keyword;
-  reader.ReadToken(keyword);
-  const int number = FindKeyword(keyword);
-  if (number < 0) {
-    throw Error("Unknown operator: \"" + keyword +
-                "\". Line: " + std::to_string(reader.TokenLine + 1) +
-                "; Char: " + std::to_string(reader.TokenChar));
+  // The echo is written once the statement is parsed, since parsing finds the passwords it
+  // must hide, and still ahead of any failure of the statement.
+  const auto echo = [&] {
+    if (session.RunOptions[optEcho]) session.Log->WriteLog(reader.EchoText());
+  };
+  try {
+    std::string keyword;
+    reader.ReadToken(keyword);
+    const int number = FindKeyword(keyword);
+    if (number < 0) {
+      throw Error("Unknown operator: \"" + keyword +
+                  "\". Line: " + std::to_string(reader.TokenLine + 1) +
+                  "; Char: " + std::to_string(reader.TokenChar));
+    }
+    op = CreateOperatorByNumber(number);
+  } catch (...) {
+    echo();
+    throw;
   }
-  op = CreateOperatorByNumber(number);
+  echo();
   return true;
 }
 

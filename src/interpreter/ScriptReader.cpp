@@ -1,5 +1,7 @@
 #include "interpreter/ScriptReader.h"
 
+#include <algorithm>
+
 #include "dataset/Errors.h"
 #include "interpreter/LogWriter.h"
 #include "util/Strings.h"
@@ -131,6 +133,7 @@ void ScriptReader::PreScan() {
 void ScriptReader::ResetPosition() {
   CurLine = 0;
   CurChar = 1;
+  hidden_.clear();
 }
 
 std::string ScriptReader::ReadStatement() {
@@ -177,6 +180,37 @@ std::string ScriptReader::StatementText() const {
     text += line;
     text += "\r\n";
   }
+  return text;
+}
+
+void ScriptReader::HideLastToken(std::string replacement) {
+  hidden_.push_back({TokenLine, TokenChar, CurLine, CurChar, std::move(replacement)});
+}
+
+std::string ScriptReader::EchoText() const {
+  if (hidden_.empty()) return StatementText();
+  std::vector<std::string> lines = StatementLines;
+  const auto column = [](const std::string& line, int pos) {
+    return std::min(line.size(), static_cast<size_t>(std::max(pos, 1) - 1));
+  };
+  // From the last to the first, so that a replacement never shifts a stretch still to come.
+  for (auto it = hidden_.rbegin(); it != hidden_.rend(); ++it) {
+    const auto first = static_cast<size_t>(it->firstLine);
+    const auto end = std::min(static_cast<size_t>(it->endLine), lines.size() - 1);
+    if (first >= lines.size() || end < first) continue;
+    std::string& head = lines[first];
+    const size_t from = column(head, it->firstChar);
+    if (end == first) {
+      head.replace(from, column(head, it->endChar) - from, it->replacement);
+      continue;
+    }
+    const std::string tail = lines[end].substr(column(lines[end], it->endChar));
+    head = head.substr(0, from) + it->replacement + tail;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                lines.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
 

@@ -70,6 +70,11 @@ class ScriptReader {
 
   // The current statement's lines joined, each followed by CR LF.
   std::string StatementText() const;
+  // The same as Echo writes it: the tokens hidden by HideLastToken replaced.
+  std::string EchoText() const;
+  // Puts `replacement` in place of the last token read, in EchoText only: a statement may
+  // carry a password that no log may show.
+  void HideLastToken(std::string replacement);
   // Makes `text` the current statement, as if it had just been fetched (tests).
   void SetStatement(std::string_view text);
 
@@ -91,6 +96,13 @@ class ScriptReader {
   void Push(const std::string& name, std::unique_ptr<ScriptInput> input);
   void ResetPosition();
   char CurrentChar() const;
+
+  // A stretch of the statement, from a token's first character to the position behind it.
+  struct HiddenToken {
+    int firstLine, firstChar, endLine, endChar;
+    std::string replacement;
+  };
+  std::vector<HiddenToken> hidden_;
 
   TRunOptions& options_;
   LogWriter& log_;

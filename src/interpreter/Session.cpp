@@ -2,6 +2,7 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
+#include "move/TriggerCatalog.h"
 #include "slots/dmDB.h"
 
 namespace tarlic {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "move/BatchMode.h"
-#include "slots/TriggerKinds.h"
+#include "move/TriggerKinds.h"
 
 namespace tarlic {
 

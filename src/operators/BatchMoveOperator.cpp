@@ -1,8 +1,10 @@
 // BatchMove.
 #include "interpreter/Interpreter.h"
+#include "move/zvDBMove.h"
+#include "operators/MoveReport.h"
+#include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
 
 namespace tarlic {
 
@@ -36,10 +38,16 @@ void TOpBatchMove::Parse(int32_t connection) {
 }
 
 void TOpBatchMove::Execute() {
-  TmDB& db = DataModule();
-  db.GetMoveUnit(OtherConnection(Connection));  // the destination table is looked up there
-  db.GetMoveUnit(Connection);
-  RaiseNotAvailable("BatchMove", Connection);
+  const int32_t destination = OtherConnection(Connection);
+  // The mover writes into the full name: a schema written in the script must not be lost,
+  // or the rows would land in the same-named table of the current schema.
+  const TTableName table = ResolveTableName(TableName, destination);
+  TDBMove& mover = PrepareMover(Connection, destination, table.FullName);
+  mover.BatchMode = BatchMode;
+  mover.AbortOnProblem = AbortOnProblem;
+  mover.FieldMap = SplitCommaList(FieldMap);
+  mover.ExtraCondition = ExtraCondition;
+  RunMove(mover);
 }
 
 }  // namespace tarlic

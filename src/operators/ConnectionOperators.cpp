@@ -10,10 +10,16 @@ namespace tarlic {
 void TOpConnect::Parse(int32_t connection) {
   Connection = connection;
   ConnectString = ReadRequired("Connect string or Server Name");
+  // Echo shows the statement as written: the passwords in it must not reach the log.
+  const std::string shown = ConnectStringWithoutPassword(ConnectString);
+  if (shown != ConnectString) HideLastTokenFromEcho("\"" + shown + "\"");
   // A present token is the user name even when it is an empty quoted one; the URL step
   // below still treats an empty name as absent.
   if (ReadToken(UserName)) {
-    if (ReadToken(Password)) ExpectEnd();
+    if (ReadToken(Password)) {
+      if (!Password.empty()) HideLastTokenFromEcho("********");
+      ExpectEnd();
+    }
   }
 }
 

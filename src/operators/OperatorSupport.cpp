@@ -22,11 +22,4 @@ bool ResultOn() {
   return RunOptions()[optResult];
 }
 
-void RaiseNotAvailable(std::string_view statement, int32_t connection) {
-  std::string message(statement);
-  if (connection > 0) message += std::to_string(connection);
-  message += ": not available in this build";
-  throw Error(message);
-}
-
 }  // namespace tarlic

@@ -24,8 +24,4 @@ int32_t& TransactionDepth(int32_t n);
 // True while the Result option lets operators write their result lines.
 bool ResultOn();
 
-// Raised by statements whose database work is not built in yet, after their connection
-// lookups, so that a script learns at once what did not run.
-[[noreturn]] void RaiseNotAvailable(std::string_view statement, int32_t connection);
-
 }  // namespace tarlic

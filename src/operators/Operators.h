@@ -11,7 +11,7 @@
 #include "operators/ArgumentParsing.h"
 #include "operators/CommaList.h"
 #include "move/BatchMode.h"
-#include "slots/TriggerKinds.h"
+#include "move/TriggerKinds.h"
 
 namespace tarlic {
 

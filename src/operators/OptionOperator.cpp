@@ -2,6 +2,7 @@
 // CommitCount.
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
+#include "move/zvDBAMove.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/dmDB.h"

@@ -1,9 +1,18 @@
 // PrepareSelect, UnprepareSelect and PacketBM.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
+#include "move/zvDBMove.h"
+#include "operators/MoveReport.h"
+#include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/dmDB.h"
+#include "util/Format.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -16,6 +25,90 @@ namespace {
   throw Error(message);
 }
 
+// Gives the mover its own source back however the packets end, and closes the registered
+// query: left open after a failed packet, the next PacketBM would read on from its old
+// cursor instead of running it with new keys. The destination is opened once for all
+// packets (the mover leaves an open destination as it is): opened per packet, its
+// no-row query would make the server read the whole, growing table every time.
+class PacketSourceScope {
+ public:
+  PacketSourceScope(TDBMove& mover, TDataSet& query)
+      : mover_(mover), query_(query), saved_(mover.Source) {
+    mover_.Source = &query_;
+  }
+  ~PacketSourceScope() {
+    mover_.Source = saved_;
+    Close(&query_);
+    if (destination_) Close(destination_);
+  }
+  PacketSourceScope(const PacketSourceScope&) = delete;
+  PacketSourceScope& operator=(const PacketSourceScope&) = delete;
+
+  void OpenDestination() {
+    TDataSet* destination = mover_.Destination;
+    if (!destination || destination->Active()) return;
+    destination->Open();
+    destination_ = destination;
+  }
+
+ private:
+  static void Close(TDataSet* dataSet) {
+    try {
+      dataSet->Close();
+    } catch (...) {
+    }
+  }
+
+  TDBMove& mover_;
+  TDataSet& query_;
+  TDataSet* saved_;
+  TDataSet* destination_ = nullptr;
+};
+
+int32_t KeyAsInt32(const TField& key) {
+  const int64_t value = key.AsInteger();
+  if (value < INT32_MIN || value > INT32_MAX)
+    throw ConversionError("Key value " + std::to_string(value) + " of field " + key.FieldName() +
+                          " does not fit a 32-bit integer");
+  return static_cast<int32_t>(value);
+}
+
+// The packet boundaries of `packetSize` over the keys in key order: the last key of every
+// packet but the final one, which keeps at least one row. `rowCount` gets the number of keys.
+// Every key is read as a 32-bit integer: one outside that range would lie outside every
+// packet's key range and never be moved.
+std::vector<int32_t> ReadBoundaries(TMoveUnit& unit, const std::string& sql, int32_t packetSize,
+                                    int64_t& rowCount) {
+  std::vector<int32_t> boundaries;
+  rowCount = 0;
+  TDataSet* keys = nullptr;
+  if (!unit.OpenQuery(sql, keys)) return boundaries;
+  try {
+    // A key at a multiple of the packet size is a boundary only when another row follows.
+    bool pending = false;
+    int32_t candidate = 0;
+    for (; !keys->Eof(); keys->Next()) {
+      if (pending) {
+        boundaries.push_back(candidate);
+        pending = false;
+      }
+      const int32_t key = KeyAsInt32(keys->Fields(0));
+      if (++rowCount % packetSize == 0) {
+        candidate = key;
+        pending = true;
+      }
+    }
+    keys->Close();
+  } catch (...) {
+    try {
+      keys->Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  return boundaries;
+}
+
 }  // namespace
 
 void TOpPrepareSelect::Parse(int32_t connection) {
@@ -26,8 +119,14 @@ void TOpPrepareSelect::Parse(int32_t connection) {
 }
 
 void TOpPrepareSelect::Execute() {
-  DataModule().GetMoveUnit(Connection);
-  RaiseNotAvailable("PrepareSelect", Connection);
+  TmDB& db = DataModule();
+  std::unique_ptr<TDataSet> query = db.GetMoveUnit(Connection).PrepareQuery(SQL);
+  // Registered without a dataset, the query would only fail later, in a PacketBM that
+  // cannot say why.
+  if (!query)
+    throw Error("Connection " + std::to_string(Connection) +
+                " is not connected: cannot prepare \"" + Identifier + "\"");
+  db.PreparedQueries.Add(Identifier, std::move(query));
 }
 
 void TOpUnprepareSelect::Parse() {
@@ -70,9 +169,45 @@ void TOpPacketBM::Parse(int32_t connection) {
 
 void TOpPacketBM::Execute() {
   TmDB& db = DataModule();
-  db.GetMoveUnit(OtherConnection(Connection));  // the destination table is looked up there
-  db.GetMoveUnit(Connection);
-  RaiseNotAvailable("PacketBM", Connection);
+  const int32_t destination = OtherConnection(Connection);
+  // The full name, as BatchMove uses it: a schema written in the script must not be lost.
+  const TTableName table = ResolveTableName(TableName, destination);
+  TDBMove& mover = PrepareMover(Connection, destination, table.FullName);
+
+  TDataSet* query = db.PreparedQueries.Find(Identifier);
+  if (!query) {
+    WriteLog("Not found query by name \"" + Identifier + "\"");
+    return;
+  }
+  PacketSourceScope scope(mover, *query);
+
+  int64_t rowCount = 0;
+  const std::vector<int32_t> boundaries = ReadBoundaries(
+      db.GetMoveUnit(Connection),
+      "select " + KeyFieldName + " from " + SourceTableName + " order by " + KeyFieldName,
+      PacketSize, rowCount);
+  WriteLog("Query size (approximatly): " + std::to_string(rowCount));
+
+  mover.BatchMode = BatchMode;
+  mover.AbortOnProblem = Flag1 || Flag2;
+  mover.FieldMap = SplitCommaList(FieldMap);
+  scope.OpenDestination();
+
+  static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};
+  std::vector<Value> keys(2);
+  const size_t packets = boundaries.size() + 1;
+  for (size_t j = 1; j <= packets; ++j) {
+    const int32_t key1 = j == 1 ? INT32_MIN : boundaries[j - 2];
+    const int32_t key2 = j == packets ? INT32_MAX : boundaries[j - 1];
+    keys[0].setInt(key1);
+    keys[1].setInt(key2);
+    db.SetParams(query, kKeyNames, keys);
+    WriteLog(Format("BatchMove %d (%d, %d)", static_cast<int>(j), key1, key2));
+    // Each packet reports, and adds to the warnings, only its own problem rows; problems
+    // carried over from earlier packets would be counted again at every later one.
+    mover.Problems.clear();
+    RunMove(mover);
+  }
 }
 
 }  // namespace tarlic

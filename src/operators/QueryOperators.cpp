@@ -1,4 +1,6 @@
 // Select, Execute and Test.
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
@@ -38,9 +40,46 @@ void TOpTest::Parse(int32_t connection) {
   ExpectEnd();
 }
 
+namespace {
+
+// A result of one column and at most one row passes when its value, read as an integer, is
+// not 0 (no row and null read as 0); any other result passes when it has a row.
+bool TestPasses(TDataSet& result) {
+  if (result.FieldCount() != 1) return !result.Eof();
+  if (result.Eof()) return false;
+  // The row buffer is refilled by Next, and a value need not be read when a second row
+  // makes the test a row-count test.
+  const Value first = result.Fields(0).AsVariant();
+  result.Next();
+  if (!result.Eof()) return true;
+  return !first.isNull() && first.asInt() != 0;
+}
+
+}  // namespace
+
 void TOpTest::Execute() {
-  DataModule().GetMoveUnit(Connection);
-  RaiseNotAvailable("Test", Connection);
+  try {
+    TDataSet* result = nullptr;
+    if (!DataModule().GetMoveUnit(Connection).OpenQuery(SQL, result))
+      throw Error("Невозможно выполнить запрос");
+    // A cursor left open keeps the tested tables in use (Firebird refuses DDL on them, SQLite
+    // locks them), and nothing reads the result after the test.
+    bool passes = false;
+    try {
+      passes = TestExpression.empty() && TestPasses(*result);
+    } catch (...) {
+      result->Close();
+      throw;
+    }
+    result->Close();
+    if (!TestExpression.empty()) throw Error("Выражения не поддерживаются");
+    if (!passes) throw Error(ErrorString);
+  } catch (const std::exception& e) {
+    // The script's error string always comes first, so the log says which precondition
+    // failed even when the cause was a server error.
+    if (e.what() != ErrorString) throw Error(ErrorString + "\r\n" + e.what());
+    throw;
+  }
 }
 
 }  // namespace tarlic

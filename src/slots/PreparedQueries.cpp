@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 
 namespace tarlic {
@@ -12,12 +13,15 @@ bool TPreparedQueries::Less::operator()(std::string_view a, std::string_view b) 
                                       [&](char x, char y) { return upper(x) < upper(y); });
 }
 
-void TPreparedQueries::Add(const std::string& name, std::unique_ptr<TPreparedQuery> query) {
+TPreparedQueries::TPreparedQueries() = default;
+TPreparedQueries::~TPreparedQueries() = default;
+
+void TPreparedQueries::Add(const std::string& name, std::unique_ptr<TDataSet> query) {
   if (entries_.find(name) != entries_.end()) throw Error("String list does not allow duplicates");
   entries_.emplace(name, std::move(query));
 }
 
-TPreparedQuery* TPreparedQueries::Find(std::string_view name) const {
+TDataSet* TPreparedQueries::Find(std::string_view name) const {
   const auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : it->second.get();
 }
@@ -27,6 +31,10 @@ bool TPreparedQueries::Remove(std::string_view name) {
   if (it == entries_.end()) return false;
   entries_.erase(it);
   return true;
+}
+
+void TPreparedQueries::Clear() {
+  entries_.clear();
 }
 
 }  // namespace tarlic

@@ -1,5 +1,5 @@
 // The registry of queries prepared by PrepareSelect: identifiers compared without regard to
-// letter case, no duplicates, each entry owning its query.
+// letter case, no duplicates, each entry owning its dataset (made by TMoveUnit::PrepareQuery).
 #pragma once
 
 #include <map>
@@ -9,21 +9,23 @@
 
 namespace tarlic {
 
-// A query prepared on a slot's connection. The move engine gives it its dataset; the
-// registry only needs to own and release it.
-class TPreparedQuery {
- public:
-  virtual ~TPreparedQuery() = default;
-};
+class TDataSet;
 
 class TPreparedQueries {
  public:
+  TPreparedQueries();
+  ~TPreparedQueries();
+  TPreparedQueries(const TPreparedQueries&) = delete;
+  TPreparedQueries& operator=(const TPreparedQueries&) = delete;
+
   // Registers `query` under `name`; raises "String list does not allow duplicates" when the
   // name is taken in any letter case.
-  void Add(const std::string& name, std::unique_ptr<TPreparedQuery> query);
-  TPreparedQuery* Find(std::string_view name) const;
+  void Add(const std::string& name, std::unique_ptr<TDataSet> query);
+  TDataSet* Find(std::string_view name) const;
   // Releases the query of `name`; false when no such name is registered.
   bool Remove(std::string_view name);
+  // Releases every query (before the connections they are bound to go).
+  void Clear();
   bool Empty() const { return entries_.empty(); }
   size_t Count() const { return entries_.size(); }
 
@@ -32,7 +34,7 @@ class TPreparedQueries {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  std::map<std::string, std::unique_ptr<TPreparedQuery>, Less> entries_;
+  std::map<std::string, std::unique_ptr<TDataSet>, Less> entries_;
 };
 
 }  // namespace tarlic

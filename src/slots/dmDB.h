@@ -8,22 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "dataset/Value.h"
 #include "slots/PreparedQueries.h"
 
 namespace tarlic {
 
-// The mover settings a slot keeps for moves out of its connection. The batch mover itself
-// arrives with the move engine; until then a slot carries what the script can already set.
-struct TMoverSettings {
-  int32_t CommitCount = 100;
-  bool UseSQL = true;
-};
+class TDataSet;
+class TCustomConnection;
+class TDBAMove;
+class TDBMove;
+class TDBAccess;
+using TDBAccessClass = const TDBAccess*;
+enum TServerKind : int32_t;
+class TmDB;
 
 // One connection slot. A slot starts not connected; every operation on a slot that is not
 // connected gives a neutral result instead of failing.
 class TMoveUnit {
  public:
   TMoveUnit();
+  // A slot of the data module: when it disconnects, the movers of the module's other slots
+  // let go of its destination dataset.
+  explicit TMoveUnit(TmDB& owner);
   ~TMoveUnit();
   TMoveUnit(const TMoveUnit&) = delete;
   TMoveUnit& operator=(const TMoveUnit&) = delete;
@@ -31,20 +37,49 @@ class TMoveUnit {
   // Opens the connection that `connectString` names, closing any earlier one first.
   void Connect(const std::string& connectString);
   void Disconnect();
-  bool Connected() const { return false; }
+  bool Connected() const { return Connection != nullptr; }
 
+  TServerKind ServerKind() const;
   // Start / end the connection's transaction; false (doing nothing) while not connected.
   bool StartTransaction();
   bool EndTransaction(bool commit);
 
   // Runs a statement that returns no rows; remembers it as LastSQL even when not connected.
   int64_t ExecSQL(const std::string& sql);
+  // Opens ToolQuery on `sql` and hands it out; false while not connected.
+  bool OpenQuery(const std::string& sql, TDataSet*& dataSet);
   // Gives the source dataset a new query text and opens it; nothing while not connected.
   void SetSelect(const std::string& sql);
+  // A new prepared query on the slot's connection (the caller owns it); null while not
+  // connected.
+  std::unique_ptr<TDataSet> PrepareQuery(const std::string& sql);
 
-  std::unique_ptr<TMoverSettings> Mover;
+  // Server catalogue.
+  std::string GetCurrentSchema();
+  bool IsView(const std::string& owner, const std::string& view);
+  std::string GetUniqueKeyFields(const std::string& table);
+  // Maintenance around a move (triggers, foreign keys, generators).
+  void SwitchConstraint(const std::string& name, bool enable);
+  void SwitchTrigger(const std::string& trigger, const std::string& table, bool enable);
+  void GetGenerators(std::vector<std::string>& list);
+  int32_t GetGeneratorValue(const std::string& name);
+  bool SetGenerator(const std::string& name, int32_t value);
+
+  // Fields, in the order the data module keeps them.
+  std::unique_ptr<TDataSet> ToolQuery;
+  std::unique_ptr<TCustomConnection> Connection;
+  TDBAccessClass Access = nullptr;
+  std::unique_ptr<TDataSet> SourceData;
+  std::unique_ptr<TDataSet> DestData;
   std::vector<std::string> SwitchedConstraints;  // name=value entries
+  std::unique_ptr<TDBAMove> Mover;
   std::string LastSQL;
+
+ private:
+  // The key of a SQLite table, read from its own catalogue.
+  std::string GetSqliteUniqueKeyFields(const std::string& table);
+
+  TmDB* owner_ = nullptr;
 };
 
 class TmDB {
@@ -63,6 +98,16 @@ class TmDB {
   int32_t MoveUnitCount() const { return static_cast<int32_t>(units_.size()); }
   // Creates slot `n` (1..9) when needed and connects it.
   TMoveUnit& Connect(int32_t n, const std::string& connectString);
+  // Readies the mover of slot `sourceN` to move into table `tableName` of slot `destN`;
+  // null when the destination slot is not connected.
+  TDBMove* PrepareMove(int32_t sourceN, int32_t destN, const std::string& tableName);
+  // Sets each named parameter of `dataSet`; raises for a name it does not have.
+  void SetParams(TDataSet* dataSet, const std::vector<std::string>& names,
+                 const std::vector<Value>& values);
+  // Clears the Destination of every mover that points at `destination`: a slot's
+  // destination dataset goes when the slot disconnects, and a mover must not use it until
+  // the next PrepareMove.
+  void ForgetDestination(const TDataSet* destination);
 
   // Queries registered by PrepareSelect, for the whole run.
   TPreparedQueries PreparedQueries;

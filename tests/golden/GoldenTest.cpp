@@ -68,6 +68,8 @@ std::string Mask(std::string text, const std::string& workDir) {
   text = std::regex_replace(text, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"),
                             "YYYY-MM-DD hh:nn:ss");
   text = std::regex_replace(text, std::regex(R"(TIME : \d{2}:\d{2}:\d{2})"), "TIME : hh:nn:ss");
+  text = std::regex_replace(text, std::regex(R"(Time         : \d{2}:\d{2}:\d{2})"),
+                            "Time         : hh:nn:ss");
   text = std::regex_replace(text, std::regex(R"(Tarlic version \d+\.\d+\.\d+\.\d+)"),
                             "Tarlic version #.#.#.#");
   return text;

@@ -37,10 +37,11 @@ TEST_F(LogTest, FileGetsStartLinesTheWriteLogRuleAndTheFinishLine) {
   log().WriteLog("Echo on\r\nResult off\r\n");  // ends in a line feed: unchanged
   log().WriteLog("ends in CR\r");               // gets a line break
   log().WriteLog("");                           // an empty line
-  log().WriteLog("bare\n");
+  log().WriteLog("bare\n");                     // its line feed gets its CR
+  log().WriteLog("server line 1\nline 2");      // every inner line ends in CR LF too
   // Flushed at once: what was written is on disk before the log closes.
   const std::string before = ReadFileBytes(name);
-  EXPECT_TRUE(before.ends_with("bare\n")) << before;
+  EXPECT_TRUE(before.ends_with("line 2\r\n")) << before;
   log().CloseLog();
   EXPECT_TRUE(options()[optLogIsConsole]);
   EXPECT_EQ(log().LogName(), "Con");
@@ -48,7 +49,8 @@ TEST_F(LogTest, FileGetsStartLinesTheWriteLogRuleAndTheFinishLine) {
   const std::string version = BuiltVersion().Text();
   const std::regex whole(
       kStart + "Tarlic version " + std::regex_replace(version, std::regex(R"(\.)"), R"(\.)") +
-      R"(\r\none line\r\nEcho on\r\nResult off\r\nends in CR\r\r\n\r\nbare\n)" + kFinish.substr(4));
+      R"(\r\none line\r\nEcho on\r\nResult off\r\nends in CR\r\r\n\r\nbare\r\nserver line 1\r\nline 2\r\n)" +
+      kFinish.substr(4));
   const std::string text = ReadFileBytes(name);
   EXPECT_TRUE(std::regex_match(text, whole)) << text;
 }

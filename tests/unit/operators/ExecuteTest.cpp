@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "StatementParser.h"
+#include "dataset/DataSet.h"
 #include "interpreter/Interpreter.h"
+#include "move/zvDBAMove.h"
 #include "operators/OperatorSupport.h"
 #include "slots/dmDB.h"
 
@@ -191,7 +193,8 @@ TEST_F(ExecuteTest, DatabaseStatementsFailWithoutTheirSlot) {
   } cases[] = {
       {"Select1 q", "Неверный номер подключения \"1\""},
       {"Execute2 q", "Неверный номер подключения \"2\""},
-      {"Test1 q \"\" e", "Неверный номер подключения \"1\""},
+      // Test puts the script's error string first, whatever the failure.
+      {"Test1 q \"\" e", "e\r\nНеверный номер подключения \"1\""},
       // Moves resolve the destination table on the other connection first.
       {"BatchMove1 T \"\" batAppend", "Неверный номер подключения \"2\""},
       {"BatchMove2 T \"\" batAppend", "Неверный номер подключения \"1\""},
@@ -208,8 +211,8 @@ TEST_F(ExecuteTest, DatabaseStatementsFailWithoutTheirSlot) {
 TEST_F(ExecuteTest, UnprepareSelectReleasesRegisteredNamesAndPassesOverOthers) {
   EXPECT_EQ(RunStatement("UnprepareSelect Q,R"), "");
   TPreparedQueries& queries = DataModule().PreparedQueries;
-  queries.Add("Q", std::make_unique<TPreparedQuery>());
-  queries.Add("S", std::make_unique<TPreparedQuery>());
+  queries.Add("Q", std::make_unique<TDataSet>());
+  queries.Add("S", std::make_unique<TDataSet>());
   EXPECT_EQ(RunStatement("UnprepareSelect \"q, R\""), "");
   EXPECT_EQ(queries.Find("Q"), nullptr);
   EXPECT_NE(queries.Find("S"), nullptr);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Packet move benchmark, Firebird -> Firebird: PacketBM of N rows in packets of P (a key
+# query, then one prepared query run per key range) against one BatchMove of the same rows.
+# Reports both rates and what the packets cost over the single move. Both write at the same
+# CommitCount into a fresh destination with forced writes off, so the figures compare the
+# moves rather than the disk. Each move runs `repeat` times, alternating, and the best time of
+# each counts.
+#
+#   bench/packet_bench.sh [rows] [packet size] [repeat] [build folder]
+#                         (defaults: 1000000, 100000, 2, build-release)
+#
+# Build first, in Release:
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build-release --target tarlic
+set -euo pipefail
+
+rows="${1:-1000000}"
+packet="${2:-100000}"
+repeat="${3:-2}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${4:-$root/build-release}"
+tarlic="$build/tarlic"
+[ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-packet-bench-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
+
+run_script() {  # script-file log-file
+  if ! "$tarlic" "$1" "$2" > /dev/null; then
+    cat "$2" >&2
+    echo "tarlic failed on $1" >&2
+    exit 1
+  fi
+}
+
+make_fb() {  # file
+  rm -f "$1"
+  printf 'Connect2 "zdbc:firebird-3.0:///%s?create=true";\nExecute2 "%s";\n' "$1" "$ddl" > make.tls
+  run_script make.tls make.log
+  gfix -write async "$1" -user SYSDBA
+}
+
+echo "preparing a source of $rows rows in $work"
+cat > src.tls <<EOF
+Connect1 "zdbc:firebird-3.0:///$work/src.fdb?create=true";
+Execute1 "$ddl";
+Execute1 "execute block as declare i integer = 0; begin while (i < $rows) do begin
+  insert into BENCH values (:i, 'name-' || :i, :i * 1.2345,
+    dateadd(:i second to timestamp '2024-01-01 00:00:00'),
+    iif(mod(:i, 3) = 0, null, 'a note of moderate length for row number ' || :i));
+  i = i + 1; end end";
+EOF
+run_script src.tls src.log
+gfix -write async "$work/src.fdb" -user SYSDBA
+
+head='Connect1 "zdbc:firebird-3.0:///'"$work"'/src.fdb";
+Connect2 "zdbc:firebird-3.0:///'"$work"'/dst.fdb";
+CommitCount 10000;'
+printf '%s\nSelect1 "select * from BENCH";\nBatchMove1 BENCH "" batAppend off off;\n' \
+  "$head" > single.tls
+printf '%s\nPrepareSelect1 Q "select * from BENCH where ID > :Key1 and ID <= :Key2";\nPacketBM1 Q BENCH ID %d BENCH "" batAppend off off;\n' \
+  "$head" "$packet" > packets.tls
+
+# "wall cpu" seconds of one run into a fresh destination (cpu: user + system of tarlic, the
+# embedded engine included, steadier than wall time on a busy machine); checks every row
+# arrived.
+measure() {  # script
+  make_fb "$work/dst.fdb"
+  if ! /usr/bin/time -f "%e %U %S" -o time.txt "$tarlic" "$1" move.log > /dev/null; then
+    cat move.log >&2
+    echo "tarlic failed on $1" >&2
+    exit 1
+  fi
+  local appended
+  appended="$(awk '/^AppendCount/ {s += $3} END {print s + 0}' move.log)"
+  [ "$appended" = "$rows" ] || { echo "$1 appended $appended of $rows rows" >&2; exit 1; }
+  awk '{ printf "%.2f %.2f", $1, $2 + $3 }' time.txt
+}
+
+min() { awk -v x="$1" -v y="$2" 'BEGIN { print (y == "" || x < y) ? x : y }'; }
+
+single_wall="" single_cpu="" packets_wall="" packets_cpu=""
+for ((r = 1; r <= repeat; r++)); do
+  read -r sw sc <<< "$(measure single.tls)"
+  read -r pw pc <<< "$(measure packets.tls)"
+  echo "run $r: BatchMove ${sw}s wall ${sc}s cpu, PacketBM ${pw}s wall ${pc}s cpu"
+  single_wall="$(min "$sw" "$single_wall")"
+  single_cpu="$(min "$sc" "$single_cpu")"
+  packets_wall="$(min "$pw" "$packets_wall")"
+  packets_cpu="$(min "$pc" "$packets_cpu")"
+done
+
+echo
+awk -v n="$rows" -v p="$packet" -v sw="$single_wall" -v sc="$single_cpu" \
+    -v pw="$packets_wall" -v pc="$packets_cpu" 'BEGIN {
+  printf "%-34s %9s %8s %10s %8s\n", "move (best of runs)", "rows", "wall s", "rows/s", "cpu s"
+  printf "%-34s %9d %8.2f %10.0f %8.2f\n", "BatchMove, one move", n, sw, n / sw, sc
+  printf "%-34s %9d %8.2f %10.0f %8.2f\n", "PacketBM, packets of " p, n, pw, n / pw, pc
+  printf "\npackets cost %+.1f%% wall, %+.1f%% cpu over the single move (goal: at most +10%%)\n",
+         (pw / sw - 1) * 100, (pc / sc - 1) * 100
+}'

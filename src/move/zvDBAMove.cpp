@@ -1,0 +1,44 @@
+#include "move/zvDBAMove.h"
+
+#include "dataset/DataSet.h"
+
+namespace tarlic {
+
+void TDBAMove::Prepare() {
+  DestAccess = Destination ? FindAccessClass(*Destination) : nullptr;
+  NamedParams = DestAccess && DestAccess->Capabilities(nullptr).Contains(acNamedParams);
+  TDBMove::Prepare();
+}
+
+void TDBAMove::PrepareParams(TUpdateRec& rec) {
+  if (!DestAccess || rec.SQL.empty()) return TDBMove::PrepareParams(rec);
+  std::unique_ptr<TDataSet> cmd = DestAccess->CreateDataSet(Destination, dkCursor);
+  // An access class that makes no command datasets (the generic one) would run nothing and
+  // report 0 rows for every write: such a destination writes through its provider instead.
+  if (!cmd) return TDBMove::PrepareParams(rec);
+  try {
+    DestAccess->SetCommandText(cmd.get(), rec.SQL);
+    rec.Params = DestAccess->GetParams(cmd.get());
+    if (!rec.Params) {
+      cmd.reset();
+      return TDBMove::PrepareParams(rec);
+    }
+    TDBMove::PrepareParams(rec);
+    DestAccess->Prepare(cmd.get());
+    // Prepared here whatever the family does, so that a statement the server refuses (a
+    // mistyped extra condition, a column it cannot take) ends the move before the first row
+    // instead of failing once per row.
+    if (!cmd->Prepared()) cmd->Prepare();
+  } catch (...) {
+    rec.Params = nullptr;
+    throw;  // the command goes with `cmd`
+  }
+  rec.Command = std::move(cmd);
+}
+
+int64_t TDBAMove::ExecuteUpdate(TUpdateRec& rec) {
+  if (DestAccess && rec.Command) return DestAccess->Execute(rec.Command.get());
+  return TDBMove::ExecuteUpdate(rec);
+}
+
+}  // namespace tarlic

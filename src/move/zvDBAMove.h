@@ -1,0 +1,21 @@
+// The mover every connection slot creates: it binds itself, at each Prepare, to the access
+// class serving the destination dataset, which decides the placeholder style and runs each
+// generated statement as a prepared command of its own.
+#pragma once
+
+#include "access/zvDBAccess.h"
+#include "move/zvDBMove.h"
+
+namespace tarlic {
+
+class TDBAMove : public TDBMove {
+ public:
+  TDBAccessClass DestAccess = nullptr;
+
+ protected:
+  void Prepare() override;
+  void PrepareParams(TUpdateRec& rec) override;
+  int64_t ExecuteUpdate(TUpdateRec& rec) override;
+};
+
+}  // namespace tarlic

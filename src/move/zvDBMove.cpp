@@ -1,0 +1,447 @@
+#include "move/zvDBMove.h"
+
+#include <exception>
+
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "move/uDBProcs.h"
+#include "util/Format.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+namespace {
+
+int IndexOfText(const std::vector<std::string>& list, std::string_view name) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SameText(list[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+bool Needs(TBatchMode mode, TUpdateKind kind) {
+  switch (mode) {
+    case batAppend:
+      return kind == ukInsert;
+    case batUpdate:
+      return kind == ukModify;
+    case batAppendUpdate:
+      return kind == ukModify || kind == ukInsert;
+    case batDelete:
+      return kind == ukDelete;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TDBMove::TDBMove() {
+  for (int kind = ukModify; kind <= ukDelete; ++kind)
+    Updates[kind].UpdateKind = static_cast<TUpdateKind>(kind);
+}
+
+TDBMove::~TDBMove() = default;
+
+void TDBMove::Reset() {
+  FieldPairs.clear();
+  KeyFields.clear();
+  keyPairs_.clear();
+  DestFieldNames.clear();
+  FieldMap.clear();
+  Problems.clear();
+  ExtraCondition.clear();
+}
+
+// --- helpers ---
+
+bool TDBMove::UsesSQL() const {
+  return UseSQL && Provider && Provider->PSIsSQLSupported();
+}
+
+std::string TDBMove::KeyFieldNames() const {
+  std::string names;
+  for (const std::string& key : KeyFields) {
+    if (!names.empty()) names += ';';
+    names += key;
+  }
+  return names;
+}
+
+std::string TDBMove::KeyDescription() const {
+  std::string text;
+  try {
+    for (size_t i = 0; i < KeyFields.size(); ++i) {
+      const TFieldPair* pair = KeyPair(i);
+      if (!pair) continue;
+      if (!text.empty()) text += ';';
+      text += KeyFields[i];
+      text += '=';
+      text += pair->SourceField->AsString();
+    }
+  } catch (...) {
+    // The description only decorates a problem entry; what was built so far will do.
+  }
+  return text;
+}
+
+int TDBMove::FindMapEntry(std::string_view destField) const {
+  int star = -1;
+  for (size_t i = 0; i < FieldMap.size(); ++i) {
+    const std::string& entry = FieldMap[i];
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    if (SameText(name, destField)) return static_cast<int>(i);
+    if (name == "*") star = static_cast<int>(i);
+  }
+  return star;
+}
+
+std::string TDBMove::SourceFieldName(std::string_view destField) const {
+  const int index = FindMapEntry(destField);
+  if (index < 0) return std::string(destField);
+  const std::string& entry = FieldMap[index];
+  const size_t equals = entry.find('=');
+  if (equals == std::string::npos) return std::string(destField);
+  return entry.substr(equals + 1);
+}
+
+const TFieldPair* TDBMove::KeyPair(size_t keyIndex) const {
+  if (keyIndex >= keyPairs_.size() || keyPairs_[keyIndex] < 0) return nullptr;
+  return &FieldPairs[keyPairs_[keyIndex]];
+}
+
+const std::vector<Value>& TDBMove::KeyValues() {
+  keyValues_.resize(KeyFields.size());
+  for (size_t i = 0; i < KeyFields.size(); ++i) {
+    const TFieldPair* pair = KeyPair(i);
+    if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[i].c_str()));
+    keyValues_[i].assign(pair->SourceField->AsVariant());
+  }
+  return keyValues_;
+}
+
+void TDBMove::SetParamValue(TParam& param, const TField& field) {
+  if (field.IsNull())
+    param.Clear();
+  else
+    param.SetValue(field.AsVariant());
+  if (field.DataType() == DataType::Decimal) param.SetNumericScale(field.Size());
+}
+
+// --- preparation ---
+
+void TDBMove::RequireSettings() const {
+  if (!Source) throw Error("Набор-источник не установлен");
+  if (!Destination) throw Error("Набор-приемник не установлен");
+  // A copy has no row step of its own; accepting it would move nothing and report success.
+  if (BatchMode == batCopy) throw Error("batCopy is not supported: use batAppendUpdate");
+  if (BatchMode > batCopy) throw Error(Format("Unknown batch mode %d", BatchMode));
+}
+
+void TDBMove::Prepare() {
+  RequireSettings();
+  if (KeyFields.empty() && BatchMode != batAppend)
+    throw Error("Ключевые поля для набора-приемника не заданы");
+
+  DestFieldNames.clear();
+  keyPairs_.assign(KeyFields.size(), -1);
+  FieldPairs.clear();
+  TDataSet& source = *Source;
+  TDataSet& dest = *Destination;
+  for (int i = 0; i < dest.FieldCount(); ++i) {
+    TField& destField = dest.Fields(i);
+    TField* sourceField = nullptr;
+    if (FieldMap.empty()) {
+      if (i >= source.FieldCount()) break;
+      sourceField = &source.Fields(i);  // by position: names play no part
+    } else {
+      const std::string name = SourceFieldName(destField.FieldName());
+      if (!name.empty()) sourceField = source.FindField(name);
+    }
+    if (sourceField) FieldPairs.push_back(TFieldPair{sourceField, &destField, false});
+  }
+  for (size_t p = 0; p < FieldPairs.size(); ++p) {
+    TFieldPair& pair = FieldPairs[p];
+    const int key = IndexOfText(KeyFields, pair.DestField->FieldName());
+    pair.IsKey = key >= 0;
+    DestFieldNames.push_back(pair.DestField->FieldName());
+    if (pair.IsKey) keyPairs_[key] = static_cast<int>(p);
+  }
+  if (BatchMode != batAppend) {
+    for (size_t k = 0; k < KeyFields.size(); ++k)
+      if (keyPairs_[k] < 0)
+        throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+  }
+
+  Provider = Destination;
+  for (int kind = ukModify; kind <= ukDelete; ++kind) {
+    TUpdateRec& rec = Updates[kind];
+    rec.UpdateKind = static_cast<TUpdateKind>(kind);
+    rec.Command.reset();
+    rec.SQL.clear();
+    rec.Params = nullptr;
+    rec.OwnParams.reset();
+    if (!Needs(BatchMode, rec.UpdateKind) || !UsesSQL()) continue;
+    const std::string table = Provider->PSGetTableName();
+    switch (rec.UpdateKind) {
+      case ukModify:
+        rec.SQL = BuildUpdateSQL(table, &DestFieldNames, &KeyFields, NamedParams);
+        break;
+      case ukInsert:
+        rec.SQL = BuildInsertSQL(table, &DestFieldNames, NamedParams);
+        break;
+      case ukDelete:
+        rec.SQL = BuildDeleteSQL(table, &KeyFields, NamedParams);
+        break;
+    }
+    if (rec.UpdateKind != ukInsert && !ExtraCondition.empty()) rec.SQL += " and " + ExtraCondition;
+    PrepareParams(rec);
+  }
+}
+
+void TDBMove::PrepareParams(TUpdateRec& rec) {
+  if (!rec.Params) {
+    rec.OwnParams = std::make_unique<TParams>();
+    rec.Params = rec.OwnParams.get();
+  }
+  TParams& params = *rec.Params;
+  params.Clear();
+  auto add = [&](const TField& field) {
+    TParam& param =
+        params.CreateParam(field.DataType(), NamedParams ? field.FieldName() : std::string());
+    param.SetSize(field.DataSize());
+  };
+  if (rec.UpdateKind != ukDelete)
+    for (const TFieldPair& pair : FieldPairs) add(*pair.DestField);
+  if (rec.UpdateKind != ukInsert)
+    for (size_t k = 0; k < KeyFields.size(); ++k) {
+      const TFieldPair* pair = KeyPair(k);
+      if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+      add(*pair->DestField);
+    }
+}
+
+void TDBMove::Unprepare() {
+  Provider = nullptr;
+  for (TUpdateRec& rec : Updates) {
+    rec.Command.reset();  // frees the command's own parameters with it
+    rec.OwnParams.reset();
+    rec.SQL.clear();
+    rec.Params = nullptr;
+  }
+}
+
+// --- the move ---
+
+void TDBMove::Execute() {
+  AppendCount = 0;
+  UpdateCount = 0;
+  DeleteCount = 0;
+  RequireSettings();
+  TDataSet& source = *Source;
+  TDataSet& dest = *Destination;
+  const bool sourceWasOpen = source.Active();
+  const bool destWasOpen = dest.Active();
+
+  // Leaves both datasets as they were and releases the statements; a failure here is
+  // raised only when the move itself went well.
+  auto cleanUp = [&](bool moveFailed) {
+    std::exception_ptr first;
+    auto step = [&](auto&& action) {
+      try {
+        action();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    };
+    if (!destWasOpen) step([&] { dest.Close(); });
+    if (!sourceWasOpen) step([&] { source.Close(); });
+    dest.EnableControls();
+    source.EnableControls();
+    step([&] { Unprepare(); });
+    if (first && !moveFailed) std::rethrow_exception(first);
+  };
+
+  source.DisableControls();
+  dest.DisableControls();
+  try {
+    source.Open();
+    dest.Open();
+    Prepare();
+    // The statements do the writing: no result set is held on the destination meanwhile.
+    if (UsesSQL() && !destWasOpen) dest.Close();
+    RunRows();
+  } catch (...) {
+    cleanUp(true);
+    throw;
+  }
+  cleanUp(false);
+}
+
+void TDBMove::RunRows() {
+  // A transaction opened by the caller is the caller's to end.
+  bool managed = !InTransaction() && CommitCount > 0;
+  // The counts as of the last commit that reached the server: the rows of a transaction
+  // whose commit fails did not land, and the report must not count them as moved.
+  int32_t committed[3] = {AppendCount, UpdateCount, DeleteCount};
+  const auto commit = [&] {
+    try {
+      EndTransaction(true);
+    } catch (...) {
+      AppendCount = committed[0];
+      UpdateCount = committed[1];
+      DeleteCount = committed[2];
+      throw;
+    }
+    committed[0] = AppendCount;
+    committed[1] = UpdateCount;
+    committed[2] = DeleteCount;
+  };
+  try {
+    int32_t left = CommitCount;
+    if (managed) StartTransaction();
+    TDataSet& source = *Source;
+    while (!source.Eof()) {
+      try {
+        MoveRow();
+      } catch (const std::exception& e) {
+        Problems.push_back(KeyDescription() + "; " + e.what());
+        if (AbortOnProblem) throw;
+      }
+      source.Next();
+      // Every source row counts, applied, skipped or failed: the transaction size stays
+      // bounded by the rows read.
+      if (managed && --left == 0) {
+        commit();
+        left = CommitCount;
+        StartTransaction();
+      }
+    }
+    if (managed) {
+      managed = false;
+      try {
+        commit();
+      } catch (...) {
+        RollbackQuietly();
+        throw;
+      }
+    }
+  } catch (...) {
+    if (managed) {
+      // The rows applied so far stay: a failure ends the move, it does not undo it.
+      try {
+        commit();
+      } catch (const std::exception& e) {
+        Problems.push_back(std::string("Transaction.Commit: ") + e.what());
+        RollbackQuietly();
+      }
+    }
+    throw;
+  }
+}
+
+// A commit that failed may leave its transaction open on some servers; the connection must
+// not stay inside a transaction that the mover started and nobody will end.
+void TDBMove::RollbackQuietly() noexcept {
+  try {
+    if (InTransaction()) EndTransaction(false);
+  } catch (...) {
+  }
+}
+
+void TDBMove::MoveRow() {
+  switch (BatchMode) {
+    case batAppend:
+      if (ApplyUpdate(ukInsert)) ++AppendCount;
+      break;
+    case batUpdate:
+      if (ApplyUpdate(ukModify)) ++UpdateCount;
+      break;
+    case batAppendUpdate:
+      if (ApplyUpdate(ukModify))
+        ++UpdateCount;
+      else if (ApplyUpdate(ukInsert))
+        ++AppendCount;
+      break;
+    case batDelete:
+      if (ApplyUpdate(ukDelete)) ++DeleteCount;
+      break;
+    default:
+      throw Error(Format("Unknown batch mode %d", BatchMode));
+  }
+}
+
+bool TDBMove::ApplyUpdate(TUpdateKind kind) {
+  return UsesSQL() ? ApplyStatement(kind) : ApplyThroughDataSet(kind);
+}
+
+bool TDBMove::ApplyStatement(TUpdateKind kind) {
+  TUpdateRec& rec = Updates[kind];
+  if (!rec.Params) throw Error(Format("Update operation (type %d) not prepared", kind));
+  TParams& params = *rec.Params;
+  int n = 0;
+  if (kind != ukDelete) {
+    n = static_cast<int>(FieldPairs.size());
+    for (int i = 0; i < n; ++i) SetParamValue(params.Items(i), *FieldPairs[i].SourceField);
+  }
+  if (kind != ukInsert) {
+    for (size_t k = 0; k < KeyFields.size(); ++k) {
+      const TFieldPair* pair = KeyPair(k);
+      if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+      SetParamValue(params.Items(n + static_cast<int>(k)), *pair->SourceField);
+    }
+  }
+  const int64_t affected = ExecuteUpdate(rec);
+  // More than one row means the key does not single out a row: the statement has already
+  // changed them all, so this must show as a problem, never pass as "not found" (which in
+  // append-update would add yet another row).
+  if (affected > 1)
+    throw Error(
+        Format("The statement changed %lld rows of the destination table instead of "
+               "one: the key (%s) does not single out a row",
+               static_cast<long long>(affected), KeyFieldNames().c_str()));
+  return affected == 1;
+}
+
+bool TDBMove::ApplyThroughDataSet(TUpdateKind kind) {
+  TDataSet& dest = *Destination;
+  switch (kind) {
+    case ukModify:
+      if (!dest.Locate(KeyFieldNames(), KeyValues())) return false;
+      dest.Edit();
+      for (const TFieldPair& pair : FieldPairs)
+        if (!pair.IsKey && !pair.DestField->ReadOnly()) pair.DestField->Assign(*pair.SourceField);
+      dest.Post();
+      return true;
+    case ukInsert:
+      dest.Append();
+      for (const TFieldPair& pair : FieldPairs) pair.DestField->Assign(*pair.SourceField);
+      dest.Post();
+      return true;
+    case ukDelete:
+      if (!dest.Locate(KeyFieldNames(), KeyValues())) return false;
+      dest.Delete();
+      return true;
+  }
+  return false;
+}
+
+int64_t TDBMove::ExecuteUpdate(TUpdateRec& rec) {
+  if (!Provider) throw Error(Format("Update operation (type %d) not prepared", rec.UpdateKind));
+  return Provider->PSExecuteStatement(rec.SQL, rec.Params);
+}
+
+// --- transactions, through the destination's provider ---
+
+bool TDBMove::InTransaction() {
+  return Provider && Provider->PSInTransaction();
+}
+
+void TDBMove::StartTransaction() {
+  if (Provider) Provider->PSStartTransaction();
+}
+
+void TDBMove::EndTransaction(bool commit) {
+  if (Provider) Provider->PSEndTransaction(commit);
+}
+
+}  // namespace tarlic

@@ -1,0 +1,116 @@
+// A connection slot: its connection and datasets, opened and freed together, and the
+// general operations the operators run on it.
+#include "access/zvDBAccess.h"
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "move/zvDBAMove.h"
+#include "slots/dmDB.h"
+
+namespace tarlic {
+
+namespace {
+
+std::unique_ptr<TDBAMove> NewMover() {
+  auto mover = std::make_unique<TDBAMove>();
+  mover->CommitCount = 100;
+  mover->UseSQL = true;
+  return mover;
+}
+
+}  // namespace
+
+TMoveUnit::TMoveUnit() : Mover(NewMover()) {}
+
+TMoveUnit::TMoveUnit(TmDB& owner) : Mover(NewMover()), owner_(&owner) {}
+
+TMoveUnit::~TMoveUnit() {
+  Disconnect();
+}
+
+void TMoveUnit::Connect(const std::string& connectString) {
+  Disconnect();
+  TDBAccessClass access = nullptr;
+  std::unique_ptr<TCustomConnection> connection;
+  if (!CreateAccessConnection(connectString, access, connection))
+    throw Error("Не возможно открыть соединение \"" + ConnectStringWithoutPassword(connectString) +
+                "\"");
+  // The datasets are made before any field is set, so that a failure leaves the slot not
+  // connected rather than half connected.
+  std::unique_ptr<TDataSet> toolQuery = access->CreateDataSet(connection.get(), dkQuery);
+  std::unique_ptr<TDataSet> sourceData = access->CreateDataSet(connection.get(), dkCursor);
+  std::unique_ptr<TDataSet> destData = access->CreateDataSet(connection.get(), dkCursor);
+  if (!toolQuery || !sourceData || !destData)
+    throw Error(std::string(access->ClassName()) + " made no datasets for \"" +
+                ConnectStringWithoutPassword(connectString) + "\"");
+
+  Access = access;
+  Connection = std::move(connection);
+  ToolQuery = std::move(toolQuery);
+  SourceData = std::move(sourceData);
+  Mover->Source = SourceData.get();
+  DestData = std::move(destData);
+}
+
+void TMoveUnit::Disconnect() {
+  SourceData.reset();
+  if (DestData) {
+    if (owner_) owner_->ForgetDestination(DestData.get());
+    if (Mover && Mover->Destination == DestData.get()) Mover->Destination = nullptr;
+    DestData.reset();
+  }
+  if (Mover) Mover->Source = nullptr;
+  ToolQuery.reset();
+  Connection.reset();
+  Access = nullptr;
+}
+
+TServerKind TMoveUnit::ServerKind() const {
+  if (!Access) return skUnknown;
+  return Access->GetServerKind(Connection.get());
+}
+
+bool TMoveUnit::StartTransaction() {
+  if (!Access) return false;
+  Access->StartTransaction(Connection.get());
+  return true;
+}
+
+bool TMoveUnit::EndTransaction(bool commit) {
+  if (!Access) return false;
+  Access->EndTransaction(Connection.get(), commit);
+  return true;
+}
+
+int64_t TMoveUnit::ExecSQL(const std::string& sql) {
+  LastSQL = sql;
+  if (!ToolQuery) return 0;
+  return Access->ExecuteStatement(ToolQuery.get(), sql, nullptr, nullptr);
+}
+
+bool TMoveUnit::OpenQuery(const std::string& sql, TDataSet*& dataSet) {
+  if (!ToolQuery) return false;
+  ToolQuery->Close();
+  if (TParams* params = Access->GetParams(ToolQuery.get())) params->Clear();
+  Access->SetCommandText(ToolQuery.get(), sql);
+  ToolQuery->Open();
+  dataSet = ToolQuery.get();
+  return true;
+}
+
+void TMoveUnit::SetSelect(const std::string& sql) {
+  if (!SourceData) return;
+  SourceData->Close();
+  Access->SetCommandText(SourceData.get(), sql);
+  SourceData->Open();
+}
+
+std::unique_ptr<TDataSet> TMoveUnit::PrepareQuery(const std::string& sql) {
+  if (!Connection) return nullptr;
+  std::unique_ptr<TDataSet> query = Access->CreateDataSet(Connection.get(), dkQuery);
+  if (!query) return nullptr;
+  Access->SetCommandText(query.get(), sql);
+  Access->Prepare(query.get());
+  return query;
+}
+
+}  // namespace tarlic

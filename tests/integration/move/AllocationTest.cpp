@@ -1,0 +1,85 @@
+// The row loop allocates nothing per row: parameter values are copied into the commands'
+// reused buffers and the same prepared commands run again. Counted with a global operator
+// new that counts only while a move runs (allocations of the client libraries' own C code
+// are not seen; those of the mover, the dataset layer and the drivers are).
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "MoveFixture.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The compiler pairs the replaced new with the library's delete when it inlines; both are
+// malloc and free here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace tarlic::test {
+namespace {
+
+class AllocationTest : public MoveTest {
+ protected:
+  static constexpr int kRows = 2000;
+
+  void SetUp() override {
+    src_.Exec("create table S (ID integer, N numeric(18,4), V varchar(30), D timestamp)");
+    dst_.Exec(
+        "create table T (ID integer primary key, N numeric(18,4), V varchar(30), "
+        "D timestamp)");
+    std::vector<Row> rows;
+    for (int i = 0; i < kRows; ++i) {
+      Value n, d;
+      n.setDecimal(Decimal{i * 12345, 4});
+      d.setTimestamp(Timestamp{Date{2000, 1, 1}, Time{1, 2, 3, static_cast<uint32_t>(i * 100)}});
+      // Lengths vary, so a buffer that is not reused would show.
+      rows.push_back({Int(i), n, Text(std::string(static_cast<size_t>(i % 29), 'x')), d});
+    }
+    src_.Connection()->StartTransaction();
+    src_.Insert("S", {"ID", "N", "V", "D"}, rows);
+    src_.Connection()->Commit();
+  }
+};
+
+TEST_P(AllocationTest, RowsAfterTheFirstAllocateNothing) {
+  for (TBatchMode mode : {batAppend, batUpdate}) {
+    SCOPED_TRACE(::testing::Message() << "batch mode " << int(mode));
+    Point("select * from S", "T");
+    mover_.BatchMode = mode;
+    std::vector<long> marks;
+    marks.reserve(kRows);
+    mover_.OnExecute = [&](const TUpdateRec&) { marks.push_back(g_allocations.load()); };
+    g_counting = true;
+    mover_.Execute();
+    g_counting = false;
+    ASSERT_EQ(marks.size(), size_t{kRows});
+    EXPECT_TRUE(mover_.Problems.empty());
+    // 1800 rows and 18 commits between the marks; a commit may allocate, a row may not.
+    EXPECT_LE(marks[1900] - marks[100], 18);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AllocationTest, ::testing::Values(&kSqlite, &kFirebird),
+                         BackendName);
+
+}  // namespace
+}  // namespace tarlic::test

@@ -1,0 +1,173 @@
+// What lands equals what left, value for value: every column type, extremes, NULLs, empty
+// strings and megabyte blobs, moved between each pair of servers, inserted and then
+// updated (values turning NULL and NULLs turning values).
+#include <cfloat>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "MoveFixture.h"
+
+namespace tarlic::test {
+namespace {
+
+Value Dec(std::string_view v) {
+  Value r;
+  r.setDecimal(Decimal::parse(v));
+  return r;
+}
+Value Dbl(double v) {
+  Value r;
+  r.setDouble(v);
+  return r;
+}
+Value Day(int y, int m, int d) {
+  Value r;
+  r.setDate(Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)});
+  return r;
+}
+Time Clock(int h, int n, int s, int micro) {
+  return Time{static_cast<uint8_t>(h), static_cast<uint8_t>(n), static_cast<uint8_t>(s),
+              static_cast<uint32_t>(micro)};
+}
+Value AtTime(int h, int n, int s, int micro) {
+  Value r;
+  r.setTime(Clock(h, n, s, micro));
+  return r;
+}
+Value Stamp(int y, int m, int d, Time t) {
+  Value r;
+  r.setTimestamp(Timestamp{Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)}, t});
+  return r;
+}
+Value Bin(std::string_view v) {
+  Value r;
+  r.setBinary(v);
+  return r;
+}
+Value Bool(bool v) {
+  Value r;
+  r.setBool(v);
+  return r;
+}
+
+std::string MegabyteOfText() {
+  std::string text;
+  for (int i = 0; text.size() < 1024 * 1024; ++i)
+    text += "Строка " + std::to_string(i) + " of the text blob\r\n";
+  return text;
+}
+std::string MegabyteOfBytes() {
+  std::string bytes(1024 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 5);
+  return bytes;
+}
+
+const std::vector<std::string> kColumns = {"ID", "I64", "N",  "F",  "D",  "TM",
+                                           "TS", "T1",  "TU", "BT", "BB", "BO"};
+
+// Rows 0 to 3, without their ID; row 3 is all NULL. Firebird keeps time to 100 µs.
+std::vector<Row> Values() {
+  return {
+      {Int(std::numeric_limits<int64_t>::min()), Dec("-99999999999999.9999"), Dbl(-DBL_MAX),
+       Day(1812, 9, 7), AtTime(0, 0, 0, 0), Stamp(1812, 9, 7, Clock(12, 30, 45, 123400)),
+       Text("Привет, мир"), Text("Привет, 世界 — ✓"), Text(MegabyteOfText()),
+       Bin(MegabyteOfBytes()), Bool(false)},
+      {Int(std::numeric_limits<int64_t>::max()), Dec("99999999999999.9999"), Dbl(DBL_MIN),
+       Day(1, 1, 1), AtTime(23, 59, 59, 999900), Stamp(9999, 12, 31, Clock(23, 59, 59, 999900)),
+       Text(""), Text(""), Text(""), Bin(""), Bool(true)},
+      {Int(0), Dec("0.0001"), Dbl(1.0 / 3), Day(1899, 12, 30), AtTime(12, 0, 0, 100),
+       Stamp(1600, 2, 29, Clock(0, 0, 0, 100)), Text(" padded "), Text("x"), Text("short"),
+       Bin(std::string("\0\x01\xff\0", 4)), Bool(false)},
+      Row(11),
+  };
+}
+
+// Row r with ID r, taking the values of row (r + shift) % 4.
+std::vector<Row> Rows(int shift) {
+  const std::vector<Row> values = Values();
+  std::vector<Row> rows;
+  for (int r = 0; r < 4; ++r) {
+    Row row{Int(r)};
+    for (const Value& v : values[(r + shift) % 4]) row.push_back(v);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string Describe(const Value& v) {
+  return ::testing::PrintToString(v);
+}
+
+using Direction = std::pair<const Backend*, const Backend*>;
+
+class ExactnessTest : public ::testing::TestWithParam<Direction> {
+ protected:
+  ExactnessTest()
+      : src_(dir_, *GetParam().first, "source"), dst_(dir_, *GetParam().second, "dest") {}
+
+  static void CreateTable(const TestDb& db, const Backend& b) {
+    db.Exec(std::string("create table EX (ID integer not null primary key, I64 ") + b.bigInt +
+            ", N " + b.money + ", F " + b.floating + ", D " + b.date + ", TM " + b.time + ", TS " +
+            b.timestamp + ", T1 " + b.oneByteText + ", TU " + b.utf8Text + ", BT " + b.textBlob +
+            ", BB " + b.binaryBlob + ", BO " + b.boolean + ")");
+  }
+
+  void Move(TBatchMode mode) {
+    auto source = src_.Cursor("select * from EX order by ID");
+    auto dest = dst_.Cursor("select * from EX where (1 = 2)");
+    TDBAMove mover;
+    mover.CommitCount = 100;
+    mover.UseSQL = true;
+    mover.Source = source.get();
+    mover.Destination = dest.get();
+    mover.KeyFields = {"ID"};
+    mover.BatchMode = mode;
+    mover.Execute();
+    EXPECT_EQ(mover.Problems, std::vector<std::string>{});
+    EXPECT_EQ(mode == batAppend ? mover.AppendCount : mover.UpdateCount, 4);
+  }
+
+  void ExpectDestination(const std::vector<Row>& expected) {
+    const std::vector<Row> got = dst_.Rows("select * from EX order by ID");
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t r = 0; r < got.size(); ++r) {
+      ASSERT_EQ(got[r].size(), kColumns.size());
+      for (size_t c = 0; c < kColumns.size(); ++c)
+        EXPECT_TRUE(got[r][c] == expected[r][c])
+            << "row " << r << " column " << kColumns[c] << ": sent " << Describe(expected[r][c])
+            << ", got " << Describe(got[r][c]);
+    }
+  }
+
+  ScratchDir dir_;
+  TestDb src_;
+  TestDb dst_;
+};
+
+TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
+  CreateTable(src_, *GetParam().first);
+  CreateTable(dst_, *GetParam().second);
+  src_.Insert("EX", kColumns, Rows(0));
+  Move(batAppend);
+  ExpectDestination(Rows(0));
+
+  src_.Exec("delete from EX");
+  src_.Insert("EX", kColumns, Rows(1));
+  Move(batUpdate);
+  ExpectDestination(Rows(1));
+}
+
+std::string DirectionName(const ::testing::TestParamInfo<Direction>& info) {
+  return std::string(info.param.first->name) + "To" + info.param.second->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ExactnessTest,
+                         ::testing::Values(Direction{&kFirebird, &kFirebird},
+                                           Direction{&kSqlite, &kFirebird},
+                                           Direction{&kFirebird, &kSqlite},
+                                           Direction{&kSqlite, &kSqlite}),
+                         DirectionName);
+
+}  // namespace
+}  // namespace tarlic::test
