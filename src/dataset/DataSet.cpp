@@ -132,6 +132,16 @@ void TDataSet::Open() {
   if (eof_) ReleaseTransientStatement();
 }
 
+void TDataSet::DescribeFields() {
+  if (active_) return;
+  PrepareStatement();
+  if (statement_->columns().empty())
+    throw Error(std::string(ClassName()) +
+                ": the statement returns no rows and cannot be opened: " + ShortText(commandText_));
+  BuildFields(statement_->columns());
+  ReleaseTransientStatement();
+}
+
 void TDataSet::Close() {
   if (statement_ && statement_->cursorOpen()) statement_->closeCursor();
   active_ = false;

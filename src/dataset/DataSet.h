@@ -73,6 +73,11 @@ class TDataSet : public TComponent {
   // A command that returns no rows raises, before anything is executed.
   void Open();
   void Close();
+  // Prepares the command and makes its fields from the result columns the server
+  // describes, without running it: for a caller that needs a table's columns, not its
+  // rows (a "where (1 = 2)" select still scans the whole table on some servers). The
+  // dataset stays closed.
+  void DescribeFields();
   bool Active() const { return active_; }
   bool Eof() const { return eof_; }
   void Next();

@@ -265,7 +265,11 @@ void TDBMove::Execute() {
   dest.DisableControls();
   try {
     source.Open();
-    dest.Open();
+    // Writing through statements needs only the destination's columns, not its rows.
+    if (!destWasOpen && UseSQL && dest.PSIsSQLSupported())
+      dest.DescribeFields();
+    else
+      dest.Open();
     Prepare();
     // The statements do the writing: no result set is held on the destination meanwhile.
     if (UsesSQL() && !destWasOpen) dest.Close();

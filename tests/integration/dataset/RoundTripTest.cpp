@@ -150,6 +150,21 @@ TEST_P(RoundTripTest, FieldsDescribeTheirColumns) {
   EXPECT_EQ(v.Size(), 40);
 }
 
+// A mover needs only the destination's columns: describing them reads no row and keeps
+// no statement that would hold the table in use.
+TEST_P(RoundTripTest, DescribedFieldsNeedNoRows) {
+  Exec(std::string("create table FD2 (ID integer not null, V ") + GetParam()->varchar + ")");
+  Exec("insert into FD2 (ID, V) values (1, 'row')");
+  auto dest = Create(dkCursor, "select * from FD2");
+  dest->DescribeFields();
+  EXPECT_FALSE(dest->Active());
+  ASSERT_EQ(dest->FieldCount(), 2);
+  TField& v = dest->FieldByName("v");
+  EXPECT_EQ(v.DataType(), DataType::Text);
+  EXPECT_TRUE(v.IsNull());
+  Exec("drop table FD2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest, ::testing::Values(&kSqlite, &kFirebird),
                          BackendName);
 
