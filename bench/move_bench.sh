@@ -25,36 +25,9 @@ for exe in "$tarlic" "$rawbench"; do
 done
 command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-move-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$root/bench/bench_common.sh"
+enter_work_dir tarlic-move-bench
 small=$((rows / 10))
-ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
-
-# Runs a tarlic script; fails the benchmark when tarlic does not end with 0.
-run_script() {  # script-file log-file
-  if ! "$tarlic" "$1" "$2" > /dev/null; then
-    cat "$2" >&2
-    echo "tarlic failed on $1" >&2
-    exit 1
-  fi
-}
-
-# A new Firebird database with the BENCH table, forced writes off; with "half", it already
-# holds the even keys under other names.
-make_fb() {  # file [half]
-  rm -f "$1"
-  {
-    echo "Connect2 \"zdbc:firebird-3.0:///$1?create=true\";"
-    echo "Execute2 \"$ddl\";"
-    if [ "${2:-}" = half ]; then
-      echo "Execute2 \"execute block as declare i integer = 0; begin while (i < $rows) do begin"
-      echo "  insert into BENCH (ID, NAME) values (:i, 'old'); i = i + 2; end end\";"
-    fi
-  } > make.tls
-  run_script make.tls make.log
-  gfix -write async "$1" -user SYSDBA
-}
 
 echo "preparing sources of $rows rows in $work"
 sqlite3 src.db <<SQL
@@ -66,16 +39,7 @@ insert into BENCH
          case when i % 3 = 0 then null else 'a note of moderate length for row number ' || i end
   from n;
 SQL
-cat > fbsrc.tls <<EOF
-Connect1 "zdbc:firebird-3.0:///$work/src.fdb?create=true";
-Execute1 "$ddl";
-Execute1 "execute block as declare i integer = 0; begin while (i < $rows) do begin
-  insert into BENCH values (:i, 'name-' || :i, :i * 1.2345,
-    dateadd(:i second to timestamp '2024-01-01 00:00:00'),
-    iif(mod(:i, 3) = 0, null, 'a note of moderate length for row number ' || :i));
-  i = i + 1; end end";
-EOF
-run_script fbsrc.tls fbsrc.log
+make_fb_source "$work/src.fdb"
 
 echo "measuring the raw libfbclient insert rate ($rows rows, commit every 100)"
 raw_rate="$("$rawbench" "$rows" "$work" | awk '/^raw libfbclient/ {print $3}')"

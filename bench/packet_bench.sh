@@ -22,37 +22,11 @@ build="${4:-$root/build-release}"
 tarlic="$build/tarlic"
 [ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-packet-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
-
-run_script() {  # script-file log-file
-  if ! "$tarlic" "$1" "$2" > /dev/null; then
-    cat "$2" >&2
-    echo "tarlic failed on $1" >&2
-    exit 1
-  fi
-}
-
-make_fb() {  # file
-  rm -f "$1"
-  printf 'Connect2 "zdbc:firebird-3.0:///%s?create=true";\nExecute2 "%s";\n' "$1" "$ddl" > make.tls
-  run_script make.tls make.log
-  gfix -write async "$1" -user SYSDBA
-}
+source "$root/bench/bench_common.sh"
+enter_work_dir tarlic-packet-bench
 
 echo "preparing a source of $rows rows in $work"
-cat > src.tls <<EOF
-Connect1 "zdbc:firebird-3.0:///$work/src.fdb?create=true";
-Execute1 "$ddl";
-Execute1 "execute block as declare i integer = 0; begin while (i < $rows) do begin
-  insert into BENCH values (:i, 'name-' || :i, :i * 1.2345,
-    dateadd(:i second to timestamp '2024-01-01 00:00:00'),
-    iif(mod(:i, 3) = 0, null, 'a note of moderate length for row number ' || :i));
-  i = i + 1; end end";
-EOF
-run_script src.tls src.log
+make_fb_source "$work/src.fdb"
 gfix -write async "$work/src.fdb" -user SYSDBA
 
 head='Connect1 "zdbc:firebird-3.0:///'"$work"'/src.fdb";

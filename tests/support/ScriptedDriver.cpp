@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Values.h"
 #include "access/ZProtocols.h"
 #include "dataset/Errors.h"
 #include "util/Strings.h"
@@ -9,19 +10,15 @@
 namespace tarlic::test {
 
 Value TextValue(std::string_view text) {
-  Value v;
-  v.setText(text);
-  return v;
+  return Text(text);
 }
 
 Value IntValue(int64_t i) {
-  Value v;
-  v.setInt(i);
-  return v;
+  return Int(i);
 }
 
 Value NullValue() {
-  return Value();
+  return Null();
 }
 
 ScriptedAnswer ScriptedAnswer::Rows(std::vector<std::string> columns,

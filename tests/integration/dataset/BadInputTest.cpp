@@ -4,15 +4,10 @@
 #include <filesystem>
 
 #include "LayerFixture.h"
+#include "Values.h"
 
 namespace tarlic::test {
 namespace {
-
-Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

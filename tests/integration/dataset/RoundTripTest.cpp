@@ -5,58 +5,10 @@
 #include <limits>
 
 #include "LayerFixture.h"
+#include "Values.h"
 
 namespace tarlic::test {
 namespace {
-
-Value Int(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-Value Dbl(double v) {
-  Value r;
-  r.setDouble(v);
-  return r;
-}
-Value Dec(std::string_view v) {
-  Value r;
-  r.setDecimal(Decimal::parse(v));
-  return r;
-}
-Value Day(int y, int m, int d) {
-  Value r;
-  r.setDate(Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)});
-  return r;
-}
-Value Clock(int h, int n, int s, int micro) {
-  Value r;
-  r.setTime(Time{static_cast<uint8_t>(h), static_cast<uint8_t>(n), static_cast<uint8_t>(s),
-                 static_cast<uint32_t>(micro)});
-  return r;
-}
-Value Stamp(int y, int m, int d, int h, int n, int s, int micro) {
-  Value r;
-  r.setTimestamp(Timestamp{Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)},
-                           Time{static_cast<uint8_t>(h), static_cast<uint8_t>(n),
-                                static_cast<uint8_t>(s), static_cast<uint32_t>(micro)}});
-  return r;
-}
-Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
-Value Bin(std::string_view v) {
-  Value r;
-  r.setBinary(v);
-  return r;
-}
-Value Bool(bool v) {
-  Value r;
-  r.setBool(v);
-  return r;
-}
 
 std::string Describe(const Value& v) {
   if (v.type() == DataType::Binary) return "Binary of " + std::to_string(v.bytes().size());

@@ -3,20 +3,10 @@
 #include <unistd.h>
 
 #include "LayerFixture.h"
+#include "Values.h"
 
 namespace tarlic::test {
 namespace {
-
-Value Int(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
 
 class StatementTest : public LayerTest {
  protected:

@@ -6,40 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "RunProcess.h"
+#include "LogLines.h"
 #include "ScratchDir.h"
+#include "ScriptRun.h"
+#include "Values.h"
 #include "dataset/Driver.h"
-#include "dataset/Value.h"
-
-namespace tarlic {
-
-// Readable values in failure messages.
-void PrintTo(const Value& v, std::ostream* os);
-
-}  // namespace tarlic
 
 namespace tarlic::test {
 
-using Row = std::vector<Value>;
-
 enum class DbKind { Sqlite, Firebird };
 const char* DbKindName(DbKind kind);
-
-Value Null();
-Value Int(int64_t v);
-Value Dbl(double v);
-Value Bool(bool v);
-Value Text(std::string_view v);
-Value Bin(std::string_view v);
-Value Dec(std::string_view v);
-Value Day(int y, int m, int d);
-Value Clock(int h, int mi, int s, int us);
-Value Stamp(int y, int m, int d, int h, int mi, int s, int us);
 
 // One database file of the test folder, opened directly through its driver. Firebird
 // embedded keeps a file to one process, so a Db must be closed (destroyed) before tarlic
@@ -57,12 +37,6 @@ class Db {
 
  private:
   std::unique_ptr<driver::Connection> db_;
-};
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;  // standard output (progress and summary lines)
-  std::string log;  // the log file
 };
 
 class E2ETest : public ::testing::Test {
@@ -86,10 +60,6 @@ class E2ETest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-// The lines of a log (CR LF or LF).
-std::vector<std::string> LogLines(const std::string& log);
-// True when `lines` holds `expected` as consecutive lines.
-bool HasLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 // The value after "label" on the report lines of a log, in order of appearance.
 std::vector<std::string> ReportValues(const std::string& log, std::string_view label);
 

@@ -12,7 +12,7 @@ namespace {
 }
 
 TEST_F(FirebirdTest, MissingDatabaseFileIsReportedWithoutThePassword) {
-  const std::string missing = (dir_ / "missing.fdb").string();
+  const std::string missing = dir_.File("missing.fdb");
   ConnectParams params;
   params.protocol = "firebird-3.0";
   params.database = missing;

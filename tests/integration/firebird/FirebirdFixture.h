@@ -4,104 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DriverRows.h"
+#include "ScratchDir.h"
+#include "Values.h"
 #include "dataset/Driver.h"
-#include "dataset/Value.h"
 #include "drivers/firebird/FirebirdDriver.h"
-
-namespace tarlic {
-
-// Readable values in failure messages.
-inline void PrintTo(const Value& v, std::ostream* os) {
-  *os << DataTypeName(v.type());
-  if (v.type() == DataType::Binary)
-    *os << "(" << v.bytes().size() << " bytes)";
-  else if (!v.isNull())
-    *os << "(" << v.asText().substr(0, 100) << ")";
-}
-
-}  // namespace tarlic
 
 namespace tarlic::test {
 
 using driver::Connection;
 using driver::ConnectParams;
 using driver::Statement;
-using Row = std::vector<Value>;
-
-inline Value Null() {
-  return Value();
-}
-inline Value Int(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-inline Value Dbl(double v) {
-  Value r;
-  r.setDouble(v);
-  return r;
-}
-inline Value Bool(bool v) {
-  Value r;
-  r.setBool(v);
-  return r;
-}
-inline Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
-inline Value Bin(std::string_view v) {
-  Value r;
-  r.setBinary(v);
-  return r;
-}
-inline Value Dec(std::string_view v) {
-  Value r;
-  r.setDecimal(Decimal::parse(v));
-  return r;
-}
-inline Value Day(int y, int m, int d) {
-  Value r;
-  r.setDate(Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)});
-  return r;
-}
-inline Value Clock(int h, int mi, int s, int us) {
-  Value r;
-  r.setTime(Time{static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s),
-                 static_cast<uint32_t>(us)});
-  return r;
-}
-inline Value Stamp(int y, int m, int d, int h, int mi, int s, int us) {
-  Value r;
-  r.setTimestamp(Timestamp{Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)},
-                           Time{static_cast<uint8_t>(h), static_cast<uint8_t>(mi),
-                                static_cast<uint8_t>(s), static_cast<uint32_t>(us)}});
-  return r;
-}
 
 class FirebirdTest : public ::testing::Test {
  public:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarlic-fb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "test.fdb").string();
+    path_ = dir_.File("test.fdb");
     db_ = open({{"create", "true"}});
-  }
-
-  void TearDown() override {
-    db_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Another connection to the test database (or to `path`).
@@ -117,9 +41,7 @@ class FirebirdTest : public ::testing::Test {
   }
 
   static int64_t exec(Connection& db, std::string_view sql, std::vector<Value> params = {}) {
-    auto st = db.createStatement();
-    st->prepare(sql);
-    return st->execute(params);
+    return ExecSql(db, sql, params);
   }
   int64_t exec(std::string_view sql, std::vector<Value> params = {}) {
     return exec(*db_, sql, std::move(params));
@@ -127,21 +49,15 @@ class FirebirdTest : public ::testing::Test {
 
   static std::vector<Row> query(Connection& db, std::string_view sql,
                                 std::vector<Value> params = {}) {
-    auto st = db.createStatement();
-    st->prepare(sql);
-    st->execute(params);
-    std::vector<Row> rows;
-    Row row(st->columns().size());
-    while (st->fetch(row)) rows.push_back(row);
-    return rows;
+    return QueryRows(db, sql, params);
   }
   std::vector<Row> query(std::string_view sql, std::vector<Value> params = {}) {
     return query(*db_, sql, std::move(params));
   }
 
-  std::filesystem::path dir_;
+  ScratchDir dir_;
   std::string path_;
-  std::unique_ptr<Connection> db_;
+  std::unique_ptr<Connection> db_;  // after dir_: closes before the folder goes
 };
 
 }  // namespace tarlic::test

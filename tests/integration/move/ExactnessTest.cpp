@@ -11,46 +11,6 @@
 namespace tarlic::test {
 namespace {
 
-Value Dec(std::string_view v) {
-  Value r;
-  r.setDecimal(Decimal::parse(v));
-  return r;
-}
-Value Dbl(double v) {
-  Value r;
-  r.setDouble(v);
-  return r;
-}
-Value Day(int y, int m, int d) {
-  Value r;
-  r.setDate(Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)});
-  return r;
-}
-Time Clock(int h, int n, int s, int micro) {
-  return Time{static_cast<uint8_t>(h), static_cast<uint8_t>(n), static_cast<uint8_t>(s),
-              static_cast<uint32_t>(micro)};
-}
-Value AtTime(int h, int n, int s, int micro) {
-  Value r;
-  r.setTime(Clock(h, n, s, micro));
-  return r;
-}
-Value Stamp(int y, int m, int d, Time t) {
-  Value r;
-  r.setTimestamp(Timestamp{Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)}, t});
-  return r;
-}
-Value Bin(std::string_view v) {
-  Value r;
-  r.setBinary(v);
-  return r;
-}
-Value Bool(bool v) {
-  Value r;
-  r.setBool(v);
-  return r;
-}
-
 std::string MegabyteOfText() {
   std::string text;
   for (int i = 0; text.size() < 1024 * 1024; ++i)
@@ -70,14 +30,14 @@ const std::vector<std::string> kColumns = {"ID", "I64", "N",  "F",  "D",  "TM",
 std::vector<Row> Values() {
   return {
       {Int(std::numeric_limits<int64_t>::min()), Dec("-99999999999999.9999"), Dbl(-DBL_MAX),
-       Day(1812, 9, 7), AtTime(0, 0, 0, 0), Stamp(1812, 9, 7, Clock(12, 30, 45, 123400)),
+       Day(1812, 9, 7), Clock(0, 0, 0, 0), Stamp(1812, 9, 7, TimeOf(12, 30, 45, 123400)),
        Text("Привет, мир"), Text("Привет, 世界 — ✓"), Text(MegabyteOfText()),
        Bin(MegabyteOfBytes()), Bool(false)},
       {Int(std::numeric_limits<int64_t>::max()), Dec("99999999999999.9999"), Dbl(DBL_MIN),
-       Day(1, 1, 1), AtTime(23, 59, 59, 999900), Stamp(9999, 12, 31, Clock(23, 59, 59, 999900)),
+       Day(1, 1, 1), Clock(23, 59, 59, 999900), Stamp(9999, 12, 31, TimeOf(23, 59, 59, 999900)),
        Text(""), Text(""), Text(""), Bin(""), Bool(true)},
-      {Int(0), Dec("0.0001"), Dbl(1.0 / 3), Day(1899, 12, 30), AtTime(12, 0, 0, 100),
-       Stamp(1600, 2, 29, Clock(0, 0, 0, 100)), Text(" padded "), Text("x"), Text("short"),
+      {Int(0), Dec("0.0001"), Dbl(1.0 / 3), Day(1899, 12, 30), Clock(12, 0, 0, 100),
+       Stamp(1600, 2, 29, TimeOf(0, 0, 0, 100)), Text(" padded "), Text("x"), Text("short"),
        Bin(std::string("\0\x01\xff\0", 4)), Bool(false)},
       Row(11),
   };

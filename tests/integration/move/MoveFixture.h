@@ -8,47 +8,18 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ScratchDir.h"
+#include "Values.h"
 #include "access/zvZAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
 #include "move/zvDBAMove.h"
 
-namespace tarlic {
-
-// Readable values in failure messages.
-inline void PrintTo(const Value& v, std::ostream* os) {
-  *os << DataTypeName(v.type());
-  if (v.type() == DataType::Binary || v.bytes().size() > 100)
-    *os << "(" << v.bytes().size() << " bytes)";
-  else if (!v.isNull())
-    *os << "(" << v.asText() << ")";
-}
-
-}  // namespace tarlic
-
 namespace tarlic::test {
-
-using Row = std::vector<Value>;
-
-inline Value Null() {
-  return Value();
-}
-inline Value Int(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-inline Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
 
 // What differs between the servers: the protocol and the column types of the test tables.
 struct Backend {

@@ -11,12 +11,6 @@
 namespace tarlic::test {
 namespace {
 
-Value IntValue(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-
 const std::vector<std::string> kTables = {
     "create table CUSTOMERS (ID integer not null primary key, NAME varchar(40))",
     "create table ORDERS (ID integer not null primary key, CUSTOMER_ID integer not null, "
@@ -59,18 +53,17 @@ class MigrationScenario : public Ops5Test {
     for (int i = 1; i <= kCustomers; ++i) {
       Value name;
       name.setText("customer " + std::to_string(i));
-      src->Exec("insert into CUSTOMERS values (?, ?)", {IntValue(i), name});
+      src->Exec("insert into CUSTOMERS values (?, ?)", {Int(i), name});
     }
     for (int i = 1; i <= kOrders; ++i) {
       Value amount;
       amount.setDecimal(Decimal::parse(std::to_string(i) + ".25"));
-      src->Exec("insert into ORDERS values (?, ?, ?)",
-                {IntValue(i), IntValue(i % kCustomers + 1), amount});
+      src->Exec("insert into ORDERS values (?, ?, ?)", {Int(i), Int(i % kCustomers + 1), amount});
     }
     for (int i = 1; i <= kItems; ++i) {
       const int order = i % kOrders + 1;
       src->Exec("insert into ITEMS values (?, ?, ?, ?)",
-                {IntValue(i), IntValue(order), IntValue(order % kCustomers + 1), IntValue(i % 7)});
+                {Int(i), Int(order), Int(order % kCustomers + 1), Int(i % 7)});
     }
     src->Connection().commit();
     src->ExecAll({"set generator GEN_CUSTOMERS to 23", "set generator GEN_ORDERS to 101",

@@ -1,9 +1,6 @@
 #include "Ops5Fixture.h"
 
-#include <algorithm>
-#include <filesystem>
-
-#include "RunProcess.h"
+#include "DriverRows.h"
 #include "drivers/firebird/FirebirdDriver.h"
 
 namespace tarlic::test {
@@ -16,12 +13,6 @@ std::string Trimmed(const Value& v) {
   std::string text = v.asText();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-Value TextValue(std::string_view text) {
-  Value v;
-  v.setText(text);
-  return v;
 }
 
 }  // namespace
@@ -37,9 +28,7 @@ FbDb::FbDb(const std::string& path, bool create) {
 }
 
 int64_t FbDb::Exec(std::string_view sql, const std::vector<Value>& params) {
-  auto st = db_->createStatement();
-  st->prepare(sql);
-  return st->execute(params);
+  return ExecSql(*db_, sql, params);
 }
 
 void FbDb::ExecAll(const std::vector<std::string>& statements) {
@@ -47,13 +36,7 @@ void FbDb::ExecAll(const std::vector<std::string>& statements) {
 }
 
 std::vector<Row> FbDb::Query(std::string_view sql, const std::vector<Value>& params) {
-  auto st = db_->createStatement();
-  st->prepare(sql);
-  st->execute(params);
-  std::vector<Row> rows;
-  Row row(st->columns().size());
-  while (st->fetch(row)) rows.push_back(row);
-  return rows;
+  return QueryRows(*db_, sql, params);
 }
 
 int64_t FbDb::Scalar(std::string_view sql) {
@@ -65,7 +48,7 @@ std::vector<std::string> FbDb::TriggerStates(std::string_view table) {
   for (const Row& row :
        Query("select RDB$TRIGGER_NAME, RDB$TRIGGER_INACTIVE from RDB$TRIGGERS "
              "where RDB$RELATION_NAME = ? and coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
-             {TextValue(table)}))
+             {Text(table)}))
     states.push_back(Trimmed(row[0]) + "=" + Trimmed(row[1]));
   return states;
 }
@@ -75,7 +58,7 @@ std::vector<std::string> FbDb::ForeignKeys() {
     std::string list;
     for (const Row& row : Query("select RDB$FIELD_NAME from RDB$INDEX_SEGMENTS where "
                                 "RDB$INDEX_NAME = ? order by RDB$FIELD_POSITION",
-                                {TextValue(Trimmed(index))})) {
+                                {Text(Trimmed(index))})) {
       if (!list.empty()) list += ",";
       list += Trimmed(row[0]);
     }
@@ -123,50 +106,7 @@ std::string Ops5Test::ConnectLine(int n, std::string_view name) const {
 }
 
 RunResult Ops5Test::Run(std::string_view script) {
-  WriteFileBytes(Path("script.tls"), script);
-  std::filesystem::remove(Path("out.log"));
-  ProcessOptions options;
-  options.workDir = dir_.path().string();
-  options.args = {"script.tls", "out.log"};
-  const ProcessResult process = RunProcess(TARLIC_BINARY, options);
-  RunResult result;
-  result.exitCode = process.exitCode;
-  result.out = process.out;
-  if (std::filesystem::exists(Path("out.log"))) result.log = ReadFileBytes(Path("out.log"));
-  result.lines = LogLines(result.log);
-  return result;
-}
-
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : log) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-bool HasLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-  if (expected.empty()) return true;
-  for (size_t i = 0; i + expected.size() <= lines.size(); ++i) {
-    if (std::equal(expected.begin(), expected.end(), lines.begin() + i)) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> ValuesAfter(const std::vector<std::string>& lines,
-                                     std::string_view label) {
-  std::vector<std::string> values;
-  for (const std::string& line : lines)
-    if (line.starts_with(label)) values.push_back(line.substr(label.size()));
-  return values;
+  return RunScriptIn(TARLIC_BINARY, dir_, script);
 }
 
 std::string JoinComma(const std::vector<std::string>& items) {

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "LogLines.h"
 #include "ScratchDir.h"
+#include "ScriptRun.h"
+#include "Values.h"
 #include "dataset/Driver.h"
-#include "dataset/Value.h"
 
 namespace tarlic::test {
-
-using Row = std::vector<Value>;
 
 // One Firebird database file opened directly through the driver. The embedded engine keeps
 // a file to one process: close (destroy) it before tarlic runs on the same file.
@@ -47,13 +47,6 @@ class FbDb {
   std::unique_ptr<driver::Connection> db_;
 };
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;                 // standard output
-  std::string log;                 // the log file
-  std::vector<std::string> lines;  // the log's lines, without line ends
-};
-
 class Ops5Test : public ::testing::Test {
  protected:
   static constexpr const char* kPassword = "ops5-not-a-secret";
@@ -70,11 +63,6 @@ class Ops5Test : public ::testing::Test {
   ScratchDir dir_;
 };
 
-std::vector<std::string> LogLines(const std::string& log);
-// True when `lines` holds `expected` as consecutive lines.
-bool HasLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
-// The lines after "label" on the lines of a log, in order.
-std::vector<std::string> ValuesAfter(const std::vector<std::string>& lines, std::string_view label);
 std::string JoinComma(const std::vector<std::string>& items);
 // The lines that start with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,

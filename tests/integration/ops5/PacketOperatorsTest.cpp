@@ -8,18 +8,6 @@
 namespace tarlic::test {
 namespace {
 
-Value IntValue(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-
-Value TextValue(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
-
 class PacketOperators : public Ops5Test {
  protected:
   void SetUp() override {
@@ -36,13 +24,12 @@ class PacketOperators : public Ops5Test {
       auto src = Open("src.fdb");
       src->Exec("delete from SRC");
       for (int i = 1; i <= rows; ++i)
-        src->Exec("insert into SRC values (?, ?)",
-                  {IntValue(10 * i), TextValue("row " + std::to_string(i))});
+        src->Exec("insert into SRC values (?, ?)", {Int(10 * i), Text("row " + std::to_string(i))});
     }
     auto dst = Open("dst.fdb");
     dst->Exec("delete from DST");
     dst->Exec("delete from DST2");
-    for (int key : taken) dst->Exec("insert into DST values (?, 'taken')", {IntValue(key)});
+    for (int key : taken) dst->Exec("insert into DST values (?, 'taken')", {Int(key)});
   }
 
   std::string Script(const std::string& body) const {

@@ -28,7 +28,7 @@ TEST_F(SqliteTest, ValuesAreConvertedToTheDeclaredColumnType) {
       {"DOUBLE", Dec("1.25"), Dbl(1.25)},
       {"DATE", Text("2024-01-02"), Day(2024, 1, 2)},
       {"DATE", Stamp(2024, 1, 2, 0, 0, 0), Day(2024, 1, 2)},
-      {"TIME", Text("10:11:12.5"), TimeOfDay(10, 11, 12, 500000)},
+      {"TIME", Text("10:11:12.5"), Clock(10, 11, 12, 500000)},
       {"TIMESTAMP", Day(1700, 5, 6), Stamp(1700, 5, 6, 0, 0, 0)},
       {"DATETIME", Text("2024-01-02T03:04:05.000006"), Stamp(2024, 1, 2, 3, 4, 5, 6)},
       // Text columns keep the exact text of numbers and dates.

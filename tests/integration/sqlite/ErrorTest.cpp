@@ -21,7 +21,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(SqliteOpen, AMissingFileIsAnErrorAndIsNotCreated) {
-  TempFolder folder;
+  ScratchDir folder;
   const auto missing = folder.path() / "missing.db";
   std::string message = MessageOf([&] { driver::OpenSqliteConnection(SqliteParams(missing)); });
   EXPECT_TRUE(Contains(message, missing.string())) << message;
@@ -36,7 +36,7 @@ TEST(SqliteOpen, AMissingFileIsAnErrorAndIsNotCreated) {
 }
 
 TEST(SqliteOpen, AFileThatIsNotADatabaseFailsAtConnect) {
-  TempFolder folder;
+  ScratchDir folder;
   const auto file = folder.path() / "notes.txt";
   std::ofstream(file) << std::string(4096, 'x');
   std::string message = MessageOf([&] { driver::OpenSqliteConnection(SqliteParams(file)); });
@@ -46,7 +46,7 @@ TEST(SqliteOpen, AFileThatIsNotADatabaseFailsAtConnect) {
 
 TEST(SqliteOpen, AnEmptyPathAndABadTimeoutAreRefused) {
   EXPECT_THROW(driver::OpenSqliteConnection(SqliteParams("")), DatabaseError);
-  TempFolder folder;
+  ScratchDir folder;
   EXPECT_THROW(driver::OpenSqliteConnection(SqliteParams(
                    folder.path() / "a.db", {{"create", "1"}, {"busy_timeout", "soon"}})),
                DatabaseError);

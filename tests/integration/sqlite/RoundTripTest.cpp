@@ -29,16 +29,16 @@ std::vector<Row> AllTypeRows() {
        Null()},
       {Int(2), Bool(false), Int(std::numeric_limits<int64_t>::min()), Dbl(-1.7976931348623157e308),
        Dec("-99999999999999.9999"), Dec("-9999999999999999999999999999.9999999999"), Day(1, 1, 1),
-       TimeOfDay(0, 0, 0), Stamp(1850, 6, 15, 10, 20, 30, 123456), Text(""), Text(""), Bin("")},
+       Clock(0, 0, 0), Stamp(1850, 6, 15, 10, 20, 30, 123456), Text(""), Text(""), Bin("")},
       {Int(3), Bool(true), Int(std::numeric_limits<int64_t>::max()), Dbl(0.1),
        Dec("12345678901234.5678"), Dec("1234567890123456789012345678.9012345678"),
-       Day(1899, 12, 31), TimeOfDay(23, 59, 59, 999999), Stamp(9999, 12, 31, 23, 59, 59, 999999),
+       Day(1899, 12, 31), Clock(23, 59, 59, 999999), Stamp(9999, 12, 31, 23, 59, 59, 999999),
        Text("x"), Text("Привет, 世界 😀"), Bin(std::string(1, '\0'))},
       {Int(4), Bool(true), Int(0), Dbl(5e-324), Dec("-0.0001"), Dec("0.0000000001"),
-       Day(2024, 2, 29), TimeOfDay(12, 0, 0, 1), Stamp(2000, 1, 1, 0, 0, 0),
-       Text(std::string(40, 'z')), Text("line1\r\nline2\ttab 'quote' \"dq\""), Bin(TenMegabytes())},
+       Day(2024, 2, 29), Clock(12, 0, 0, 1), Stamp(2000, 1, 1, 0, 0, 0), Text(std::string(40, 'z')),
+       Text("line1\r\nline2\ttab 'quote' \"dq\""), Bin(TenMegabytes())},
       {Int(5), Bool(false), Int(-1), Dbl(std::numeric_limits<double>::infinity()), Dec("100"),
-       Dec("-1.5"), Day(9999, 12, 31), TimeOfDay(0, 0, 0, 1), Stamp(1, 1, 1, 0, 0, 0, 1),
+       Dec("-1.5"), Day(9999, 12, 31), Clock(0, 0, 0, 1), Stamp(1, 1, 1, 0, 0, 0, 1),
        Text(std::string(1, '\x7f')), Text(std::string("a\0b", 3)), Bin("\xff\xfe")},
   };
 }
@@ -93,7 +93,7 @@ TEST_F(SqliteTest, ValuesAreStoredInTheFormsOtherToolsRead) {
   exec(kCreateAllTypes);
   exec("INSERT INTO t (id, b, d18, d38, dt, tm, ts) VALUES (?,?,?,?,?,?,?)",
        {Int(1), Bool(true), Dec("12345678901234.5678"), Dec("2.50"), Day(987, 3, 4),
-        TimeOfDay(7, 8, 9, 120000), Stamp(1850, 6, 15, 10, 20, 30, 123456)});
+        Clock(7, 8, 9, 120000), Stamp(1850, 6, 15, 10, 20, 30, 123456)});
   exec("INSERT INTO t (id, d18, ts) VALUES (?,?,?)",
        {Int(2), Dec("42.0000"), Stamp(2024, 1, 2, 3, 4, 5)});
   struct Case {

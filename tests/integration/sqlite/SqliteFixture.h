@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "DriverRows.h"
+#include "ScratchDir.h"
+#include "Values.h"
 #include "dataset/Driver.h"
 #include "dataset/Errors.h"
-#include "dataset/Value.h"
 #include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
@@ -22,61 +23,6 @@ namespace tarlic::test {
 using driver::Connection;
 using driver::ConnectParams;
 using driver::Statement;
-using Row = std::vector<Value>;
-
-inline Value Null() {
-  return Value();
-}
-inline Value Bool(bool v) {
-  Value r;
-  r.setBool(v);
-  return r;
-}
-inline Value Int(int64_t v) {
-  Value r;
-  r.setInt(v);
-  return r;
-}
-inline Value Dbl(double v) {
-  Value r;
-  r.setDouble(v);
-  return r;
-}
-inline Value Dec(std::string_view v) {
-  Value r;
-  r.setDecimal(Decimal::parse(v));
-  return r;
-}
-inline Value Day(int y, int m, int d) {
-  Value r;
-  r.setDate(Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)});
-  return r;
-}
-inline Time Clock(int h, int n, int s, int micro = 0) {
-  return Time{static_cast<uint8_t>(h), static_cast<uint8_t>(n), static_cast<uint8_t>(s),
-              static_cast<uint32_t>(micro)};
-}
-inline Value TimeOfDay(int h, int n, int s, int micro = 0) {
-  Value r;
-  r.setTime(Clock(h, n, s, micro));
-  return r;
-}
-inline Value Stamp(int y, int m, int d, int h, int n, int s, int micro = 0) {
-  Value r;
-  r.setTimestamp(
-      Timestamp{Date{y, static_cast<uint8_t>(m), static_cast<uint8_t>(d)}, Clock(h, n, s, micro)});
-  return r;
-}
-inline Value Text(std::string_view v) {
-  Value r;
-  r.setText(v);
-  return r;
-}
-inline Value Bin(std::string_view v) {
-  Value r;
-  r.setBinary(v);
-  return r;
-}
 
 // "Decimal 1.5000" and the like, for failure messages; a long text is cut.
 inline std::string Describe(const Value& v) {
@@ -94,26 +40,6 @@ inline void ExpectSameValue(const Value& actual, const Value& expected, const st
   EXPECT_TRUE(actual == expected) << where << ": got " << Describe(actual) << ", expected "
                                   << Describe(expected);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarlic-sqlite-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline ConnectParams SqliteParams(const std::filesystem::path& file,
                                   std::vector<std::pair<std::string, std::string>> props = {}) {
@@ -135,9 +61,7 @@ class SqliteTest : public ::testing::Test {
 
   // Runs one statement with parameters on `on` (default: db), giving rows affected.
   int64_t exec(std::string_view sql, const Row& params = {}, Connection* on = nullptr) {
-    auto stmt = (on ? on : db.get())->createStatement();
-    stmt->prepare(sql);
-    return stmt->execute(params);
+    return ExecSql(on ? *on : *db, sql, params);
   }
 
   // All rows of a query.
@@ -145,10 +69,7 @@ class SqliteTest : public ::testing::Test {
     auto stmt = (on ? on : db.get())->createStatement();
     stmt->prepare(sql);
     EXPECT_EQ(stmt->execute(params), -1);
-    std::vector<Row> rows;
-    Row row(stmt->columns().size());
-    while (stmt->fetch(row)) rows.push_back(row);
-    return rows;
+    return FetchAll(*stmt);
   }
 
   // The single value of a one-row, one-column query.
@@ -161,7 +82,7 @@ class SqliteTest : public ::testing::Test {
     return rows[0][0];
   }
 
-  TempFolder folder;
+  ScratchDir folder;
   std::unique_ptr<Connection> db;
 };
 

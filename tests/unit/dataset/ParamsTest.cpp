@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Values.h"
 #include "dataset/Errors.h"
 #include "dataset/ParamBinding.h"
 #include "dataset/Params.h"
@@ -10,11 +11,7 @@
 namespace tarlic {
 namespace {
 
-Value Int(int64_t i) {
-  Value v;
-  v.setInt(i);
-  return v;
-}
+using test::Int;
 
 TEST(ParamsTest, LookupByNameIgnoresCaseAndNamesTheMissingOne) {
   TParams params;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Values.h"
 #include "dataset/Driver.h"
 #include "dataset/Errors.h"
 #include "dataset/Value.h"
@@ -12,26 +13,11 @@
 namespace tarlic {
 namespace {
 
-Value Text(std::string_view s) {
-  Value v;
-  v.setText(s);
-  return v;
-}
-Value Int(int64_t i) {
-  Value v;
-  v.setInt(i);
-  return v;
-}
-Value Dbl(double d) {
-  Value v;
-  v.setDouble(d);
-  return v;
-}
-Value Dec(std::string_view s) {
-  Value v;
-  v.setDecimal(Decimal::parse(s));
-  return v;
-}
+using test::Dbl;
+using test::Dec;
+using test::Int;
+using test::Text;
+
 Value Ts(const Timestamp& t) {
   Value v;
   v.setTimestamp(t);

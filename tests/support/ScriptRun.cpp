@@ -1,0 +1,33 @@
+#include "ScriptRun.h"
+
+#include <filesystem>
+
+#include "LogLines.h"
+#include "RunProcess.h"
+
+namespace tarlic::test {
+
+RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::string_view script,
+                      const std::string& scriptName, const std::string& stdinName) {
+  ProcessOptions options;
+  options.workDir = dir.path().string();
+  options.args = {scriptName, "out.log"};
+  if (stdinName.empty()) {
+    WriteFileBytes(dir.File(scriptName), script);
+  } else {
+    WriteFileBytes(dir.File(stdinName), script);
+    options.stdinFile = dir.File(stdinName);
+  }
+  std::error_code ec;
+  std::filesystem::remove(dir.File("out.log"), ec);
+  const ProcessResult process = RunProcess(program, options);
+  RunResult result;
+  result.exitCode = process.exitCode;
+  result.out = process.out;
+  if (std::filesystem::exists(dir.File("out.log"), ec))
+    result.log = ReadFileBytes(dir.File("out.log"));
+  result.lines = LogLines(result.log);
+  return result;
+}
+
+}  // namespace tarlic::test
