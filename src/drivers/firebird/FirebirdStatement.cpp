@@ -84,6 +84,7 @@ void FirebirdStatement::prepare(std::string_view sql) {
   }
   in_.layout(true);
   type_ = queryStatementType();
+  singleRowInsert_ = type_ == isc_info_sql_stmt_insert && out_.count() == 0 && !hasPlan();
   if (own) temporary.commit();
 
   columnInfo_ = out_.describe();
@@ -103,6 +104,19 @@ int FirebirdStatement::queryStatementType() {
   if (InfoItem(p, buffer + sizeof buffer, code, value) && code == isc_info_sql_stmt_type)
     return static_cast<int>(value);
   return 0;
+}
+
+// An insert without a plan reads no table: it is INSERT ... VALUES (or DEFAULT VALUES),
+// whose success always stores, and reports, exactly one row, also through a view or with
+// triggers doing other work. Anything the server describes unusually counts as having one.
+bool FirebirdStatement::hasPlan() {
+  const char item = isc_info_sql_get_plan;
+  char buffer[16];
+  ISC_STATUS_ARRAY status;
+  isc_dsql_sql_info(status, handle_.handle(), 1, &item, sizeof buffer, buffer);
+  if (Failed(status)) return true;
+  if (buffer[0] != isc_info_sql_get_plan) return buffer[0] != isc_info_end;
+  return isc_vax_integer(buffer + 1, 2) != 0;
 }
 
 int64_t FirebirdStatement::recordsAffected() {
@@ -173,7 +187,9 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
     }
     isc_dsql_execute(status, tr.handle(), handle_.handle(), SQLDA_VERSION1, in);
     Check(status);
-    const int64_t count = IsDml(type_) ? recordsAffected() : 0;
+    // Asking the server costs a round through the client library per row; a single-row
+    // insert that succeeded has stored its row.
+    const int64_t count = singleRowInsert_ ? 1 : IsDml(type_) ? recordsAffected() : 0;
     if (own) own_.commit();
     return count;
   } catch (...) {

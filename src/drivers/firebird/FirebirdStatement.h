@@ -39,6 +39,7 @@ class FirebirdStatement final : public Statement {
   enum class Cursor : uint8_t { None, Open, Singleton };
 
   int queryStatementType();
+  bool hasPlan();
   int64_t recordsAffected();
   Transaction& cursorTransaction();
   void abandonCursor() noexcept;
@@ -49,8 +50,9 @@ class FirebirdStatement final : public Statement {
   Sqlda out_;
   std::vector<ColumnInfo> paramInfo_;
   std::vector<ColumnInfo> columnInfo_;
-  Transaction own_;  // the statement's own transaction outside an explicit one
-  int type_ = 0;     // isc_info_sql_stmt_*
+  Transaction own_;               // the statement's own transaction outside an explicit one
+  int type_ = 0;                  // isc_info_sql_stmt_*
+  bool singleRowInsert_ = false;  // INSERT ... VALUES: rows affected is 1 when it succeeds
   bool prepared_ = false;
   Cursor cursor_ = Cursor::None;
   bool cursorInExplicit_ = false;
