@@ -60,7 +60,10 @@ std::string EscapeSqlQuotes(std::string_view text) {
 }
 
 std::string SqlStringLiteral(std::string_view text) {
-  return "'" + EscapeSqlQuotes(text) + "'";
+  std::string out(1, '\'');
+  out += EscapeSqlQuotes(text);
+  out += '\'';
+  return out;
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {

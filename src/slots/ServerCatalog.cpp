@@ -370,7 +370,8 @@ void TMoveUnit::GetGenerators(std::vector<std::string>& list) {
   // on its way to the destination.
   for (std::string& entry : list) {
     const std::optional<int64_t> value = ReadGeneratorValue(*this, entry);
-    entry += "=" + std::to_string(value.value_or(-1));
+    entry += '=';
+    entry += std::to_string(value.value_or(-1));
   }
 }
 
