@@ -24,8 +24,7 @@ class ConversionError : public Error {
 // whole text.
 class DatabaseError : public Error {
  public:
-  explicit DatabaseError(const std::string& message, std::string sqlState = {},
-                         long code = 0)
+  explicit DatabaseError(const std::string& message, std::string sqlState = {}, long code = 0)
       : Error(message), sqlState_(std::move(sqlState)), code_(code) {}
   const std::string& sqlState() const { return sqlState_; }
   long code() const { return code_; }

@@ -34,7 +34,7 @@ struct Decimal {
   // Same number with another scale; throws ConversionError when digits would be lost or
   // the result does not fit 38 digits.
   Decimal rescaled(int32_t newScale) const;
-  std::string toString() const;  // "-123.4500" (always `scale` decimals)
+  std::string toString() const;                 // "-123.4500" (always `scale` decimals)
   static Decimal parse(std::string_view text);  // throws ConversionError
   // Numeric equality regardless of scale (1.50 == 1.5).
   friend bool operator==(const Decimal& a, const Decimal& b);
@@ -80,14 +80,38 @@ class Value {
   bool isNull() const { return type_ == DataType::Unknown; }
 
   void clear() { type_ = DataType::Unknown; }
-  void setBool(bool v) { type_ = DataType::Boolean; u_.b = v; }
-  void setInt(int64_t v) { type_ = DataType::Integer; u_.i = v; }
-  void setDouble(double v) { type_ = DataType::Float; u_.d = v; }
-  void setDecimal(const Decimal& v) { type_ = DataType::Decimal; u_.dec = v; }
-  void setDate(const Date& v) { type_ = DataType::Date; u_.date = v; }
-  void setTime(const Time& v) { type_ = DataType::Time; u_.time = v; }
-  void setTimestamp(const Timestamp& v) { type_ = DataType::Timestamp; u_.ts = v; }
-  void setText(std::string_view v) { type_ = DataType::Text; bytes_.assign(v.data(), v.size()); }
+  void setBool(bool v) {
+    type_ = DataType::Boolean;
+    u_.b = v;
+  }
+  void setInt(int64_t v) {
+    type_ = DataType::Integer;
+    u_.i = v;
+  }
+  void setDouble(double v) {
+    type_ = DataType::Float;
+    u_.d = v;
+  }
+  void setDecimal(const Decimal& v) {
+    type_ = DataType::Decimal;
+    u_.dec = v;
+  }
+  void setDate(const Date& v) {
+    type_ = DataType::Date;
+    u_.date = v;
+  }
+  void setTime(const Time& v) {
+    type_ = DataType::Time;
+    u_.time = v;
+  }
+  void setTimestamp(const Timestamp& v) {
+    type_ = DataType::Timestamp;
+    u_.ts = v;
+  }
+  void setText(std::string_view v) {
+    type_ = DataType::Text;
+    bytes_.assign(v.data(), v.size());
+  }
   void setBinary(std::string_view v) {
     type_ = DataType::Binary;
     bytes_.assign(v.data(), v.size());

@@ -81,7 +81,9 @@ class SessionScope {
 };
 
 // Shortcuts to the current session's run options.
-inline TRunOptions& RunOptions() { return CurrentSession().RunOptions; }
+inline TRunOptions& RunOptions() {
+  return CurrentSession().RunOptions;
+}
 
 // --- the reader, as the operators use it ------------------------------------------------
 // Next token of the current statement; false when the statement has no further token.

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
-#include "operators/ArgumentParsing.h"
-#include "operators/CommaList.h"
 #include "move/BatchMode.h"
 #include "move/TriggerKinds.h"
+#include "operators/ArgumentParsing.h"
+#include "operators/CommaList.h"
 
 namespace tarlic {
 
