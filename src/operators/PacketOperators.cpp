@@ -27,9 +27,7 @@ namespace {
 
 // Gives the mover its own source back however the packets end, and closes the registered
 // query: left open after a failed packet, the next PacketBM would read on from its old
-// cursor instead of running it with new keys. The destination is opened once for all
-// packets (the mover leaves an open destination as it is): opened per packet, its
-// no-row query would make the server read the whole, growing table every time.
+// cursor instead of running it with new keys.
 class PacketSourceScope {
  public:
   PacketSourceScope(TDBMove& mover, TDataSet& query)
@@ -39,17 +37,9 @@ class PacketSourceScope {
   ~PacketSourceScope() {
     mover_.Source = saved_;
     Close(&query_);
-    if (destination_) Close(destination_);
   }
   PacketSourceScope(const PacketSourceScope&) = delete;
   PacketSourceScope& operator=(const PacketSourceScope&) = delete;
-
-  void OpenDestination() {
-    TDataSet* destination = mover_.Destination;
-    if (!destination || destination->Active()) return;
-    destination->Open();
-    destination_ = destination;
-  }
 
  private:
   static void Close(TDataSet* dataSet) {
@@ -62,7 +52,6 @@ class PacketSourceScope {
   TDBMove& mover_;
   TDataSet& query_;
   TDataSet* saved_;
-  TDataSet* destination_ = nullptr;
 };
 
 int32_t KeyAsInt32(const TField& key) {
@@ -191,7 +180,6 @@ void TOpPacketBM::Execute() {
   mover.BatchMode = BatchMode;
   mover.AbortOnProblem = Flag1 || Flag2;
   mover.FieldMap = SplitCommaList(FieldMap);
-  scope.OpenDestination();
 
   static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};
   std::vector<Value> keys(2);
