@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kPrefix = "zdbc:";
 
+// Blanks around the name are ignored here, so that a message hides " PWD=..." too.
 bool IsPasswordName(std::string_view name) {
+  name = Trim(name);
   return SameText(name, "PWD") || SameText(name, "password");
 }
 
