@@ -3,11 +3,48 @@
 
 ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
 
-# Makes a fresh folder under $TMPDIR (removed on exit) the current one, as $work.
+# Empty while the databases are embedded files; the server's port once start_fb_server ran.
+fb_port=""
+
+# Makes a fresh folder under $TMPDIR (removed on exit, with a server started for it) the
+# current one, as $work.
 enter_work_dir() {  # name-prefix
   work="$(mktemp -d "${TMPDIR:-/tmp}/$1-XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
+  trap 'stop_fb_server; rm -rf "$work"' EXIT
   cd "$work"
+}
+
+# Starts a throwaway Firebird server (scripts/fb-server.sh) for the life of the benchmark;
+# from then on the databases of $work are reached through it over TCP, as a production
+# server would be. The client library and gfix take the login from ISC_USER/ISC_PASSWORD,
+# so that the password appears in no script and no log.
+start_fb_server() {  # port
+  source "$root/scripts/fb-server.sh"
+  fb_server_start "$work/server" "$1"
+  fb_port="$FB_SERVER_PORT"
+  export ISC_USER="$FB_SERVER_USER" ISC_PASSWORD="$FB_SERVER_PASSWORD"
+}
+
+stop_fb_server() {
+  if declare -F fb_server_stop > /dev/null; then fb_server_stop; fi
+}
+
+# The zdbc: URL of a Firebird database file, through the server when one was started.
+fb_url() {  # file
+  if [ -n "$fb_port" ]; then
+    echo "zdbc:firebird-3.0://127.0.0.1:$fb_port/$1"
+  else
+    echo "zdbc:firebird-3.0:///$1"
+  fi
+}
+
+# Forced writes off, so that the figures compare the moves rather than the disk.
+fb_write_async() {  # file
+  if [ -n "$fb_port" ]; then
+    gfix -write async "127.0.0.1/$fb_port:$1"
+  else
+    gfix -write async "$1" -user SYSDBA
+  fi
 }
 
 # Runs a tarlic script; fails the benchmark when tarlic does not end with 0.
@@ -24,7 +61,7 @@ run_script() {  # script-file log-file
 make_fb() {  # file [half]
   rm -f "$1"
   {
-    echo "Connect2 \"zdbc:firebird-3.0:///$1?create=true\";"
+    echo "Connect2 \"$(fb_url "$1")?create=true\";"
     echo "Execute2 \"$ddl\";"
     if [ "${2:-}" = half ]; then
       echo "Execute2 \"execute block as declare i integer = 0; begin while (i < $rows) do begin"
@@ -32,14 +69,14 @@ make_fb() {  # file [half]
     fi
   } > make.tls
   run_script make.tls make.log
-  gfix -write async "$1" -user SYSDBA
+  fb_write_async "$1"
 }
 
 # A new Firebird database holding the $rows rows every benchmark moves: the same values the
 # driver benchmarks write.
 make_fb_source() {  # file
   cat > fbsrc.tls <<SCRIPT
-Connect1 "zdbc:firebird-3.0:///$1?create=true";
+Connect1 "$(fb_url "$1")?create=true";
 Execute1 "$ddl";
 Execute1 "execute block as declare i integer = 0; begin while (i < $rows) do begin
   insert into BENCH values (:i, 'name-' || :i, :i * 1.2345,

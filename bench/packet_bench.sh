@@ -6,14 +6,23 @@
 # moves rather than the disk. Each move runs `repeat` times, alternating, and the best time of
 # each counts.
 #
-#   bench/packet_bench.sh [rows] [packet size] [repeat] [build folder]
-#                         (defaults: 1000000, 100000, 2, build-release)
+#   bench/packet_bench.sh [--server PORT] [rows] [packet size] [repeat] [build folder]
+#                         (defaults: embedded files, 1000000, 100000, 2, build-release)
+#
+# By default both databases are embedded files, the engine running inside tarlic. With
+# --server, a throwaway Firebird server (scripts/fb-server.sh) is started on PORT, or the next
+# free port, for the run, and both databases are reached through it over TCP.
 #
 # Build first, in Release:
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 #   cmake --build build-release --target tarlic
 set -euo pipefail
 
+server_port=""
+if [ "${1:-}" = --server ]; then
+  server_port="${2:?--server needs a port}"
+  shift 2
+fi
 rows="${1:-1000000}"
 packet="${2:-100000}"
 repeat="${3:-2}"
@@ -24,14 +33,20 @@ tarlic="$build/tarlic"
 
 source "$root/bench/bench_common.sh"
 enter_work_dir tarlic-packet-bench
+if [ -n "$server_port" ]; then
+  start_fb_server "$server_port"
+  echo "databases through a Firebird server on port $fb_port"
+else
+  echo "databases as embedded files"
+fi
 
 echo "preparing a source of $rows rows in $work"
 make_fb_source "$work/src.fdb"
-gfix -write async "$work/src.fdb" -user SYSDBA
+fb_write_async "$work/src.fdb"
 
-head='Connect1 "zdbc:firebird-3.0:///'"$work"'/src.fdb";
-Connect2 "zdbc:firebird-3.0:///'"$work"'/dst.fdb";
-CommitCount 10000;'
+head="Connect1 \"$(fb_url "$work/src.fdb")\";
+Connect2 \"$(fb_url "$work/dst.fdb")\";
+CommitCount 10000;"
 printf '%s\nSelect1 "select * from BENCH";\nBatchMove1 BENCH "" batAppend off off;\n' \
   "$head" > single.tls
 printf '%s\nPrepareSelect1 Q "select * from BENCH where ID > :Key1 and ID <= :Key2";\nPacketBM1 Q BENCH ID %d BENCH "" batAppend off off;\n' \

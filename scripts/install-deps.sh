@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libgtest-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
-  libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+  libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   clang
 )
 missing=()

@@ -4,5 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+
+# The tests of Firebird over TCP reach a throwaway server started for this run only.
+source scripts/fb-server.sh
+server_dir="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-fb-server-XXXXXX")"
+trap 'fb_server_stop; rm -rf "$server_dir"' EXIT
+fb_server_start "$server_dir/root"
+export TARLIC_FB_SERVER="127.0.0.1:$FB_SERVER_PORT"
+export TARLIC_FB_USER="$FB_SERVER_USER" TARLIC_FB_PASSWORD="$FB_SERVER_PASSWORD"
+
 cd build
 ctest --output-on-failure -j2 --timeout 600

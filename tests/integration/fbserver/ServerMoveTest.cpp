@@ -1,0 +1,163 @@
+// Firebird reached over TCP through a real server rather than as an embedded file: moves
+// through the wire protocol, a database created on the server, a refused login and a port
+// where nothing listens. scripts/test.sh starts the server (scripts/fb-server.sh) and names
+// it in TARLIC_FB_SERVER ("host:port"), TARLIC_FB_USER and TARLIC_FB_PASSWORD.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DriverRows.h"
+#include "LogLines.h"
+#include "ScratchDir.h"
+#include "ScriptRun.h"
+#include "Values.h"
+#include "dataset/Driver.h"
+#include "drivers/firebird/FirebirdDriver.h"
+
+namespace tarlic::test {
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A local port where nothing listens: the kernel picks a free one, which is then let go.
+int UnusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+class FirebirdServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = Env("TARLIC_FB_SERVER");
+    if (server_.empty()) GTEST_SKIP() << "TARLIC_FB_SERVER is not set (scripts/test.sh sets it)";
+    user_ = Env("TARLIC_FB_USER");
+    password_ = Env("TARLIC_FB_PASSWORD");
+    const size_t colon = server_.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << "TARLIC_FB_SERVER must be host:port";
+    host_ = server_.substr(0, colon);
+    port_ = std::stoi(server_.substr(colon + 1));
+  }
+
+  // The URL of a database file of the test folder on the server; the folder's absolute path
+  // follows the host's "/", so the database part starts with a second one.
+  std::string Url(const std::string& name, const std::string& password, bool create = false,
+                  const std::string& server = {}) const {
+    std::string url = "zdbc:firebird-3.0://" + (server.empty() ? server_ : server) + "/" +
+                      dir_.File(name) + "?UID=" + user_ + ";PWD=" + password;
+    return create ? url + ";create=true" : url;
+  }
+  std::string Url(const std::string& name, bool create = false) const {
+    return Url(name, password_, create);
+  }
+
+  // A connection of the test itself to a database of the folder, through the server.
+  std::unique_ptr<driver::Connection> Open(const std::string& name, bool create = false) const {
+    driver::ConnectParams params;
+    params.protocol = "firebird-3.0";
+    params.host = host_;
+    params.port = port_;
+    params.database = dir_.File(name);
+    params.user = user_;
+    params.password = password_;
+    if (create) params.properties.emplace_back("create", "true");
+    return driver::OpenFirebirdConnection(params);
+  }
+
+  RunResult Run(const std::string& script) { return RunScriptIn(TARLIC_BINARY, dir_, script); }
+
+  ScratchDir dir_;
+  std::string server_, host_, user_, password_;
+  int port_ = 0;
+};
+
+constexpr const char* kTable =
+    "create table %s (ID integer not null primary key, NAME varchar(40), "
+    "AMOUNT numeric(18,4), STAMP timestamp, NOTE blob sub_type text)";
+
+std::string TableDdl(const std::string& name) {
+  std::string ddl = kTable;
+  ddl.replace(ddl.find("%s"), 2, name);
+  return ddl;
+}
+
+// 1,000 rows are more than one batch of the wire protocol's prefetch, so the cursor of a
+// move is fetched across several round trips; every third NOTE is null.
+void FillSource(driver::Connection& db) {
+  ExecSql(db, TableDdl("SRC"));
+  ExecSql(db,
+          "execute block as declare i integer = 1; begin while (i <= 1000) do begin "
+          "insert into SRC values (:i, 'name ' || :i, :i * 1.2345 - 600, "
+          "dateadd(:i minute to timestamp '1899-12-31 23:00:00'), "
+          "iif(mod(:i, 3) = 0, null, 'note ' || :i)); i = i + 1; end end");
+}
+
+TEST_F(FirebirdServer, MovesEveryRowExactlyBetweenDatabasesOfTheServer) {
+  std::vector<Row> expected;
+  {
+    auto source = Open("src.fdb", true);
+    FillSource(*source);
+    expected = QueryRows(*source, "select * from SRC order by ID");
+  }
+  ASSERT_EQ(expected.size(), 1000u);
+
+  // The destination database is created on the server by tarlic's own connect.
+  const RunResult run =
+      Run("Connect1 \"" + Url("src.fdb") + "\";\nConnect2 \"" + Url("dst.fdb", true) +
+          "\";\nExecute2 \"" + TableDdl("ONE") + "\";\nExecute2 \"" + TableDdl("PACKETS") +
+          "\";\nCommitCount 300;\n"
+          "Select1 \"select * from SRC\";\n"
+          "BatchMove1 ONE \"\" batAppend off off;\n"
+          "PrepareSelect1 Q \"select * from SRC where ID > :Key1 and ID <= "
+          ":Key2\";\n"
+          "PacketBM1 Q SRC ID 400 PACKETS \"\" batAppend off off;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(ValuesAfter(run.lines, "AppendCount  : "),
+            (std::vector<std::string>{"1000", "400", "400", "200"}))
+      << run.log;
+  EXPECT_EQ(run.log.find(password_), std::string::npos) << "the log shows the password";
+
+  auto destination = Open("dst.fdb");
+  EXPECT_EQ(QueryRows(*destination, "select * from ONE order by ID"), expected);
+  EXPECT_EQ(QueryRows(*destination, "select * from PACKETS order by ID"), expected);
+}
+
+TEST_F(FirebirdServer, RefusedLoginFailsTheRunWithoutShowingThePassword) {
+  { Open("db.fdb", true); }
+  const std::string wrong = "not-the-password-7q";
+  const RunResult run = Run("Connect2 \"" + Url("db.fdb", wrong) + "\";\n");
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("user name and password are not defined"), std::string::npos) << run.log;
+  for (const std::string* text : {&run.log, &run.out})
+    EXPECT_EQ(text->find(wrong), std::string::npos) << "the password is shown:\n" << *text;
+}
+
+TEST_F(FirebirdServer, NoServerOnThePortFailsTheRunAtOnce) {
+  const std::string nowhere = host_ + ":" + std::to_string(UnusedPort());
+  const RunResult run = Run("Connect2 \"" + Url("db.fdb", password_, true, nowhere) +
+                            "\";\nExecute2 \"create table T (ID integer)\";\n");
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("Unable to complete network request to host"), std::string::npos)
+      << run.log;
+  EXPECT_EQ(run.log.find("SQL executed successfully"), std::string::npos) << run.log;
+}
+
+}  // namespace
+}  // namespace tarlic::test
