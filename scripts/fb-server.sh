@@ -27,12 +27,15 @@ fb_port_in_use() {  # port
 
 fb_server_start() {  # dir [first port]
   local root="$1" port="${2:-3057}"
-  local home=/usr/lib/x86_64-linux-gnu/firebird/3.0
   if [ ! -x /usr/sbin/firebird ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends firebird3.0-server > /dev/null
   fi
+  # The package's own root folder (messages, plugins, character sets), under the
+  # architecture's library folder.
+  local home
+  home="$(dirname /usr/lib/*/firebird/3.0/firebird.msg)"
   while fb_port_in_use "$port"; do port=$((port + 1)); done
 
   rm -rf "$root"
