@@ -46,8 +46,9 @@ void Check(const ISC_STATUS* status, const char* what) {
   }
 }
 
-// A fresh database with forced writes off, made with the raw API for every path.
-void CreateDatabase(const std::string& path) {
+// The attach parameters of every raw connection; `create` adds those of a fresh database
+// with forced writes off.
+std::string DatabaseParams(bool create) {
   std::string dpb(1, isc_dpb_version1);
   const auto add = [&](char item, std::string_view v) {
     dpb += item;
@@ -57,9 +58,17 @@ void CreateDatabase(const std::string& path) {
   add(isc_dpb_user_name, kUser);
   add(isc_dpb_password, kPassword);
   add(isc_dpb_lc_ctype, "UTF8");
-  add(isc_dpb_set_db_charset, "UTF8");
-  add(isc_dpb_sql_dialect, std::string(1, SQL_DIALECT_V6));
-  add(isc_dpb_force_write, std::string(1, '\0'));
+  if (create) {
+    add(isc_dpb_set_db_charset, "UTF8");
+    add(isc_dpb_sql_dialect, std::string(1, SQL_DIALECT_V6));
+    add(isc_dpb_force_write, std::string(1, '\0'));
+  }
+  return dpb;
+}
+
+// A fresh database, made with the raw API for every path.
+void CreateDatabase(const std::string& path) {
+  const std::string dpb = DatabaseParams(true);
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_create_database(status, 0, path.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
@@ -104,15 +113,7 @@ struct RawVars {
 
 struct RawDb {
   explicit RawDb(const std::string& path) {
-    std::string dpb(1, isc_dpb_version1);
-    const auto add = [&](char item, std::string_view v) {
-      dpb += item;
-      dpb += static_cast<char>(v.size());
-      dpb += v;
-    };
-    add(isc_dpb_user_name, kUser);
-    add(isc_dpb_password, kPassword);
-    add(isc_dpb_lc_ctype, "UTF8");
+    const std::string dpb = DatabaseParams(false);
     isc_attach_database(status, 0, path.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     Check(status, "attach");
   }

@@ -88,14 +88,10 @@ class FirebirdServer : public ::testing::Test {
   int port_ = 0;
 };
 
-constexpr const char* kTable =
-    "create table %s (ID integer not null primary key, NAME varchar(40), "
-    "AMOUNT numeric(18,4), STAMP timestamp, NOTE blob sub_type text)";
-
 std::string TableDdl(const std::string& name) {
-  std::string ddl = kTable;
-  ddl.replace(ddl.find("%s"), 2, name);
-  return ddl;
+  return "create table " + name +
+         " (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), "
+         "STAMP timestamp, NOTE blob sub_type text)";
 }
 
 // 1,000 rows are more than one batch of the wire protocol's prefetch, so the cursor of a
