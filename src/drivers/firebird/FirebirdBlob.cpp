@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drivers/firebird/FirebirdCharset.h"
 #include "drivers/firebird/FirebirdError.h"
 #include "drivers/firebird/FirebirdHandles.h"
 
@@ -10,6 +11,17 @@ namespace tarlic::driver::firebird {
 namespace {
 
 constexpr size_t kMaxSegment = 65535;  // a segment length is an unsigned short
+// UTF-8 bytes converted at a time: converted, they stay below a segment in any set.
+constexpr size_t kTextPiece = 16384;
+
+// The length of the longest prefix of `text` no longer than `n` that ends between
+// UTF-8 characters (all of a piece that is no valid UTF-8 there).
+size_t CutBetweenChars(std::string_view text, size_t n) {
+  if (n >= text.size()) return text.size();
+  size_t cut = n;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut > 0 ? cut : n;
+}
 
 // The stored length of the blob; only a hint, since a transliterating filter may change it.
 size_t TotalLength(BlobHandle& blob) {
@@ -61,6 +73,25 @@ ISC_QUAD WriteBlob(isc_db_handle* db, isc_tr_handle* tr, std::string_view data, 
       if (cut > 0) n = cut;
     }
     isc_put_segment(status, blob.handle(), static_cast<unsigned short>(n), data.data() + pos);
+    Check(status);
+    pos += n;
+  }
+  blob.close();
+  return id;
+}
+
+ISC_QUAD WriteTextBlob(isc_db_handle* db, isc_tr_handle* tr, std::string_view text,
+                       TextCodec& codec, std::string& scratch) {
+  BlobHandle blob;
+  ISC_QUAD id{};
+  blob.create(db, tr, &id);
+  ISC_STATUS_ARRAY status;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t n = CutBetweenChars(text.substr(pos), kTextPiece);
+    codec.fromUtf8(text.substr(pos, n), scratch);
+    isc_put_segment(status, blob.handle(), static_cast<unsigned short>(scratch.size()),
+                    scratch.data());
     Check(status);
     pos += n;
   }

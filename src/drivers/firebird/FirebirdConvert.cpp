@@ -130,6 +130,19 @@ int64_t ScaledInteger(const Value& value, int scale) {
   return static_cast<int64_t>(unscaled);
 }
 
+// Text of the slot's character set into UTF-8, naming the column when it is not text of
+// that set.
+void ToUtf8(TextCodec& codec, std::string_view bytes, const XSQLVAR& var, int position,
+            std::string& out) {
+  try {
+    codec.toUtf8(bytes, out);
+  } catch (const ConversionError& e) {
+    throw ConversionError("Column " + std::to_string(position) + " (" +
+                          std::string(var.aliasname, static_cast<size_t>(var.aliasname_length)) +
+                          "): " + e.what());
+  }
+}
+
 template <typename T>
 void StoreInteger(char* p, const Value& value, int64_t v) {
   if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) DoesNotFit(value);
@@ -155,10 +168,17 @@ void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const Blob
         bytes = std::string_view(p, static_cast<size_t>(var.sqllen));
         if (slot.utf8) bytes = FirstUtf8Chars(bytes, var.sqllen / slot.bytesPerChar);
       }
-      if (slot.binary)
+      if (slot.binary) {
         out.setBinary(bytes);
-      else
+      } else if (slot.codec == nullptr) {
         out.setText(bytes);
+      } else {
+        ToUtf8(*slot.codec, bytes, var, position, out.buffer());
+        // A multi-byte CHAR(n) comes padded to n times the longest character.
+        if (slot.kind == SqlKind::Text && slot.bytesPerChar > 1)
+          out.buffer().resize(FirstUtf8Chars(out.buffer(), var.sqllen / slot.bytesPerChar).size());
+        out.markText();
+      }
       return;
     }
     case SqlKind::Short:
@@ -183,7 +203,12 @@ void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const Blob
           Timestamp{DateFromIsc(ts.timestamp_date), TimeFromIsc(ts.timestamp_time)});
     }
     case SqlKind::Blob:
-      ReadBlob(blobs.db, blobs.tr, Load<ISC_QUAD>(p), out.buffer());
+      if (slot.codec == nullptr) {
+        ReadBlob(blobs.db, blobs.tr, Load<ISC_QUAD>(p), out.buffer());
+      } else {
+        ReadBlob(blobs.db, blobs.tr, Load<ISC_QUAD>(p), *blobs.scratch);
+        ToUtf8(*slot.codec, *blobs.scratch, var, position, out.buffer());
+      }
       if (slot.binary)
         out.markBinary();
       else
@@ -212,18 +237,24 @@ void BindValue(const Value& value, const SqlSlot& slot, int position, const Blob
       case SqlKind::Text:  // placeholders are laid out as VARCHAR; kept for completeness
       case SqlKind::Varying: {
         std::string text;
-        std::string_view bytes;
+        std::string_view source;  // UTF-8 unless the value is binary
         if (value.type() == DataType::Text || value.type() == DataType::Binary) {
-          bytes = value.bytes();
+          source = value.bytes();
         } else {
           text = value.asText();
-          bytes = text;
+          source = text;
+        }
+        std::string_view bytes = source;
+        const bool convert = slot.codec != nullptr && value.type() != DataType::Binary;
+        if (convert) {
+          slot.codec->fromUtf8(source, *blobs.scratch);
+          bytes = *blobs.scratch;
         }
         if (bytes.size() > static_cast<size_t>(var.sqllen))
           throw ConversionError("value of " + std::to_string(bytes.size()) +
                                 " bytes does not fit " + std::to_string(var.sqllen) + " bytes");
-        if (slot.utf8 && slot.bytesPerChar > 1) {
-          const size_t chars = CountUtf8Chars(bytes);
+        if ((slot.utf8 || convert) && slot.bytesPerChar > 1) {
+          const size_t chars = CountUtf8Chars(source);
           const size_t room = static_cast<size_t>(var.sqllen / slot.bytesPerChar);
           if (chars > room)
             throw ConversionError("value of " + std::to_string(chars) +
@@ -266,6 +297,8 @@ void BindValue(const Value& value, const SqlSlot& slot, int position, const Blob
           text = value.asText();
           bytes = text;
         }
+        if (slot.codec != nullptr && value.type() != DataType::Binary)
+          return Store(p, WriteTextBlob(blobs.db, blobs.tr, bytes, *slot.codec, *blobs.scratch));
         const bool cutAtChars = blobs.utf8 && value.type() == DataType::Text;
         return Store(p, WriteBlob(blobs.db, blobs.tr, bytes, cutAtChars));
       }

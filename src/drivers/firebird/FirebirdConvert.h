@@ -14,19 +14,25 @@ struct BlobContext {
   isc_db_handle* db = nullptr;
   isc_tr_handle* tr = nullptr;
   bool utf8 = false;  // the connection character set is UTF8: cut text blobs between characters
+  // The statement's buffer for text on its way between a character set and UTF-8.
+  std::string* scratch = nullptr;
 };
 
 // Days from the Firebird date origin (1858-11-17) to 1970-01-01.
 inline constexpr int64_t kIscDateShift = 40587;
 
-// Fills `out` from the fetched variable (`position` is 1-based, for messages).
+// Fills `out` from the fetched variable (`position` is 1-based, for messages). Text of a
+// slot with a codec arrives in UTF-8; bytes that are no text of the slot's character set
+// raise ConversionError naming the column.
 void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const BlobContext& blobs,
                Value& out);
 
 // Stores `value` into the placeholder as the server described it. A value that cannot be
 // read as that type, or does not fit it, raises ConversionError naming the placeholder.
 // Decimals are rescaled exactly (lost digits raise); doubles are rounded to the scale;
-// times keep the server's resolution of 1/10000 s, finer digits are dropped.
+// times keep the server's resolution of 1/10000 s, finer digits are dropped. Text goes
+// into the slot's character set first, and its length is checked in that set's bytes and
+// in characters; a character the set cannot hold raises ConversionError.
 void BindValue(const Value& value, const SqlSlot& slot, int position, const BlobContext& blobs,
                XSQLVAR& var);
 

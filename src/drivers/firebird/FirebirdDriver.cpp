@@ -38,16 +38,16 @@ bool IsTrue(std::string_view value) {
 }
 
 // The connection character set from "codepage" (win1251 -> WIN1251); UTF8 without it.
-std::string CharacterSet(const ConnectParams& params) {
+// Only a set whose text can be converted to and from UTF-8 is accepted, so that no value
+// ever crosses the connection in bytes nobody translated.
+const firebird::CharsetInfo& CharacterSet(const ConnectParams& params) {
   std::string name = Property(params, "codepage");
   if (name.empty()) name = Property(params, "lc_ctype");
-  if (name.empty()) return "UTF8";
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const bool word = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!word) throw Error("Invalid character set name in the codepage property: " + name);
-  }
-  return name;
+  if (name.empty()) return *firebird::CharsetByName("UTF8");
+  const firebird::CharsetInfo* charset = firebird::CharsetByName(name);
+  if (charset == nullptr)
+    throw Error("Unknown Firebird character set in the codepage property: " + name);
+  return *charset;
 }
 
 class ParameterBlock {
@@ -114,11 +114,10 @@ Attachment OpenAttachment(const ConnectParams& params, const std::string& charse
 }  // namespace
 
 std::unique_ptr<Connection> OpenFirebirdConnection(const ConnectParams& params) {
-  const std::string charset = CharacterSet(params);
-  Attachment attachment = OpenAttachment(params, charset);
-  const bool utf8 = charset == "UTF8" || charset == "UNICODE_FSS";
+  const firebird::CharsetInfo& charset = CharacterSet(params);
+  Attachment attachment = OpenAttachment(params, charset.name);
   return std::make_unique<firebird::FirebirdConnection>(
-      std::make_shared<firebird::Session>(std::move(attachment), params.protocol, utf8));
+      std::make_shared<firebird::Session>(std::move(attachment), params.protocol, charset));
 }
 
 }  // namespace tarlic::driver

@@ -7,8 +7,11 @@
 
 namespace tarlic::driver::firebird {
 
-Session::Session(Attachment attachment, std::string protocol, bool utf8)
-    : attachment_(std::move(attachment)), protocol_(std::move(protocol)), utf8_(utf8) {}
+Session::Session(Attachment attachment, std::string protocol, const CharsetInfo& charset)
+    : attachment_(std::move(attachment)),
+      protocol_(std::move(protocol)),
+      charset_(charset),
+      utf8_(charset.id == 3 || charset.id == 4) {}
 
 Session::~Session() {
   explicit_.rollbackQuietly();
@@ -18,6 +21,23 @@ std::string_view Session::TransactionParameters() {
   static constexpr char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                   isc_tpb_rec_version, isc_tpb_nowait};
   return std::string_view(kTpb, sizeof kTpb);
+}
+
+TextCodec* Session::codec(int id, const std::string& what) {
+  if (IsPassThroughCharset(id)) return nullptr;
+  auto& codec = codecs_.at(static_cast<size_t>(id & 0xFF));
+  if (!codec) {
+    const CharsetInfo* charset = CharsetById(id);
+    if (charset == nullptr || charset->iconv == nullptr)
+      throw Error(what + ": character set id " + std::to_string(id) +
+                  " cannot be converted to UTF-8");
+    codec = std::make_unique<TextCodec>(*charset);
+  }
+  return codec.get();
+}
+
+TextCodec* Session::textCodec() {
+  return codec(charset_.id, std::string("The connection character set ") + charset_.name);
 }
 
 void Session::startTransaction() {

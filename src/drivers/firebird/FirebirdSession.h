@@ -2,10 +2,13 @@
 // Statements hold the session too, so an attachment outlives every handle allocated on it.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "drivers/firebird/FirebirdCharset.h"
 #include "drivers/firebird/FirebirdHandles.h"
 
 namespace tarlic::driver::firebird {
@@ -14,7 +17,8 @@ class FirebirdStatement;
 
 class Session {
  public:
-  Session(Attachment attachment, std::string protocol, bool utf8);
+  // `charset` is the connection character set the attachment was opened with.
+  Session(Attachment attachment, std::string protocol, const CharsetInfo& charset);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -25,6 +29,14 @@ class Session {
 
   isc_db_handle* db() { return attachment_.handle(); }
   bool utf8() const { return utf8_; }
+  const CharsetInfo& charset() const { return charset_; }
+  // The converter for text in character set `id`, made on first use and kept for the
+  // session; nullptr when that text needs no conversion. An id no converter exists for
+  // raises an error naming `what`.
+  TextCodec* codec(int id, const std::string& what);
+  // The converter for statement texts and names: those travel in the connection
+  // character set (nullptr for UTF8 and NONE, whose texts are sent as they are).
+  TextCodec* textCodec();
   const std::string& protocol() const { return protocol_; }
 
   bool inTransaction() const { return explicit_.active(); }
@@ -44,7 +56,9 @@ class Session {
   Attachment attachment_;  // declared first: released last
   Transaction explicit_;
   std::string protocol_;
+  const CharsetInfo& charset_;
   bool utf8_;
+  std::array<std::unique_ptr<TextCodec>, 256> codecs_;
   std::vector<FirebirdStatement*> statements_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/firebird/FirebirdCharset.h"
 
 namespace tarlic::driver::firebird {
 
@@ -42,12 +43,14 @@ struct SqlSlot {
   bool utf8 = false;    // characters can be counted (UTF8, UNICODE_FSS)
   bool binary = false;  // OCTETS text or a blob that is not text
   bool nullable = true;
+  // Converts the slot's bytes from and to UTF-8; nullptr when they are UTF-8 already or
+  // are kept as they are (NONE, OCTETS). The statement sets it after layout.
+  TextCodec* codec = nullptr;
 };
 
 // Character set facts the driver needs, by Firebird character set id.
 uint8_t MaxBytesPerChar(int charset);
 bool IsUtf8Charset(int charset);
-inline constexpr int kCharsetOctets = 1;
 
 // "INTEGER", "NUMERIC(18,4)", "VARCHAR(40)", ... for messages.
 std::string SlotTypeName(const SqlSlot& slot);
@@ -76,6 +79,7 @@ class Sqlda {
   void layout(bool input);
 
   const std::vector<SqlSlot>& slots() const { return slots_; }
+  SqlSlot& slot(int i) { return slots_[static_cast<size_t>(i)]; }
   XSQLVAR& var(int i) { return get()->sqlvar[i]; }
   const XSQLVAR& var(int i) const { return get()->sqlvar[i]; }
 

@@ -64,7 +64,19 @@ void FirebirdStatement::prepare(std::string_view sql) {
   if (own) temporary.start(session_->db(), Session::TransactionParameters());
   Transaction& tr = own ? temporary : session_->explicitTransaction();
 
-  const std::string text(sql);  // the API wants it terminated; length 0 lifts the 64 KB cap
+  // The server reads the text in the connection character set; the API wants it
+  // terminated, and length 0 lifts the 64 KB cap.
+  std::string text;
+  if (TextCodec* codec = session_->textCodec()) {
+    try {
+      codec->fromUtf8(sql, text);
+    } catch (const ConversionError& e) {
+      throw Error(std::string("The statement text cannot be sent through a ") +
+                  session_->charset().name + " connection: " + e.what());
+    }
+  } else {
+    text.assign(sql);
+  }
   ISC_STATUS_ARRAY status;
   isc_dsql_prepare(status, tr.handle(), handle_.handle(), 0, text.c_str(), SQL_DIALECT_V6,
                    out_.get());
@@ -75,6 +87,7 @@ void FirebirdStatement::prepare(std::string_view sql) {
     Check(status);
   }
   out_.layout(false);
+  attachCodecs(out_, "Column");
   isc_dsql_describe_bind(status, handle_.handle(), SQLDA_VERSION1, in_.get());
   Check(status);
   if (in_.needsMore()) {
@@ -83,13 +96,44 @@ void FirebirdStatement::prepare(std::string_view sql) {
     Check(status);
   }
   in_.layout(true);
+  attachCodecs(in_, "Parameter");
   type_ = queryStatementType();
   singleRowInsert_ = type_ == isc_info_sql_stmt_insert && out_.count() == 0 && !hasPlan();
   if (own) temporary.commit();
 
   columnInfo_ = out_.describe();
   paramInfo_ = in_.describe();
+  convertNames(columnInfo_);
   prepared_ = true;
+}
+
+// Text slots learn how their bytes turn into UTF-8. The server describes text in the
+// connection character set, except NONE and OCTETS text, whose bytes are kept as they are,
+// and, on a NONE connection, text in the column's own set.
+void FirebirdStatement::attachCodecs(Sqlda& sqlda, const char* what) {
+  for (int i = 0; i < sqlda.count(); ++i) {
+    SqlSlot& slot = sqlda.slot(i);
+    const bool text = slot.kind == SqlKind::Text || slot.kind == SqlKind::Varying ||
+                      (slot.kind == SqlKind::Blob && !slot.binary);
+    slot.codec = text && !slot.binary
+                     ? session_->codec(slot.charset, what + (" " + std::to_string(i + 1)))
+                     : nullptr;
+  }
+}
+
+// Column names come in the connection character set too.
+void FirebirdStatement::convertNames(std::vector<ColumnInfo>& infos) {
+  TextCodec* codec = session_->textCodec();
+  if (codec == nullptr) return;
+  std::string name;
+  for (ColumnInfo& info : infos) {
+    try {
+      codec->toUtf8(info.name, name);
+      info.name = name;
+    } catch (const ConversionError&) {
+      // Not text of the set: the name keeps its bytes, as the server gave them.
+    }
+  }
 }
 
 int FirebirdStatement::queryStatementType() {
@@ -165,7 +209,7 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
   if (own) own_.start(session_->db(), Session::TransactionParameters());
   Transaction& tr = own ? own_ : session_->explicitTransaction();
   try {
-    const BlobContext blobs{session_->db(), tr.handle(), session_->utf8()};
+    const BlobContext blobs{session_->db(), tr.handle(), session_->utf8(), &scratch_};
     const auto& slots = in_.slots();
     for (size_t i = 0; i < params.size(); ++i)
       BindValue(params[i], slots[i], static_cast<int>(i + 1), blobs, in_.var(static_cast<int>(i)));
@@ -232,7 +276,8 @@ bool FirebirdStatement::fetch(std::span<Value> row) {
       ThrowStatus(status);
     }
   }
-  const BlobContext blobs{session_->db(), cursorTransaction().handle(), session_->utf8()};
+  const BlobContext blobs{session_->db(), cursorTransaction().handle(), session_->utf8(),
+                          &scratch_};
   const auto& slots = out_.slots();
   for (int i = 0; i < n; ++i) ReadValue(out_.var(i), slots[i], i + 1, blobs, row[i]);
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,8 @@ class FirebirdStatement final : public Statement {
   int64_t recordsAffected();
   Transaction& cursorTransaction();
   void abandonCursor() noexcept;
+  void attachCodecs(Sqlda& sqlda, const char* what);
+  void convertNames(std::vector<ColumnInfo>& infos);
 
   std::shared_ptr<Session> session_;
   StatementHandle handle_;
@@ -50,6 +53,7 @@ class FirebirdStatement final : public Statement {
   Sqlda out_;
   std::vector<ColumnInfo> paramInfo_;
   std::vector<ColumnInfo> columnInfo_;
+  std::string scratch_;           // text between a character set and UTF-8, reused row after row
   Transaction own_;               // the statement's own transaction outside an explicit one
   int type_ = 0;                  // isc_info_sql_stmt_*
   bool singleRowInsert_ = false;  // INSERT ... VALUES: rows affected is 1 when it succeeds

@@ -25,10 +25,12 @@ void Exec(Connection& db, const std::string& sql) {
   st->execute({});
 }
 
-// Inserts every case into a one-column table of its own and reads it back.
-void ExpectRoundTrips(Connection& db, const std::vector<TypeCase>& cases) {
+// Inserts every case into a one-column table of its own (named with `prefix`) and reads it
+// back.
+void ExpectRoundTrips(Connection& db, const std::vector<TypeCase>& cases,
+                      const std::string& prefix = "T") {
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string table = "T" + std::to_string(i);
+    const std::string table = prefix + std::to_string(i);
     Exec(db, "CREATE TABLE " + table + " (V " + cases[i].column + ")");
     auto insert = db.createStatement();
     insert->prepare("INSERT INTO " + table + " (V) VALUES (?)");
@@ -99,15 +101,19 @@ TEST_F(FirebirdTest, DatesAndTimesRoundTripIncludingOldDates) {
   ExpectRoundTrips(*db_, cases);
 }
 
+// Every case goes through a UTF8 connection and through a WIN1251 one: the driver converts
+// between the connection character set and UTF-8, and NONE and OCTETS keep their bytes.
 TEST_F(FirebirdTest, TextKeepsItsBytesAndCharPadding) {
   const std::string russian = "Привет, мир";
   const std::vector<TypeCase> cases = {
       {"VARCHAR(20)", Text(""), Text("")},
       {"VARCHAR(20)", Text(russian), Text(russian)},
       {"VARCHAR(11)", Text(russian), Text(russian)},  // 11 characters, 20 bytes
-      {"VARCHAR(4)", Text("\xF0\x9F\x98\x80"), Text("\xF0\x9F\x98\x80")},
       {"VARCHAR(20) CHARACTER SET WIN1251", Text(russian), Text(russian)},
+      {"VARCHAR(11) CHARACTER SET WIN1251", Text(russian), Text(russian)},
+      {"VARCHAR(6) CHARACTER SET KOI8R", Text("Ёжик ё"), Text("Ёжик ё")},
       {"VARCHAR(20) CHARACTER SET NONE", Text("plain"), Text("plain")},
+      {"VARCHAR(20) CHARACTER SET NONE", Text(russian), Text(russian)},  // UTF-8 bytes kept
       {"CHAR(5)", Text("ab"), Text("ab   ")},
       {"CHAR(5)", Text(""), Text("     ")},
       {"CHAR(3)", Text("жж"), Text("жж ")},
@@ -122,9 +128,60 @@ TEST_F(FirebirdTest, TextKeepsItsBytesAndCharPadding) {
       {"BLOB SUB_TYPE TEXT", Text(""), Text("")},
       {"BLOB SUB_TYPE TEXT", Text(russian), Text(russian)},
       {"BLOB SUB_TYPE TEXT CHARACTER SET WIN1251", Text(russian), Text(russian)},
+      {"BLOB SUB_TYPE TEXT CHARACTER SET NONE", Text(russian), Text(russian)},
       {"BLOB SUB_TYPE BINARY", Bin(""), Bin("")},
   };
   ExpectRoundTrips(*db_, cases);
+  auto win = open({{"codepage", "win1251"}});
+  ExpectRoundTrips(*win, cases, "W");
+
+  // Characters beyond WIN1251 only through the UTF8 connection.
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  ExpectRoundTrips(*db_,
+                   {{"VARCHAR(4)", Text(emoji), Text(emoji)},
+                    {"VARCHAR(1)", Text(emoji), Text(emoji)},
+                    {"BLOB SUB_TYPE TEXT", Text(emoji + russian), Text(emoji + russian)}},
+                   "E");
+}
+
+// A character that the connection's or the column's character set cannot hold fails the
+// row with a message naming the parameter and the character: never a '?', never altered
+// text.
+TEST_F(FirebirdTest, CharactersACharacterSetCannotHoldFailTheRow) {
+  exec(
+      "CREATE TABLE T (U VARCHAR(10), W VARCHAR(10) CHARACTER SET WIN1251, "
+      "BU BLOB SUB_TYPE TEXT, BW BLOB SUB_TYPE TEXT CHARACTER SET WIN1251)");
+  auto win = open({{"codepage", "win1251"}});
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  struct FailCase {
+    Connection* db;
+    const char* column;
+    const char* message;  // a part of the error text
+  };
+  const FailCase cases[] = {
+      // The connection cannot carry it: the driver refuses before the server sees it.
+      {win.get(), "U", "Parameter 1 (VARCHAR(10)): character U+1F600"},
+      {win.get(), "W", "cannot be stored in character set WIN1251"},
+      {win.get(), "BU", "Parameter 1 (BLOB SUB_TYPE TEXT): character U+1F600"},
+      {win.get(), "BW", "character U+1F600"},
+      // The connection carries it, the column cannot hold it: the server refuses.
+      {db_.get(), "W", "Cannot transliterate character between character sets"},
+      {db_.get(), "BW", "Cannot transliterate character between character sets"},
+  };
+  for (const FailCase& c : cases) {
+    const std::string sql = std::string("INSERT INTO T (") + c.column + ") VALUES (?)";
+    try {
+      exec(*c.db, sql, {Text("ok " + emoji)});
+      ADD_FAILURE() << c.column << ": the insert was accepted";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.column << ": " << e.what();
+    }
+  }
+  // Undefined in WIN1251 (0x98 has no character), so nothing may come out as '?'.
+  EXPECT_THROW(exec(*win, "INSERT INTO T (U) VALUES (?)", {Text("\xE2\x82\xAC\xC2\x98")}),
+               ConversionError);
+  EXPECT_EQ(query("SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(0)}}));
 }
 
 TEST_F(FirebirdTest, NullRoundTripsInEveryType) {
@@ -152,19 +209,84 @@ TEST_F(FirebirdTest, TenMegabyteBlobsRoundTrip) {
   ExpectRoundTrips(*db_, cases);
 }
 
-// A connection in WIN1251 sends and receives one byte per Cyrillic letter; the server
-// translates between connections with different character sets.
+// A WIN1251 connection carries one byte per Cyrillic letter, yet the values, the statement
+// texts (literals) and the column names the driver hands over are UTF-8 like any other.
 TEST_F(FirebirdTest, CodepageSetsTheConnectionCharacterSet) {
-  exec("CREATE TABLE T (V VARCHAR(10) CHARACTER SET WIN1251, U VARCHAR(10))");
+  exec(
+      "CREATE TABLE T (V VARCHAR(6) CHARACTER SET WIN1251, U VARCHAR(6), N VARCHAR(12) "
+      "CHARACTER SET NONE)");
   auto win = open({{"codepage", "win1251"}});
-  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";  // "Привет" in WIN1251
-  EXPECT_EQ(exec(*win, "INSERT INTO T VALUES (?, ?)", {Text(cp1251), Text(cp1251)}), 1);
-  EXPECT_EQ(query(*win, "SELECT V, U FROM T"), (std::vector<Row>{{Text(cp1251), Text(cp1251)}}));
-  EXPECT_EQ(query("SELECT V, U FROM T"), (std::vector<Row>{{Text("Привет"), Text("Привет")}}));
+  EXPECT_EQ(exec(*win, "INSERT INTO T VALUES (?, ?, ?)",
+                 {Text("Привет"), Text("Привет"), Text("Привет")}),
+            1);
+  // A literal travels in the connection character set, so in a NONE column it would keep
+  // WIN1251 bytes: N is left out.
+  EXPECT_EQ(exec(*win, "INSERT INTO T (V, U) VALUES ('Ёлка', 'Ёлка')"), 1);
+  const std::vector<Row> expected = {{Text("Привет"), Text("Привет"), Text("Привет")},
+                                     {Text("Ёлка"), Text("Ёлка"), Null()}};
+  EXPECT_EQ(query(*win, "SELECT V, U, N FROM T ORDER BY 1 DESC"), expected);
+  EXPECT_EQ(query("SELECT V, U, N FROM T ORDER BY 1 DESC"), expected);
+  // What the server holds, byte for byte: WIN1251 octets in V, the UTF-8 bytes in N.
+  EXPECT_EQ(query("SELECT CAST(V AS VARCHAR(6) CHARACTER SET OCTETS), "
+                  "CAST(N AS VARCHAR(12) CHARACTER SET OCTETS) FROM T WHERE U = 'Привет'"),
+            (std::vector<Row>{{Bin("\xCF\xF0\xE8\xE2\xE5\xF2"), Bin("Привет")}}));
+  EXPECT_EQ(query("SELECT CAST(V AS VARCHAR(6) CHARACTER SET OCTETS) FROM T WHERE U = 'Ёлка'"),
+            (std::vector<Row>{{Bin("\xA8\xEB\xEA\xE0")}}));
+
   auto columns = win->createStatement();
-  columns->prepare("SELECT V FROM T");
-  EXPECT_EQ(columns->columns()[0].size, 10);
-  EXPECT_EQ(columns->columns()[0].dataSize, 10);
+  columns->prepare("SELECT V AS \"Имя\" FROM T");
+  EXPECT_EQ(columns->columns()[0].name, "Имя");
+  EXPECT_EQ(columns->columns()[0].size, 6);
+  EXPECT_EQ(columns->columns()[0].dataSize, 6);
+  // A statement text the connection cannot carry is refused before the server sees it.
+  EXPECT_THROW(exec(*win, "INSERT INTO T (U) VALUES ('\xF0\x9F\x98\x80')"), Error);
+}
+
+// Every character set the driver converts agrees with the server on every character: a
+// text goes in through a connection in that set and is read back through a UTF8 one.
+TEST_F(FirebirdTest, ConnectionCharacterSetsAgreeWithTheServer) {
+  exec("CREATE TABLE T (CS VARCHAR(20), V VARCHAR(200))");
+  struct SetCase {
+    const char* codepage;
+    std::string text;  // characters the set holds
+  };
+  const SetCase cases[] = {
+      {"WIN1251", "Съешь же ещё этих мягких французских булок ЁЂЃЄЅІЇЈЉЊЋЌЎЏ№€"},
+      {"KOI8R", "Съешь же ещё этих мягких французских булок Ё═╬"},
+      {"KOI8U", "Ґанок їжак є Ї Є Ґ"},
+      {"DOS866", "Съешь же ещё этих мягких булок ░▒▓"},
+      {"CYRL", "Съешь же ещё этих мягких булок"},
+      {"ISO8859_5", "Съешь же ещё Ђ№"},
+      {"WIN1250", "Příliš žluťoučký kůň úpěl ďábelské ódy"},
+      {"WIN1252", "Déjà vu – naïve façade € œ ß"},
+      {"ISO8859_1", "Déjà vu naïve façade ß ÿ"},
+      {"ISO8859_2", "Zażółć gęślą jaźń"},
+      {"WIN1253", "Καλημέρα κόσμε"},
+      {"DOS850", "Déjà vu naïve façade ß"},
+      {"SJIS_0208", "日本語のテキスト"},
+      {"EUCJ_0208", "日本語のテキスト"},
+      {"GB18030", "中文文本 😀"},
+      {"BIG_5", "中文字"},
+  };
+  for (const SetCase& c : cases) {
+    auto db = open({{"codepage", c.codepage}});
+    exec(*db, "INSERT INTO T VALUES (?, ?)", {Text(c.codepage), Text(c.text)});
+    EXPECT_EQ(query(*db, "SELECT V FROM T WHERE CS = ?", {Text(c.codepage)}),
+              (std::vector<Row>{{Text(c.text)}}))
+        << c.codepage;
+    EXPECT_EQ(query("SELECT V FROM T WHERE CS = ?", {Text(c.codepage)}),
+              (std::vector<Row>{{Text(c.text)}}))
+        << c.codepage;
+  }
+}
+
+TEST_F(FirebirdTest, UnknownCodepageFailsTheConnect) {
+  try {
+    open({{"codepage", "klingon"}});
+    ADD_FAILURE() << "connected";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Unknown Firebird character set in the codepage property: klingon");
+  }
 }
 
 TEST_F(FirebirdTest, ColumnsDescribeTypeSizeAndName) {
