@@ -1,5 +1,6 @@
 // How destination fields find their source: by position without a field map, by name
-// through its six entry forms with one, and the checks on key fields that Prepare makes.
+// through its six entry forms with one, and the checks on the map and the key fields that
+// Prepare makes.
 #include "MoveFixture.h"
 
 namespace tarlic::test {
@@ -27,15 +28,16 @@ TEST_P(FieldMapTest, EntriesPairDestinationFieldsWithSourceFields) {
       {{"C=X"}, {Int(1), Text("a"), Text("b"), Text("x")}},
       {{"c=x"}, {Int(1), Text("a"), Text("b"), Text("x")}},
       {{"A=B", "B=A"}, {Int(1), Text("b"), Text("a"), Null()}},
-      {{"NOPE=X"}, {Int(1), Text("a"), Text("b"), Null()}},
+      {{"a=b", "b=A", "Id"}, {Int(1), Text("b"), Text("a"), Null()}},
+      // "DEST=" leaves its field empty; an empty entry (a trailing comma) names nothing.
+      {{"A=", "C=x", ""}, {Int(1), Null(), Text("b"), Text("x")}},
       // "*=" leaves every field without its own entry empty.
       {{"ID", "C=X", "*="}, {Int(1), Null(), Null(), Text("x")}},
       {{"*=X", "ID"}, {Int(1), Text("x"), Text("x"), Text("x")}},
       {{"B=", "*"}, {Int(1), Text("a"), Null(), Null()}},
       // The first entry naming a field wins; the last "*" entry counts.
       {{"A=X", "A=B", "*=B", "*=", "ID"}, {Int(1), Text("x"), Null(), Null()}},
-      // Nothing is trimmed: " A" names no field.
-      {{" A=X"}, {Int(1), Text("a"), Text("b"), Null()}},
+      {{"*=x", "*"}, {Int(1), Text("a"), Text("b"), Null()}},
   };
   for (const MapCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.map));
@@ -59,6 +61,45 @@ TEST_P(FieldMapTest, ByPositionStopsAtTheShorterSide) {
   EXPECT_EQ(dst_.Rows("select ID, A, B, C from D"),
             (std::vector<Row>{{Int(1), Text("a"), Null(), Null()},
                               {Int(1), Text("a"), Text("b"), Text("x")}}));
+}
+
+struct BadMapCase {
+  std::vector<std::string> map;
+  const char* message;
+};
+
+// A misspelt name would leave a column empty, or a value unused, in every row: the move
+// stops before any row is written and says which entry is wrong and what there is.
+TEST_P(FieldMapTest, AnEntryNamingAMissingFieldFailsTheMove) {
+  const char* const dest = "(its fields: ID, A, B, C)";
+  const char* const source = "(its fields: ID, A, B, X)";
+  const BadMapCase cases[] = {
+      {{"ID=ID", "A=NOPE"}, "Field map entry \"A=NOPE\": the source has no field \"NOPE\" "},
+      {{"ID=ID", "FOO=BAR"}, "Field map entry \"FOO=BAR\": table D has no field \"FOO\" "},
+      {{"FOO"}, "Field map entry \"FOO\": table D has no field \"FOO\" "},
+      {{"C"}, "Field map entry \"C\": the source has no field \"C\" "},
+      {{"X=X"}, "Field map entry \"X=X\": table D has no field \"X\" "},
+      {{"NOPE="}, "Field map entry \"NOPE=\": table D has no field \"NOPE\" "},
+      {{"*", "*=NOPE"}, "Field map entry \"*=NOPE\": the source has no field \"NOPE\" "},
+      // Nothing is trimmed: " A" is not A.
+      {{" A=X"}, "Field map entry \" A=X\": table D has no field \" A\" "},
+      {{"A= X"}, "Field map entry \"A= X\": the source has no field \" X\" "},
+  };
+  for (const BadMapCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.map));
+    for (TBatchMode mode : {batAppend, batAppendUpdate}) {
+      Point("select ID, A, B, X from S", "D");
+      mover_.FieldMap = c.map;
+      mover_.BatchMode = mode;
+      const std::string side =
+          std::string(c.message).find("table D") != std::string::npos ? dest : source;
+      EXPECT_EQ(ExecuteError(), c.message + side);
+      EXPECT_EQ(mover_.AppendCount + mover_.UpdateCount, 0);
+      EXPECT_FALSE(source_->Active());
+      EXPECT_FALSE(dest_->Active());
+    }
+  }
+  EXPECT_EQ(dst_.Scalar("select count(*) from D"), 0);
 }
 
 struct PrepareCase {
