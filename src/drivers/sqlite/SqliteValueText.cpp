@@ -181,9 +181,11 @@ bool ParseDecimal(std::string_view text, Decimal& out) {
 
 bool DecimalFromReal(double value, Decimal& out) {
   if (!std::isfinite(value)) return false;
-  // 15 significant digits: what a double holds of any decimal, and what SQLite prints.
+  // The shortest text that reads back as the same double: every digit the double holds
+  // (up to 17), none of its binary expansion beyond them. Fifteen digits, what SQLite
+  // prints, would cut 12345678901234.568 to 12345678901234.6.
   char text[40];
-  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
   if (result.ec != std::errc()) return false;
   if (!ParseDecimal(std::string_view(text, static_cast<size_t>(result.ptr - text)), out))
     return false;

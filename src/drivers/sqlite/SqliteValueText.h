@@ -27,8 +27,9 @@ size_t FormatInteger(int64_t value, char* out);
 // Exact reading of "[+-]digits[.digits][e[+-]digits]"; false for anything else or for more
 // than 38 significant digits.
 bool ParseDecimal(std::string_view text, Decimal& out);
-// The decimal that SQLite shows for a REAL (15 significant digits, trailing zeros
-// dropped). Exact for every decimal of up to 15 digits that was stored as a REAL.
+// The decimal of the shortest text that reads back as the same REAL (trailing zeros
+// dropped): all the digits the double holds. Exact for every decimal of up to 15 digits
+// that was stored as a REAL; false for infinities, NaN and more than 38 digits.
 bool DecimalFromReal(double value, Decimal& out);
 // The same decimal, found by arithmetic alone, when it has at most `scale` decimals and at
 // most 15 digits; false otherwise (DecimalFromReal then decides).

@@ -144,5 +144,31 @@ TEST_F(SqliteTest, StoredValuesThatDoNotReadAsTheColumnTypeComeBackAsStored) {
   }
 }
 
+// A REAL in a decimal column reads as the shortest decimal that reads back as the same
+// double, at the column's scale when that loses no digit, else with every digit it has
+// (the destination then applies its own scale rule); beyond 38 digits it stays a double.
+TEST_F(SqliteTest, ARealInADecimalColumnKeepsEveryDigit) {
+  const Stored cases[] = {
+      {"NUMERIC(18,4)", "12345678901234.5678", Dec("12345678901234.5680")},
+      {"NUMERIC(18,4)", "0.1", Dec("0.1000")},
+      {"NUMERIC(18,4)", "0.1e0 + 0.2e0", Dec("0.30000000000000004")},
+      {"NUMERIC(10,2)", "2.675", Dec("2.675")},
+      {"NUMERIC(18,4)", "1e-7", Dec("0.0000001")},
+      {"NUMERIC(18,10)", "1e-7", Dec("0.0000001000")},
+      {"NUMERIC(38,0)", "1.5e20", Dec("150000000000000000000")},
+      {"NUMERIC(38,4)", "-123456789012.34567", Dec("-123456789012.34567")},
+      {"NUMERIC(18,4)", "1e300", Dbl(1e300)},
+  };
+  int n = 0;
+  for (const Stored& c : cases) {
+    std::string table = "r" + std::to_string(++n);
+    exec("CREATE TABLE " + table + " (v " + c.declared + ")");
+    exec("INSERT INTO " + table + " VALUES (" + c.literal + ")");
+    ASSERT_EQ(scalar("SELECT typeof(v) FROM " + table).asText(), "real") << c.literal;
+    ExpectSameValue(scalar("SELECT v FROM " + table), c.expected,
+                    std::string(c.declared) + " holding " + c.literal);
+  }
+}
+
 }  // namespace
 }  // namespace tarlic::test

@@ -61,9 +61,16 @@ TEST(SqliteValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
       {0.1, "0.1"},
       {-1.5, "-1.5"},
       {12345678901.2345, "12345678901.2345"},
-      {0.1 + 0.2, "0.3"},  // as SQLite shows it: 15 digits
+      // Every digit the double holds, not the 15 that SQLite shows: the shortest text that
+      // reads back as the same double.
+      {0.1 + 0.2, "0.30000000000000004"},
+      {12345678901234.5678, "12345678901234.568"},  // the double is ...568359375
+      {2.675, "2.675"},                             // not 2.67499999999999982236...
+      {-9007199254740993.0, "-9007199254740992"},
+      {1e-7, "0.0000001"},
       {1e-10, "0.0000000001"},
       {1.2e20, "120000000000000000000"},
+      {1.2345678901234568e37, "12345678901234568000000000000000000000"},
       {0.0, "0"},
   };
   for (const auto& c : cases) {
@@ -95,6 +102,8 @@ TEST(SqliteValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
   EXPECT_FALSE(DecimalFromReal(INFINITY, d));
   EXPECT_FALSE(DecimalFromReal(NAN, d));
   EXPECT_FALSE(DecimalFromReal(1e300, d));
+  EXPECT_FALSE(DecimalFromReal(1.2345678901234567e38, d));  // 39 digits
+  EXPECT_FALSE(DecimalFromReal(5e-324, d));
 }
 
 TEST(SqliteValueText, RescalingNeverLosesDigits) {

@@ -1,0 +1,44 @@
+// A REAL of a SQLite decimal column moved into a Firebird NUMERIC keeps every digit the
+// double holds: 12345678901234.5678 is stored in SQLite as the double 12345678901234.568359375,
+// whose shortest text 12345678901234.568 lands at scale 4, where 15 digits would have made it
+// 12345678901234.6000.
+#include "MoveFixture.h"
+
+namespace tarlic::test {
+namespace {
+
+TEST(RealDigits, ARealMovesFromSqliteIntoAFirebirdNumericWithAllItsDigits) {
+  ScratchDir dir;
+  TestDb src(dir, kSqlite, "source");
+  TestDb dst(dir, kFirebird, "dest");
+  src.Exec("create table S (ID integer, N NUMERIC(18,4))");
+  src.Exec("insert into S values (1, 12345678901234.5678), (2, 0.1), (3, -0.0001), "
+           "(4, 0.1e0 + 0.2e0), (5, -99999999999.9999)");
+  dst.Exec("create table D (ID integer not null primary key, N NUMERIC(18,4))");
+  ASSERT_EQ(src.Scalar("select count(*) from S where typeof(N) = 'real'"), 5);
+
+  auto source = src.Cursor("select ID, N from S order by ID");
+  auto dest = dst.Cursor("select * from D where (1 = 2)");
+  TDBAMove mover;
+  mover.CommitCount = 100;
+  mover.UseSQL = true;
+  mover.Source = source.get();
+  mover.Destination = dest.get();
+  mover.KeyFields = {"ID"};
+  mover.BatchMode = batAppend;
+  mover.Execute();
+
+  // 0.30000000000000004 has more places than the column: refused as a problem row by the
+  // destination, not rounded unseen.
+  ASSERT_EQ(mover.Problems.size(), 1u);
+  EXPECT_EQ(mover.Problems[0].rfind("ID=4; ", 0), 0u) << mover.Problems[0];
+  EXPECT_EQ(mover.AppendCount, 4);
+  EXPECT_EQ(dst.Rows("select ID, N from D order by ID"),
+            (std::vector<Row>{{Int(1), Dec("12345678901234.5680")},
+                              {Int(2), Dec("0.1000")},
+                              {Int(3), Dec("-0.0001")},
+                              {Int(5), Dec("-99999999999.9999")}}));
+}
+
+}  // namespace
+}  // namespace tarlic::test
