@@ -1,5 +1,6 @@
 #include "access/ZdbcUrl.h"
 
+#include "access/HidePasswords.h"
 #include "dataset/Errors.h"
 #include "util/Strings.h"
 
@@ -9,18 +10,8 @@ namespace {
 
 constexpr std::string_view kPrefix = "zdbc:";
 
-// Blanks around the name are ignored here, so that a message hides " PWD=..." too.
-bool IsPasswordName(std::string_view name) {
-  name = Trim(name);
-  return SameText(name, "PWD") || SameText(name, "password");
-}
-
-std::string_view ItemName(std::string_view item) {
-  return item.substr(0, item.find('='));
-}
-
 [[noreturn]] void RaiseIncorrectUrl(std::string_view connectString) {
-  throw Error("Incorrect connection URL: " + ZdbcUrlWithoutPassword(connectString));
+  throw Error("Incorrect connection URL: " + HidePasswords(connectString));
 }
 
 // Value of the first property of that name (letter case ignored); empty when absent.
@@ -95,26 +86,6 @@ ZdbcUrl ParseZdbcUrl(std::string_view connectString) {
   url.password = PropertyValue(url.properties, "PWD");
   if (url.password.empty()) url.password = PropertyValue(url.properties, "password");
   return url;
-}
-
-std::string ZdbcUrlWithoutPassword(std::string_view s) {
-  const size_t query = s.find('?');
-  if (query == std::string_view::npos) return std::string(s);
-  std::string result(s.substr(0, query + 1));
-  std::string_view items = s.substr(query + 1);
-  bool first = true;
-  for (;;) {
-    const size_t semi = items.find(';');
-    const std::string_view item = items.substr(0, semi);
-    if (!IsPasswordName(ItemName(item))) {
-      if (!first) result += ';';
-      result.append(item);
-      first = false;
-    }
-    if (semi == std::string_view::npos) break;
-    items.remove_prefix(semi + 1);
-  }
-  return result;
 }
 
 }  // namespace tarlic

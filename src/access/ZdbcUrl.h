@@ -26,11 +26,8 @@ struct ZdbcUrl {
 std::optional<std::string> ZdbcProtocol(std::string_view connectString);
 
 // Takes apart a string that ZdbcProtocol accepted. A malformed remainder raises
-// "Incorrect connection URL: %s" (the string without its password); a port that is no
+// "Incorrect connection URL: %s" (the string with its password masked); a port that is no
 // integer raises "'%s' is not a valid integer value".
 ZdbcUrl ParseZdbcUrl(std::string_view connectString);
-
-// The string with its PWD and password properties left out, for messages.
-std::string ZdbcUrlWithoutPassword(std::string_view connectString);
 
 }  // namespace tarlic

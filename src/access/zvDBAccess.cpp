@@ -35,7 +35,8 @@ std::unique_ptr<TDataSet> TDBAccess::CreateDataSet(TComponent*, TDataSetKind) co
   return nullptr;
 }
 
-std::unique_ptr<TCustomConnection> TDBAccess::CreateConnection(const std::string&) const {
+std::unique_ptr<TCustomConnection> TDBAccess::CreateConnection(const std::string&,
+                                                               const std::optional<TLogin>&) const {
   return nullptr;
 }
 
@@ -113,10 +114,11 @@ TDBAccessClass TAccessRegistry::FindAccessClass(const TDataSetClass* dataSetClas
 
 bool TAccessRegistry::CreateAccessConnection(const std::string& connectString,
                                              TDBAccessClass& access,
-                                             std::unique_ptr<TCustomConnection>& connection) const {
+                                             std::unique_ptr<TCustomConnection>& connection,
+                                             const std::optional<TLogin>& login) const {
   for (TDBAccessClass candidate : classes_) {
     access = candidate;
-    connection = candidate->CreateConnection(connectString);
+    connection = candidate->CreateConnection(connectString, login);
     if (connection) return true;
   }
   access = nullptr;
@@ -142,8 +144,9 @@ TDBAccessClass FindAccessClass(const TDataSetClass* dataSetClass) {
 }
 
 bool CreateAccessConnection(const std::string& connectString, TDBAccessClass& access,
-                            std::unique_ptr<TCustomConnection>& connection) {
-  return AccessRegistry().CreateAccessConnection(connectString, access, connection);
+                            std::unique_ptr<TCustomConnection>& connection,
+                            const std::optional<TLogin>& login) {
+  return AccessRegistry().CreateAccessConnection(connectString, access, connection, login);
 }
 
 }  // namespace tarlic

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ class TAccessCapabilities {
   uint8_t bits_ = 0;
 };
 
+// A user name and password given apart from the connect string (Connect2 path user
+// password). They win over what the string names, so that a password holding ";", "?" or
+// "=" logs in as typed: the text of the string cannot carry such a password whole.
+struct TLogin {
+  std::string User;
+  std::string Password;
+};
+
 class TDBAccess;
 // An access class: the class reference that slots and movers keep.
 using TDBAccessClass = const TDBAccess*;
@@ -75,9 +84,13 @@ class TDBAccess {
   // caller owns it. Null for a kind this class does not create.
   virtual std::unique_ptr<TDataSet> CreateDataSet(TComponent* connection, TDataSetKind kind) const;
   // A new open connection, or null when the string is not meant for this class. Failures
-  // while opening raise, after the half-built connection is freed.
+  // while opening raise, after the half-built connection is freed. A login, when given,
+  // replaces the user and password of the string.
   virtual std::unique_ptr<TCustomConnection> CreateConnection(
-      const std::string& connectString) const;
+      const std::string& connectString, const std::optional<TLogin>& login) const;
+  std::unique_ptr<TCustomConnection> CreateConnection(const std::string& connectString) const {
+    return CreateConnection(connectString, std::nullopt);
+  }
   virtual int64_t ExecuteStatement(TDataSet* dataSet, std::string_view sql, TParams* params,
                                    std::unique_ptr<TDataSet>* resultSet) const;
   virtual int64_t Execute(TDataSet* dataSet) const;
@@ -107,7 +120,8 @@ class TAccessRegistry {
   // Offers the string to each class in order. True with the accepting class and its open
   // connection; false with both null. A class's exception ends the walk and propagates.
   bool CreateAccessConnection(const std::string& connectString, TDBAccessClass& access,
-                              std::unique_ptr<TCustomConnection>& connection) const;
+                              std::unique_ptr<TCustomConnection>& connection,
+                              const std::optional<TLogin>& login = std::nullopt) const;
 
   const std::vector<TDBAccessClass>& Classes() const { return classes_; }
 
@@ -125,6 +139,7 @@ inline TDBAccessClass FindAccessClass(const TDataSet& dataSet) {
   return FindAccessClass(dataSet.ClassType());
 }
 bool CreateAccessConnection(const std::string& connectString, TDBAccessClass& access,
-                            std::unique_ptr<TCustomConnection>& connection);
+                            std::unique_ptr<TCustomConnection>& connection,
+                            const std::optional<TLogin>& login = std::nullopt);
 
 }  // namespace tarlic

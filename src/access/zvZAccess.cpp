@@ -66,7 +66,7 @@ std::unique_ptr<TDataSet> TZAccess::CreateDataSet(TComponent* component, TDataSe
 }
 
 std::unique_ptr<TCustomConnection> TZAccess::CreateConnection(
-    const std::string& connectString) const {
+    const std::string& connectString, const std::optional<TLogin>& login) const {
   const std::optional<std::string> protocol = ZdbcProtocol(connectString);
   if (!protocol) return nullptr;
   auto connection = std::make_unique<TZConnection>();
@@ -77,8 +77,8 @@ std::unique_ptr<TCustomConnection> TZAccess::CreateConnection(
   connection->HostName = url.host;
   if (url.port != 0) connection->Port = url.port;
   connection->Database = url.database;
-  connection->User = url.user;
-  connection->Password = url.password;
+  connection->User = login ? login->User : url.user;
+  connection->Password = login ? login->Password : url.password;
   connection->Properties = std::move(url.properties);
   connection->TransactIsolationLevel = TZTransactIsolationLevel::tiReadCommitted;
   connection->SetDriverOpener(std::move(opener));

@@ -17,8 +17,9 @@ class TZAccess : public TDBAccess {
   TServerKind GetServerKind(TComponent* component) const override;
   TDataSetKind GetDataSetKind(TDataSet* dataSet) const override;
   std::unique_ptr<TDataSet> CreateDataSet(TComponent* connection, TDataSetKind kind) const override;
+  using TDBAccess::CreateConnection;
   std::unique_ptr<TCustomConnection> CreateConnection(
-      const std::string& connectString) const override;
+      const std::string& connectString, const std::optional<TLogin>& login) const override;
   int64_t Execute(TDataSet* dataSet) const override;
   void StartTransaction(TComponent* component) const override;
   void EndTransaction(TComponent* component, bool commit) const override;

@@ -1,13 +1,11 @@
 #include "operators/ConnectUrl.h"
 
+#include "access/HidePasswords.h"
 #include "util/Strings.h"
 
 namespace tarlic {
 
 namespace {
-
-// The masked password does not tell how long the real one is.
-constexpr const char* kPasswordMask = "********";
 
 // From the last "." to the end, unless a path or drive delimiter follows that ".".
 std::string_view FileExtension(std::string_view path) {
@@ -39,9 +37,9 @@ TConnectUrl ComposeConnectUrl(const std::string& connectString, const std::strin
     }
   }
 
-  const std::string head =
-      "zdbc:" + protocol + "://" + host + "/" + database + "?UID=" + userName + ";PWD=";
-  return TConnectUrl{head + password + suffix, head + kPasswordMask + suffix};
+  std::string url = "zdbc:" + protocol + "://" + host + "/" + database + "?UID=" + userName +
+                    ";PWD=" + std::string(kPasswordMask) + suffix;
+  return TConnectUrl{std::move(url), TLogin{userName, password}};
 }
 
 }  // namespace tarlic

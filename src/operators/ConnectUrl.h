@@ -1,14 +1,17 @@
 // How Connect1/Connect2 turn a database path, a user name and a password into a connection
-// URL, and the form of that URL that may be written to the log.
+// URL. The URL keeps the password masked: a ";", "?" or "=" in a password would break the
+// URL apart, so user and password go to the connection as typed, beside the URL.
 #pragma once
 
 #include <string>
 
+#include "access/zvDBAccess.h"
+
 namespace tarlic {
 
 struct TConnectUrl {
-  std::string Url;        // what the data module connects with
-  std::string LoggedUrl;  // the same with the password masked
+  std::string Url;  // what the log shows and the data module connects with
+  TLogin Login;     // user and password as typed; they win over those of the URL
 };
 
 // Interbase/Firebird database files (.gdb, .fdb) get the interbase-6 protocol and the

@@ -1,4 +1,5 @@
 // Connect, StartTransaction, Commit, ForceWrites and the rollback of the empty statement.
+#include "access/HidePasswords.h"
 #include "interpreter/Interpreter.h"
 #include "operators/ConnectUrl.h"
 #include "operators/OperatorSupport.h"
@@ -11,26 +12,26 @@ void TOpConnect::Parse(int32_t connection) {
   Connection = connection;
   ConnectString = ReadRequired("Connect string or Server Name");
   // Echo shows the statement as written: the passwords in it must not reach the log.
-  const std::string shown = ConnectStringWithoutPassword(ConnectString);
+  const std::string shown = HidePasswords(ConnectString);
   if (shown != ConnectString) HideLastTokenFromEcho("\"" + shown + "\"");
   // A present token is the user name even when it is an empty quoted one; the URL step
   // below still treats an empty name as absent.
   if (ReadToken(UserName)) {
     if (ReadToken(Password)) {
-      if (!Password.empty()) HideLastTokenFromEcho("********");
+      if (!Password.empty()) HideLastTokenFromEcho(std::string(kPasswordMask));
       ExpectEnd();
     }
   }
 }
 
 void TOpConnect::Execute() {
-  std::string connectString = ConnectString;
-  if (!UserName.empty()) {
-    TConnectUrl url = ComposeConnectUrl(ConnectString, UserName, Password);
-    WriteLog("Use connection: " + url.LoggedUrl);
-    connectString = std::move(url.Url);
+  if (UserName.empty()) {
+    DataModule().Connect(Connection, ConnectString);
+  } else {
+    const TConnectUrl url = ComposeConnectUrl(ConnectString, UserName, Password);
+    WriteLog("Use connection: " + url.Url);
+    DataModule().Connect(Connection, url.Url, url.Login);
   }
-  DataModule().Connect(Connection, connectString);
   if (ResultOn()) WriteLog("Connected successfully");
 }
 

@@ -1,5 +1,6 @@
 // A connection slot: its connection and datasets, opened and freed together, and the
 // general operations the operators run on it.
+#include "access/HidePasswords.h"
 #include "access/zvDBAccess.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
@@ -9,6 +10,28 @@
 namespace tarlic {
 
 namespace {
+
+// Opens the connection; a failure's message is passed on with the passwords of the string
+// masked, since a driver may quote the database part, which holds them when the string's
+// properties do not stand behind a "?".
+bool OpenConnection(const std::string& connectString, const std::optional<TLogin>& login,
+                    TDBAccessClass& access, std::unique_ptr<TCustomConnection>& connection) {
+  try {
+    return CreateAccessConnection(connectString, access, connection, login);
+  } catch (const DatabaseError& e) {
+    const std::string shown = HidePasswordsIn(e.what(), connectString);
+    if (shown == e.what()) throw;
+    throw DatabaseError(shown, e.sqlState(), e.code());
+  } catch (const ConversionError& e) {
+    const std::string shown = HidePasswordsIn(e.what(), connectString);
+    if (shown == e.what()) throw;
+    throw ConversionError(shown);
+  } catch (const Error& e) {
+    const std::string shown = HidePasswordsIn(e.what(), connectString);
+    if (shown == e.what()) throw;
+    throw Error(shown);
+  }
+}
 
 std::unique_ptr<TDBAMove> NewMover() {
   auto mover = std::make_unique<TDBAMove>();
@@ -27,13 +50,12 @@ TMoveUnit::~TMoveUnit() {
   Disconnect();
 }
 
-void TMoveUnit::Connect(const std::string& connectString) {
+void TMoveUnit::Connect(const std::string& connectString, const std::optional<TLogin>& login) {
   Disconnect();
   TDBAccessClass access = nullptr;
   std::unique_ptr<TCustomConnection> connection;
-  if (!CreateAccessConnection(connectString, access, connection))
-    throw Error("Не возможно открыть соединение \"" + ConnectStringWithoutPassword(connectString) +
-                "\"");
+  if (!OpenConnection(connectString, login, access, connection))
+    throw Error("Не возможно открыть соединение \"" + HidePasswords(connectString) + "\"");
   // The datasets are made before any field is set, so that a failure leaves the slot not
   // connected rather than half connected.
   std::unique_ptr<TDataSet> toolQuery = access->CreateDataSet(connection.get(), dkQuery);
@@ -41,7 +63,7 @@ void TMoveUnit::Connect(const std::string& connectString) {
   std::unique_ptr<TDataSet> destData = access->CreateDataSet(connection.get(), dkCursor);
   if (!toolQuery || !sourceData || !destData)
     throw Error(std::string(access->ClassName()) + " made no datasets for \"" +
-                ConnectStringWithoutPassword(connectString) + "\"");
+                HidePasswords(connectString) + "\"");
 
   Access = access;
   Connection = std::move(connection);

@@ -41,11 +41,16 @@ TMoveUnit& TmDB::GetMoveUnit(int32_t n) {
 }
 
 TMoveUnit& TmDB::Connect(int32_t n, const std::string& connectString) {
+  return Connect(n, connectString, std::nullopt);
+}
+
+TMoveUnit& TmDB::Connect(int32_t n, const std::string& connectString,
+                         const std::optional<TLogin>& login) {
   if (n < 1 || n > kMaxConnection) RaiseWrongConnection(n);
   if (MoveUnitCount() < n) units_.resize(n);
   auto& entry = units_[n - 1];
   if (!entry) entry = std::make_unique<TMoveUnit>(*this);
-  entry->Connect(connectString);
+  entry->Connect(connectString, login);
   return *entry;
 }
 

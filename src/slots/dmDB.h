@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TDBAMove;
 class TDBMove;
 class TDBAccess;
 using TDBAccessClass = const TDBAccess*;
+struct TLogin;
 enum TServerKind : int32_t;
 class TmDB;
 
@@ -34,8 +36,9 @@ class TMoveUnit {
   TMoveUnit(const TMoveUnit&) = delete;
   TMoveUnit& operator=(const TMoveUnit&) = delete;
 
-  // Opens the connection that `connectString` names, closing any earlier one first.
-  void Connect(const std::string& connectString);
+  // Opens the connection that `connectString` names, closing any earlier one first; a
+  // login replaces the user and password of the string.
+  void Connect(const std::string& connectString, const std::optional<TLogin>& login);
   void Disconnect();
   bool Connected() const { return Connection != nullptr; }
 
@@ -62,8 +65,8 @@ class TMoveUnit {
   void SwitchConstraint(const std::string& name, bool enable);
   void SwitchTrigger(const std::string& trigger, const std::string& table, bool enable);
   void GetGenerators(std::vector<std::string>& list);
-  int32_t GetGeneratorValue(const std::string& name);
-  bool SetGenerator(const std::string& name, int32_t value);
+  int64_t GetGeneratorValue(const std::string& name);
+  bool SetGenerator(const std::string& name, int64_t value);
 
   // Fields, in the order the data module keeps them.
   std::unique_ptr<TDataSet> ToolQuery;
@@ -96,8 +99,11 @@ class TmDB {
   TMoveUnit* FindMoveUnit(int32_t n);
   // Highest connection number ever connected (empty entries included).
   int32_t MoveUnitCount() const { return static_cast<int32_t>(units_.size()); }
-  // Creates slot `n` (1..9) when needed and connects it.
+  // Creates slot `n` (1..9) when needed and connects it; a login replaces the user and
+  // password of the string.
   TMoveUnit& Connect(int32_t n, const std::string& connectString);
+  TMoveUnit& Connect(int32_t n, const std::string& connectString,
+                     const std::optional<TLogin>& login);
   // Readies the mover of slot `sourceN` to move into table `tableName` of slot `destN`;
   // null when the destination slot is not connected.
   TDBMove* PrepareMove(int32_t sourceN, int32_t destN, const std::string& tableName);
@@ -115,8 +121,5 @@ class TmDB {
  private:
   std::vector<std::unique_ptr<TMoveUnit>> units_;  // entry 0 is connection 1
 };
-
-// The connect string as it may appear in a message: any password it carries is left out.
-std::string ConnectStringWithoutPassword(const std::string& connectString);
 
 }  // namespace tarlic

@@ -19,7 +19,9 @@ class FakeAccess : public TDBAccess {
   FakeAccess(const TDataSetClass* family, const char* accepts)
       : family_(family), accepts_(accepts) {}
   const TDataSetClass* DataSetClass() const override { return family_; }
-  std::unique_ptr<TCustomConnection> CreateConnection(const std::string& s) const override {
+  using TDBAccess::CreateConnection;
+  std::unique_ptr<TCustomConnection> CreateConnection(const std::string& s,
+                                                      const std::optional<TLogin>&) const override {
     ++offered;
     if (s == "boom") throw Error("refused");
     if (s != accepts_) return nullptr;

@@ -79,9 +79,12 @@ TEST(ZdbcUrlTest, MalformedUrlsNameTheStringWithoutItsPassword) {
   } cases[] = {
       {"zdbc:firebird-3.0://hostonly", "Incorrect connection URL: zdbc:firebird-3.0://hostonly"},
       {"zdbc:firebird-3.0://h?UID=u;PWD=secret;codepage=x",
-       "Incorrect connection URL: zdbc:firebird-3.0://h?UID=u;codepage=x"},
+       "Incorrect connection URL: zdbc:firebird-3.0://h?UID=u;PWD=********;codepage=x"},
       {"zdbc:firebird-3.0://h:3050?password=secret",
-       "Incorrect connection URL: zdbc:firebird-3.0://h:3050?"},
+       "Incorrect connection URL: zdbc:firebird-3.0://h:3050?password=********"},
+      // Properties behind ";" with no "?" still lose their password in the message.
+      {"zdbc:firebird-3.0://h;UID=u;PWD=secret",
+       "Incorrect connection URL: zdbc:firebird-3.0://h;UID=u;PWD=********"},
       {"zdbc:firebird-3.0://h:3050", "Incorrect connection URL: zdbc:firebird-3.0://h:3050"},
   };
   for (const auto& c : cases) {

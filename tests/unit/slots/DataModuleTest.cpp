@@ -88,33 +88,11 @@ TEST(TmDBTest, PrepareMoveGivesNullWhileTheDestinationIsNotConnected) {
   EXPECT_EQ(db.GetMoveUnit(1).Mover->FieldMap, std::vector<std::string>{"A=B"});
 }
 
-TEST(TmDBTest, ConnectStringInMessagesLeavesThePasswordOut) {
-  struct Case {
-    const char* connectString;
-    const char* shown;
-  } cases[] = {
-      {"zdbc:interbase-6:///main.fdb?UID=SYSDBA;PWD=secret;codepage=win1251",
-       "zdbc:interbase-6:///main.fdb?UID=SYSDBA;codepage=win1251"},
-      {"zdbc:firebird-3.0://h/db?username=u;password=secret",
-       "zdbc:firebird-3.0://h/db?username=u"},
-      {"ZDBC:oracle-9i:///ORCL?pwd=secret;UID=u", "ZDBC:oracle-9i:///ORCL?UID=u"},
-      {"zdbc:firebird-3.0:///db?UID=u; Password =secret", "zdbc:firebird-3.0:///db?UID=u"},
-      {"zdbc:sqlite:///a.db", "zdbc:sqlite:///a.db"},
-      {"ib://SYSDBA:secret@srv:C:\\db.gdb", "ib://SYSDBA:@srv:C:\\db.gdb"},
-      {"dbx:ora://secret@ORCL", "dbx:ora://@ORCL"},
-      {"ora://scott:@ORCL", "ora://scott:@ORCL"},
-      {"main.fdb", "main.fdb"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ConnectStringWithoutPassword(c.connectString), c.shown) << c.connectString;
-  }
-}
-
 TEST(TmDBTest, FailedConnectNamesTheStringWithoutPassword) {
   TmDB db;
   // Not meant for any access class: no "zdbc:" prefix and no "://".
   EXPECT_EQ(FailureOf([&] { db.Connect(1, "nowhere?PWD=secret"); }),
-            "Не возможно открыть соединение \"nowhere?PWD=secret\"");
+            "Не возможно открыть соединение \"nowhere?PWD=********\"");
   EXPECT_FALSE(db.GetMoveUnit(1).Connected());
 }
 
