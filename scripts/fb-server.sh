@@ -44,10 +44,16 @@ fb_server_start() {  # dir [first port]
   local entry
   for entry in "$home"/*; do
     case "${entry##*/}" in
-      firebird.conf | databases.conf) ;;
+      firebird.conf | databases.conf | intl) ;;
       *) ln -s "$entry" "$root/${entry##*/}" ;;
     esac
   done
+  # The character-set module and its configuration as files of the root's own: reached
+  # through links, the server loads the module but defines none of its sets and refuses
+  # every connection character set but the built-in ones ("CHARACTER SET WIN1251 is not
+  # defined").
+  mkdir "$root/intl"
+  for entry in "$home"/intl/*; do cp -L "$entry" "$root/intl/${entry##*/}"; done
   cp /var/lib/firebird/3.0/system/security3.fdb "$root/security3.fdb"
   cat > "$root/firebird.conf" <<CONF
 RemoteBindAddress = 127.0.0.1
