@@ -21,12 +21,23 @@ std::string LocalText(std::time_t moment, const char* format) {
 
 // The console shows the log with the platform's line end; the file keeps CR LF.
 void WriteConsole(std::string_view text, bool addLineBreak) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string shown = ConsoleText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   if (addLineBreak) std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
+
+std::string ConsoleText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    shown += text[i];
+  }
+  return shown;
+}
 
 std::string DateTimeText(std::time_t moment) {
   return LocalText(moment, "%Y-%m-%d %H:%M:%S");

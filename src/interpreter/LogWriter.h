@@ -1,4 +1,5 @@
-// The log: a file (CR LF line ends, flushed after every write) or the console.
+// The log: a file (CR LF line ends, flushed after every write) or the console (LF line
+// ends).
 #pragma once
 
 #include <chrono>
@@ -43,6 +44,10 @@ class LogWriter {
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_;
 };
+
+// `text` as the console shows it: every CR LF becomes LF, so that all console lines end
+// alike; a lone CR (the progress line returning to its start) stays.
+std::string ConsoleText(std::string_view text);
 
 // "yyyy-mm-dd hh:nn:ss" and "hh:nn:ss" of a moment in local time.
 std::string DateTimeText(std::time_t moment);

@@ -56,7 +56,8 @@ void CloseLog() {
 
 void ShowError(std::string_view text) {
   // No code page conversion: the text is UTF-8 and so is the terminal.
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string shown = ConsoleText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

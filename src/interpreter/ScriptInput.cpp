@@ -16,6 +16,7 @@ namespace tarlic {
 namespace {
 
 constexpr char kEndOfFile = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class FileInput final : public ScriptInput {
  public:
@@ -86,7 +87,12 @@ class MemoryInput final : public ScriptInput {
 bool ScriptInput::Available() {
   while (!finished_ && pending_.empty()) {
     pending_ = Fill();
-    if (pending_.empty()) finished_ = true;
+    if (pending_.empty()) {
+      finished_ = true;
+    } else if (atStart_) {
+      atStart_ = false;
+      if (pending_.starts_with(kByteOrderMark)) pending_.remove_prefix(kByteOrderMark.size());
+    }
   }
   return !finished_;
 }

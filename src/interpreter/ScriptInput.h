@@ -1,6 +1,8 @@
 // One open script input: a file, the console's standard input, or a text held in memory.
 // It hands out lines: a line ends at LF or CR LF, every other CR is dropped, and a byte 26
-// (Ctrl+Z) ends the input, as it ends a text file on the systems the scripts come from.
+// (Ctrl+Z) ends the input, as it ends a text file on the systems the scripts come from. A
+// UTF-8 byte order mark at the start of the input is skipped: editors of those systems
+// write one, and it is no part of the first statement.
 #pragma once
 
 #include <memory>
@@ -32,6 +34,7 @@ class ScriptInput {
 
   std::string_view pending_;
   bool finished_ = false;
+  bool atStart_ = true;
 };
 
 // Opens a script file. A name that is no existing file (a folder neither) raises

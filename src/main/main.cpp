@@ -45,22 +45,22 @@ int main(int argc, char** argv) {
     const bool ok = tarlic::RunScript(scriptName, logName);
     const int32_t warnings = scope.session().WarningCount;
     if (!ok) {
-      PrintLine("\r\n************** Work completed with ERROR **************");
+      PrintLine("\n************** Work completed with ERROR **************");
       exitCode = 1;
     } else if (warnings >= 1) {
-      PrintLine("\r\n" + tarlic::Format("************** Work completed with Warnings (%d) "
-                                        "**************",
-                                        warnings));
+      PrintLine("\n" + tarlic::Format("************** Work completed with Warnings (%d) "
+                                      "**************",
+                                      warnings));
       exitCode = 2;
     } else {
-      PrintLine("\r\n************** Work completed successfully **************");
+      PrintLine("\n************** Work completed successfully **************");
       exitCode = 0;
     }
     if (scope.session().RunOptions[tarlic::optWaitOnExit] && Interactive()) WaitForEnter();
   } catch (const std::exception& e) {
     // Only the start-up or the tear-down of the session can get here.
     PrintLine("\n" + std::string(e.what()));
-    PrintLine("\r\n************** Work completed with ERROR **************");
+    PrintLine("\n************** Work completed with ERROR **************");
     exitCode = 1;
   }
   return exitCode;

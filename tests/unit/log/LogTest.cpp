@@ -94,11 +94,13 @@ TEST_F(LogTest, ConsoleLogHasNoStartOrFinishLine) {
   ::testing::internal::CaptureStdout();
   log().OpenLog("CON");
   log().WriteLog("line");
-  log().WriteLog("echo\r\n");
+  log().WriteLog("echo\r\n  second line\r\n");
+  log().WriteLog("a\r\nb\rc");  // every CR LF becomes LF; a lone CR stays
   log().CloseLog();
-  ShowError("\nКириллица");  // written as it is: UTF-8 text to a UTF-8 terminal
+  ShowError("\nКириллица\r\nnext");  // UTF-8 text to a UTF-8 terminal, LF line ends
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "Tarlic version " + BuiltVersion().Text() + "\nline\necho\r\n\nКириллица\n");
+  EXPECT_EQ(out, "Tarlic version " + BuiltVersion().Text() +
+                     "\nline\necho\n  second line\na\nb\rc\n\nКириллица\nnext\n");
   EXPECT_TRUE(options()[optLogIsConsole]);
 }
 
