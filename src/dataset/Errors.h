@@ -2,8 +2,11 @@
 // run loop shows it unchanged.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#include "util/Interrupt.h"
 
 namespace tarlic {
 
@@ -14,24 +17,66 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A value that cannot be read as the wanted type, or does not fit it.
+// A value that cannot be read as the wanted type, or does not fit it. Always a failure of
+// the one row that holds the value.
 class ConversionError : public Error {
  public:
   using Error::Error;
 };
 
+// What a failure reported by a database says about the work that follows it. The driver
+// decides from the server's own error codes, so that the mover never guesses from a text.
+enum class FailureScope : uint8_t {
+  // The server refused this row's values (a key or check, a value too long, a locked
+  // row): the next row may well pass.
+  Row,
+  // The table, the database or the rights refuse every row alike (read-only database,
+  // disk full, no permission, table missing).
+  Object,
+  // The connection itself is gone.
+  Connection,
+};
+
 // A failure reported by a database client library or server; the message is the server's
-// whole text.
+// whole text. A failure the driver does not recognise counts as the row's.
 class DatabaseError : public Error {
  public:
-  explicit DatabaseError(const std::string& message, std::string sqlState = {}, long code = 0)
-      : Error(message), sqlState_(std::move(sqlState)), code_(code) {}
+  explicit DatabaseError(const std::string& message, std::string sqlState = {}, long code = 0,
+                         FailureScope scope = FailureScope::Row)
+      : Error(message), sqlState_(std::move(sqlState)), code_(code), scope_(scope) {}
   const std::string& sqlState() const { return sqlState_; }
   long code() const { return code_; }
+  FailureScope scope() const { return scope_; }
+  // True when only the row at hand failed; anything else ends a move.
+  bool rowOnly() const { return scope_ == FailureScope::Row; }
 
  private:
   std::string sqlState_;
   long code_;
+  FailureScope scope_;
 };
+
+// The connection broke under the statement: nothing more can be done through it.
+class ConnectionLost : public DatabaseError {
+ public:
+  explicit ConnectionLost(const std::string& message, std::string sqlState = {}, long code = 0)
+      : DatabaseError(message, std::move(sqlState), code, FailureScope::Connection) {}
+};
+
+// The run was asked to stop by a signal; raised at the next row or statement boundary.
+class Interrupted : public Error {
+ public:
+  explicit Interrupted(int signal)
+      : Error("Interrupted by signal " + std::string(SignalName(signal))), signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+// Raises Interrupted once a stop signal has come.
+inline void ThrowIfInterrupted() {
+  if (const int signal = InterruptSignal()) throw Interrupted(signal);
+}
 
 }  // namespace tarlic

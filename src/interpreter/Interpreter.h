@@ -123,6 +123,20 @@ FileVersion ReadFileVersion(const std::string& path);
 // Runs a whole script; true when no failure occurred.
 bool RunScript(const std::string& scriptName, const std::string& logName);
 
+// --- stop signals -----------------------------------------------------------------------
+// Installs the handling of SIGINT, SIGTERM and SIGHUP for the process: a first signal ends
+// the run at the next row or statement boundary through its finishing steps; a second one
+// ends the process at once, writing what was left switched off.
+void InstallInterruptHandling();
+// The triggers (of connections 1 and 2, as given) and the constraints the current session
+// has switched off and not yet on again, as the console notice of a second signal shows
+// them.
+std::string SwitchedOffText(const std::vector<TTriggerDesc> (&triggersOff)[2]);
+// Hands that text to the signal handler; called whenever it may have changed. Without an
+// argument the triggers are those the session records as switched off.
+void PublishSwitchedOffState();
+void PublishSwitchedOffState(const std::vector<TTriggerDesc> (&triggersOff)[2]);
+
 // Keyword table lookup: operator number 0..40, or -1.
 int FindKeyword(std::string_view token);
 

@@ -8,6 +8,7 @@
 #include "interpreter/ScriptReader.h"
 #include "operators/Operators.h"
 #include "util/Format.h"
+#include "util/Interrupt.h"
 
 namespace tarlic {
 
@@ -116,24 +117,53 @@ bool RunScript(const std::string& scriptName, const std::string& logName) {
     return result;
   }
 
+  // A stop signal ends the statement loop at the next boundary; the finishing steps still
+  // run, so that triggers and keys switched off are switched on again and the log is
+  // finished. The interruption is logged whatever the Error option says.
+  bool interruptReported = false;
+  const auto reportInterrupt = [&] {
+    const int signal = InterruptSignal();
+    if (!signal) return;
+    result = false;
+    // Nobody who sent a stop signal waits for Enter.
+    options[optWaitOnExit] = false;
+    if (interruptReported) return;
+    interruptReported = true;
+    const std::string message = Interrupted(signal).what();
+    if (!options[optLogIsConsole]) ShowError("\n" + message);
+    log.WriteLog(message);
+  };
+
+  PublishSwitchedOffState();
   try {
-    while (!reader.ScriptFinished()) {
+    while (!InterruptSignal() && !reader.ScriptFinished()) {
       try {
         RunStatement(session);
       } catch (...) {
         const std::string message = CurrentMessage();
+        const bool stopped = InterruptSignal() != 0;
         if (!options[optLogIsConsole]) ShowError("\n" + message);
         result = false;
-        if (options[optError]) log.WriteLog(message);
-        if (options[optBreakOnError]) break;
+        if (options[optError] || stopped) log.WriteLog(message);
+        try {
+          throw;
+        } catch (const Interrupted&) {
+          interruptReported = true;  // its message was the one just logged
+        } catch (...) {
+        }
+        if (stopped || options[optBreakOnError]) break;
       }
+      PublishSwitchedOffState();
     }
   } catch (...) {
     fail(CurrentMessage());
   }
+  reportInterrupt();
 
   try {
     RestoreSwitchedState();
+    // A first signal that came during the restore still makes the run a failed one.
+    reportInterrupt();
     log.CloseLog();
   } catch (...) {
     fail(CurrentMessage());

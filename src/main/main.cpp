@@ -36,6 +36,7 @@ void WaitForEnter() {
 int main(int argc, char** argv) {
   // A closed output pipe must not kill a move half-way; the log file is the run's record.
   std::signal(SIGPIPE, SIG_IGN);
+  tarlic::InstallInterruptHandling();
   const std::string scriptName = argc > 1 ? argv[1] : "Con";
   const std::string logName = argc > 2 ? argv[2] : "Con";
 

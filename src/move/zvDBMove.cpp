@@ -307,8 +307,15 @@ void TDBMove::RunRows() {
     if (managed) StartTransaction();
     TDataSet& source = *Source;
     while (!source.Eof()) {
+      ThrowIfInterrupted();
       try {
         MoveRow();
+      } catch (const DatabaseError& e) {
+        // A refusal that every further row would meet too (a read-only database, a lost
+        // connection, a missing table) ends the move instead of filling the problem list.
+        if (!e.rowOnly()) throw;
+        Problems.push_back(KeyDescription() + "; " + e.what());
+        if (AbortOnProblem) throw;
       } catch (const std::exception& e) {
         Problems.push_back(KeyDescription() + "; " + e.what());
         if (AbortOnProblem) throw;
@@ -331,6 +338,16 @@ void TDBMove::RunRows() {
         throw;
       }
     }
+  } catch (const Interrupted&) {
+    if (managed) {
+      // Stopped on request: only whole packets stay, so that the destination holds exactly
+      // the rows of the commits made, and the counters say so.
+      RollbackQuietly();
+      AppendCount = committed[0];
+      UpdateCount = committed[1];
+      DeleteCount = committed[2];
+    }
+    throw;
   } catch (...) {
     if (managed) {
       // The rows applied so far stay: a failure ends the move, it does not undo it.

@@ -106,9 +106,12 @@ void EndOpenTransaction(int32_t n, bool restoresTriggers) {
   }
 }
 
-void ReactivateTriggers(int32_t n) {
+// The record of switched triggers stays as it is; `stillOff` loses each trigger switched
+// on, so that a second stop signal during the restore reports only what is really off.
+void ReactivateTriggers(int32_t n, std::vector<TTriggerDesc> (&stillOff)[2]) {
   const std::vector<TTriggerDesc>& list = SwitchedTriggers(n);
   if (list.empty()) return;
+  std::vector<TTriggerDesc>& off = stillOff[n - 1];
   int count = 0;
   std::string names;
   for (const TTriggerDesc& desc : list) {
@@ -119,6 +122,13 @@ void ReactivateTriggers(int32_t n) {
     }
     ++count;
     AppendName(names, desc.TriggerName);
+    for (auto it = off.begin(); it != off.end(); ++it) {
+      if (it->TriggerName == desc.TriggerName && it->TableName == desc.TableName) {
+        off.erase(it);
+        break;
+      }
+    }
+    PublishSwitchedOffState(stillOff);
   }
   WriteLog("");
   WriteLog(Format("Activate %d triggers from %d (on DB%d)", count, static_cast<int>(list.size()),
@@ -129,7 +139,8 @@ void ReactivateTriggers(int32_t n) {
 // Switches on, newest first, every constraint slot `n` still records as switched off. One
 // that fails does not stop the others: on Firebird a key switched off is a dropped key, and
 // giving up would lose the rest for good. The first failure is kept in `failure`.
-void ReenableConstraints(int32_t n, std::exception_ptr& failure) {
+void ReenableConstraints(int32_t n, const std::vector<TTriggerDesc> (&triggersOff)[2],
+                         std::exception_ptr& failure) {
   TMoveUnit* unit = DataModule().FindMoveUnit(n);
   if (!unit) return;
   std::vector<std::string> names;
@@ -141,6 +152,7 @@ void ReenableConstraints(int32_t n, std::exception_ptr& failure) {
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
+    PublishSwitchedOffState(triggersOff);
   }
 }
 
@@ -227,13 +239,14 @@ void TOpConstraint::Execute() {
 void RestoreSwitchedState() {
   const bool restoreTriggers = RunOptions()[optRestoreTriggers];
   for (int32_t n = 1; n <= 2; ++n) EndOpenTransaction(n, restoreTriggers);
+  std::vector<TTriggerDesc> triggersOff[2] = {SwitchedTriggers(1), SwitchedTriggers(2)};
   if (restoreTriggers) {
-    ReactivateTriggers(1);
-    ReactivateTriggers(2);
+    ReactivateTriggers(1, triggersOff);
+    ReactivateTriggers(2, triggersOff);
   }
   std::exception_ptr failure;
-  ReenableConstraints(1, failure);
-  ReenableConstraints(2, failure);
+  ReenableConstraints(1, triggersOff, failure);
+  ReenableConstraints(2, triggersOff, failure);
   if (failure) std::rethrow_exception(failure);
 }
 
