@@ -71,10 +71,34 @@ TEST(DecimalTest, EqualityIsNumericAcrossScales) {
   EXPECT_NE(Dec(-15, 1), Dec(15, 1));
   EXPECT_NE(Dec(151, 2), Dec(15, 1));
   // Widening 38 digits would overflow; equality must still answer correctly.
-  const Decimal big = Decimal::parse(k38Nines);
-  EXPECT_NE(big, Dec(1, 10));
-  EXPECT_EQ(big, big);
+  EXPECT_NE(Decimal::parse(k38Nines), Dec(1, 10));
   EXPECT_EQ(Decimal::parse("-12345678901234567890.5"), Decimal::parse("-12345678901234567890.50"));
+}
+
+TEST(DecimalTest, EqualityAcrossScalesNearThirtyEightDigits) {
+  const std::string k37 = "1234567890123456789012345678901234567";
+  const std::string k36Zeros(36, '0');
+  struct Case {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {k37, k37 + ".0", true},  // 37 and 38 digits
+      {"-" + k37, "-" + k37 + ".0", true},
+      {"0.1", "0.1" + k36Zeros + "0", true},  // scale 1 and scale 38
+      {"9999999999999999999.999999999999999999", "9999999999999999999.9999999999999999990", true},
+      {"-0." + k36Zeros + "9", "-0." + k36Zeros + "90", true},  // scale 37 and scale 38
+      {k37, k37 + ".1", false},
+      {k37 + "0", k37 + ".0", false},  // ten times as much
+      {"0.1", "0.1" + k36Zeros + "1", false},
+      {"-" + k37, k37 + ".0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + (c.equal ? " = " : " != ") + c.b);
+    const Decimal a = Decimal::parse(c.a), b = Decimal::parse(c.b);
+    ASSERT_NE(a.scale, b.scale);
+    EXPECT_EQ(a == b, c.equal);
+    EXPECT_EQ(b == a, c.equal);
+  }
 }
 
 }  // namespace
