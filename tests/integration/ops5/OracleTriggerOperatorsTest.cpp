@@ -48,7 +48,12 @@ TEST(OracleTriggerOperators, SwitchesTheCatalogueNamesOffAndOnAgain) {
 
   const Texts sql = oracle->PreparedSql();
   ASSERT_EQ(sql.size(), 4u);
-  EXPECT_EQ(sql[2], TriggerCatalogSQL(skOracle, kinds, "T", "SCOTT"));
+  EXPECT_EQ(sql[2],
+            "select OWNER || '.' || TABLE_NAME, OWNER || '.' || TRIGGER_NAME, TRIGGER_TYPE,   "
+            "TRIGGERING_EVENT from SYS.ALL_TRIGGERS where TABLE_OWNER = 'SCOTT' and TABLE_NAME = "
+            "'T' and STATUS = 'ENABLED' and ((TRIGGER_TYPE Like 'BEFORE%') and (TRIGGERING_EVENT "
+            "Like '%INSERT%') or (TRIGGER_TYPE Like 'INSTEAD OF%') and (TRIGGERING_EVENT Like "
+            "'%UPDATE%'))");
   EXPECT_EQ(sql[3], "alter trigger SCOTT.T_BI disable");
   ASSERT_EQ(scope.session().SwitchedTriggers[1].size(), 1u);
 
