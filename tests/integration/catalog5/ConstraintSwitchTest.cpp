@@ -141,6 +141,34 @@ TEST_F(ConstraintSwitchTest, Messages) {
   EXPECT_EQ(Keys().size(), 3u);
 }
 
+TEST_F(ConstraintSwitchTest, RefusedDropIsNotRecorded) {
+  const Texts before = Keys();
+  {
+    // A second attachment has changed the key's index in a transaction it keeps open: the
+    // drop meets that uncommitted change (our transactions do not wait) and is refused.
+    TmDB otherDb;
+    TMoveUnit& other =
+        otherDb.Connect(1, "zdbc:firebird-3.0:////" + dir_.File("catalog.fdb") + "?UID=SYSDBA");
+    ASSERT_TRUE(other.StartTransaction());
+    other.ExecSQL("comment on index FK_C is 'held'");
+
+    const std::string message = Message([&] { Unit().SwitchConstraint("FK_C", false); });
+    EXPECT_NE(message.find("update conflicts with concurrent update"), std::string::npos)
+        << message;
+    EXPECT_EQ(Unit().LastSQL, "ALTER TABLE C DROP CONSTRAINT FK_C");
+    // The key is still there: an entry would make the end-of-run restore add it a second
+    // time.
+    EXPECT_TRUE(Unit().SwitchedConstraints.empty()) << message;
+    EXPECT_EQ(Keys(), before);
+    other.EndTransaction(false);
+  }
+  // With the other attachment gone the same drop goes through and is recorded.
+  Unit().SwitchConstraint("FK_C", false);
+  EXPECT_EQ(Unit().SwitchedConstraints.size(), 1u);
+  Unit().SwitchConstraint("FK_C", true);
+  EXPECT_EQ(Keys(), before);
+}
+
 TEST_F(ConstraintSwitchTest, RefusedReCreateKeepsTheDefinition) {
   const Texts before = Keys();
   Unit().SwitchConstraint("FK_C", false);
