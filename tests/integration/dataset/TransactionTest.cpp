@@ -72,8 +72,8 @@ TEST_P(TransactionTest, OpenCursorSurvivesAnExplicitTransaction) {
   z->EndTransaction(connection_.get(), true);
   std::vector<int64_t> seen;
   for (; !source->Eof(); source->Next()) seen.push_back(source->Fields(0).AsInteger());
-  EXPECT_EQ(seen.front(), 1);
-  EXPECT_GE(seen.size(), 3u);
+  // The cursor reads what was committed when it was opened, not the row committed since.
+  EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(Scalar("select count(*) from T"), 4);
 }
 

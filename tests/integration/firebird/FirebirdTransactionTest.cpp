@@ -99,7 +99,9 @@ TEST_F(FirebirdTest, AutoCommitCursorKeepsItsTransactionUntilClosed) {
   EXPECT_EQ(OpenTransactions(*this, *db_), 1);
   int rows = 1;
   while (cursor->fetch(row)) ++rows;
-  EXPECT_GE(rows, 3);
+  // Read committed: the cursor's result is what was committed when it was opened; the row
+  // committed meanwhile belongs to the next query, not to this one.
+  EXPECT_EQ(rows, 3);
   EXPECT_FALSE(cursor->cursorOpen());
   EXPECT_FALSE(cursor->fetch(row));  // after the end it stays at the end
   EXPECT_EQ(OpenTransactions(*this, *db_), 0);
