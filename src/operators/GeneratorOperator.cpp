@@ -22,7 +22,7 @@ void ApplyOption(const std::string& token, TOpSyncGenerators& op) {
   if (SameText(token, "max")) {
     op.Max = true;
   } else {
-    op.Offset = ParseInt32(token).value_or(0);
+    op.Offset = ParseInt64(token).value_or(0);
   }
 }
 
@@ -97,17 +97,17 @@ void TOpSyncGenerators::Execute() {
     }
   }
 
-  // Checked before any generator is set: a generator set to a cut-down value would hand out
-  // keys that are already taken.
-  std::vector<std::pair<std::string, int32_t>> targets;
+  // Checked before any generator is set: a generator set to a wrapped-round value would
+  // hand out keys that are already taken.
+  std::vector<std::pair<std::string, int64_t>> targets;
   for (const std::string& entry : list) {
     if (entry.empty()) continue;
     const std::string name = NamePart(entry);
-    const int64_t target = ValuePart(entry, 1) + Offset;
-    if (target < INT32_MIN || target > INT32_MAX)
-      throw Error("Generator " + name + ": value " + std::to_string(target) +
-                  " does not fit a 32-bit integer");
-    targets.emplace_back(name, static_cast<int32_t>(target));
+    int64_t target = 0;
+    if (__builtin_add_overflow(ValuePart(entry, 1), Offset, &target))
+      throw Error("Generator " + name + ": value " + std::to_string(ValuePart(entry, 1)) +
+                  " plus offset " + std::to_string(Offset) + " does not fit a 64-bit integer");
+    targets.emplace_back(name, target);
   }
 
   int count = 0;
@@ -116,7 +116,7 @@ void TOpSyncGenerators::Execute() {
   for (const auto& [name, value] : targets) {
     if (!destination.SetGenerator(name, value)) continue;
     ++count;
-    AppendItem(text, lineLength, Format("%s(%d)", name.c_str(), value));
+    AppendItem(text, lineLength, name + "(" + std::to_string(value) + ")");
   }
   WriteLog(Format("Syncronize %d generators:\r\n%s", count, text.c_str()));
 }

@@ -161,7 +161,7 @@ class TOpSyncGenerators : public TOperator {
 
   int32_t Connection = 0;
   std::string GeneratorNames;  // "*" or a comma list
-  int32_t Offset = 0;
+  int64_t Offset = 0;
   bool Max = false;
 };
 

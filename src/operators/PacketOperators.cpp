@@ -54,34 +54,54 @@ class PacketSourceScope {
   TDataSet* saved_;
 };
 
-int32_t KeyAsInt32(const TField& key) {
-  const int64_t value = key.AsInteger();
-  if (value < INT32_MIN || value > INT32_MAX)
-    throw ConversionError("Key value " + std::to_string(value) + " of field " + key.FieldName() +
-                          " does not fit a 32-bit integer");
-  return static_cast<int32_t>(value);
+// The values the key's column type holds: the first packet starts at the smallest and the
+// last ends at the largest, so that a row added during the move, or a key of any width,
+// still falls inside a packet. A 64-bit range starts one above the smallest value: Firebird's
+// index scan for "ID > -9223372036854775808" skips every negative key.
+struct KeyRange {
+  int64_t min;
+  int64_t max;
+};
+
+KeyRange RangeOfKeyType(const TField& key) {
+  switch (key.DataSize()) {
+    case 2:
+      return {INT16_MIN, INT16_MAX};
+    case 4:
+      return {INT32_MIN, INT32_MAX};
+    default:
+      return {INT64_MIN + 1, INT64_MAX};
+  }
 }
 
 // The packet boundaries of `packetSize` over the keys in key order: the last key of every
-// packet but the final one, which keeps at least one row. `rowCount` gets the number of keys.
-// Every key is read as a 32-bit integer: one outside that range would lie outside every
-// packet's key range and never be moved.
-std::vector<int32_t> ReadBoundaries(TMoveUnit& unit, const std::string& sql, int32_t packetSize,
-                                    int64_t& rowCount) {
-  std::vector<int32_t> boundaries;
+// packet but the final one, which keeps at least one row. `rowCount` gets the number of keys
+// and `range` the open ends of the key's type.
+std::vector<int64_t> ReadBoundaries(TMoveUnit& unit, const std::string& sql, int32_t packetSize,
+                                    int64_t& rowCount, KeyRange& range) {
+  std::vector<int64_t> boundaries;
   rowCount = 0;
+  range = {INT32_MIN, INT32_MAX};
   TDataSet* keys = nullptr;
   if (!unit.OpenQuery(sql, keys)) return boundaries;
   try {
+    const TField& field = keys->Fields(0);
+    range = RangeOfKeyType(field);
     // A key at a multiple of the packet size is a boundary only when another row follows.
     bool pending = false;
-    int32_t candidate = 0;
+    int64_t candidate = 0;
     for (; !keys->Eof(); keys->Next()) {
       if (pending) {
         boundaries.push_back(candidate);
         pending = false;
       }
-      const int32_t key = KeyAsInt32(keys->Fields(0));
+      const int64_t key = field.AsInteger();
+      // A packet takes the keys above its Key1, so a row whose key is not above the first
+      // packet's Key1 would be in no packet.
+      if (rowCount == 0 && key <= range.min)
+        throw Error("Key value " + std::to_string(key) + " of field " + field.FieldName() +
+                    " is not above " + std::to_string(range.min) +
+                    ", where the first packet starts: no packet (Key1, Key2] can take it");
       if (++rowCount % packetSize == 0) {
         candidate = key;
         pending = true;
@@ -171,10 +191,11 @@ void TOpPacketBM::Execute() {
   PacketSourceScope scope(mover, *query);
 
   int64_t rowCount = 0;
-  const std::vector<int32_t> boundaries = ReadBoundaries(
+  KeyRange range{};
+  const std::vector<int64_t> boundaries = ReadBoundaries(
       db.GetMoveUnit(Connection),
       "select " + KeyFieldName + " from " + SourceTableName + " order by " + KeyFieldName,
-      PacketSize, rowCount);
+      PacketSize, rowCount, range);
   WriteLog("Query size (approximatly): " + std::to_string(rowCount));
 
   mover.BatchMode = BatchMode;
@@ -185,12 +206,13 @@ void TOpPacketBM::Execute() {
   std::vector<Value> keys(2);
   const size_t packets = boundaries.size() + 1;
   for (size_t j = 1; j <= packets; ++j) {
-    const int32_t key1 = j == 1 ? INT32_MIN : boundaries[j - 2];
-    const int32_t key2 = j == packets ? INT32_MAX : boundaries[j - 1];
+    const int64_t key1 = j == 1 ? range.min : boundaries[j - 2];
+    const int64_t key2 = j == packets ? range.max : boundaries[j - 1];
     keys[0].setInt(key1);
     keys[1].setInt(key2);
     db.SetParams(query, kKeyNames, keys);
-    WriteLog(Format("BatchMove %d (%d, %d)", static_cast<int>(j), key1, key2));
+    WriteLog(Format("BatchMove %d (%lld, %lld)", static_cast<int>(j), static_cast<long long>(key1),
+                    static_cast<long long>(key2)));
     // Each packet reports, and adds to the warnings, only its own problem rows; problems
     // carried over from earlier packets would be counted again at every later one.
     mover.Problems.clear();

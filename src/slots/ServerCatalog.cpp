@@ -277,7 +277,7 @@ std::optional<int64_t> ReadGeneratorValue(TMoveUnit& unit, const std::string& na
 // done, false when there is no such sequence, none when nothing could be asked. The
 // sequence's own increment is put back on every way out: left stretched, every later draw
 // would jump by the stretch.
-std::optional<bool> SetOracleSequence(TMoveUnit& unit, const std::string& name, int32_t value) {
+std::optional<bool> SetOracleSequence(TMoveUnit& unit, const std::string& name, int64_t value) {
   std::string owner;
   std::string sequence;
   const auto dot = name.find('.');
@@ -308,8 +308,11 @@ std::optional<bool> SetOracleSequence(TMoveUnit& unit, const std::string& name, 
 
   const std::string restore =
       "alter sequence " + name + " increment by " + std::to_string(*increment);
-  unit.ExecSQL("alter sequence " + name + " increment by " +
-               std::to_string(static_cast<int64_t>(value) - *current));
+  int64_t stretch = 0;
+  if (__builtin_sub_overflow(value, *current, &stretch))
+    throw Error("Sequence " + name + ": the step from " + std::to_string(*current) + " to " +
+                std::to_string(value) + " does not fit 64 bits");
+  unit.ExecSQL("alter sequence " + name + " increment by " + std::to_string(stretch));
   try {
     unit.OpenQuery(nextVal, query);
     query->Close();
@@ -375,19 +378,16 @@ void TMoveUnit::GetGenerators(std::vector<std::string>& list) {
   }
 }
 
-int32_t TMoveUnit::GetGeneratorValue(const std::string& name) {
-  const std::optional<int64_t> value = ReadGeneratorValue(*this, name);
-  // A value that does not fit counts as unreadable rather than as a wrong number.
-  if (!value || *value < INT32_MIN || *value > INT32_MAX) return -1;
-  return static_cast<int32_t>(*value);
+int64_t TMoveUnit::GetGeneratorValue(const std::string& name) {
+  return ReadGeneratorValue(*this, name).value_or(-1);
 }
 
-bool TMoveUnit::SetGenerator(const std::string& name, int32_t value) {
+bool TMoveUnit::SetGenerator(const std::string& name, int64_t value) {
   if (!Connected()) return false;
   switch (ServerKind()) {
     case skInterbase:
       try {
-        ExecSQL(Format("SET GENERATOR %s TO %d", name.c_str(), value));
+        ExecSQL("SET GENERATOR " + name + " TO " + std::to_string(value));
         return true;
       } catch (const std::exception&) {
         return false;
@@ -401,8 +401,8 @@ bool TMoveUnit::SetGenerator(const std::string& name, int32_t value) {
         // Not a sequence that could be moved: the generators table's procedure may know it.
       }
       try {
-        ExecSQL(
-            Format("begin\n  SetGenerator('%s', %d);\nend;", EscapeSqlQuotes(name).c_str(), value));
+        ExecSQL("begin\n  SetGenerator('" + EscapeSqlQuotes(name) + "', " + std::to_string(value) +
+                ");\nend;");
         return true;
       } catch (const std::exception&) {
         return false;

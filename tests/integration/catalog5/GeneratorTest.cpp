@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "CatalogFixture.h"
 #include "access/zvDBAccess.h"
@@ -65,7 +67,14 @@ TEST_F(GeneratorTest, ValuesPast32BitsAreNeverCutDown) {
   Texts list{"G_B"};
   Unit().GetGenerators(list);
   EXPECT_EQ(list, Texts{"G_B=5000000000"});
-  EXPECT_EQ(Unit().GetGeneratorValue("G_B"), -1);
+  EXPECT_EQ(Unit().GetGeneratorValue("G_B"), 5000000000);
+
+  for (const int64_t value : {int64_t{3000000000}, int64_t{-3000000000}, INT64_MAX - 1}) {
+    EXPECT_TRUE(Unit().SetGenerator("G_A", value));
+    EXPECT_EQ(Unit().LastSQL, "SET GENERATOR G_A TO " + std::to_string(value));
+    EXPECT_EQ(Unit().GetGeneratorValue("G_A"), value);
+  }
+  EXPECT_EQ(Scalar("select next value for G_A from RDB$DATABASE"), std::to_string(INT64_MAX));
 }
 
 TEST(OtherServerKinds, NoGeneratorsNoConstraints) {

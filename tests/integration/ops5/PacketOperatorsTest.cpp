@@ -145,19 +145,81 @@ TEST_F(PacketOperators, TheMoverGetsItsSourceBackAfterAFailure) {
   EXPECT_EQ(dst->Rows("DST"), Open("src.fdb")->Rows("SRC"));
 }
 
-// Keys that do not fit 32 bits would fall outside every packet; the statement refuses them
-// before anything moves.
-TEST_F(PacketOperators, KeysBeyond32BitsAreRefused) {
+// BIGINT keys of any value: the first and the last packet reach the ends of the 64-bit
+// range (the first from one above its smallest value), and every row arrives once whatever
+// the packet size.
+TEST_F(PacketOperators, BigintKeysOfAnyValueMoveEachRowOnce) {
+  const std::vector<std::string> keys = {"-9223372036854775806",
+                                         "-9223372036854775805",
+                                         "-4294967297",
+                                         "-4294967296",
+                                         "-2147483649",
+                                         "-2147483648",
+                                         "-2147483647",
+                                         "-1",
+                                         "0",
+                                         "2147483647",
+                                         "2147483648",
+                                         "4294967295",
+                                         "4294967296",
+                                         "9223372036854775806",
+                                         "9223372036854775807"};
   {
     auto src = Open("src.fdb");
-    src->Exec("create table BIG (ID bigint not null primary key)");
-    src->Exec("insert into BIG values (1)");
-    src->Exec("insert into BIG values (3000000000)");
+    src->Exec("create table BIG (ID bigint not null primary key, NAME varchar(20))");
+    for (const std::string& key : keys) src->Exec("insert into BIG values (" + key + ", 'k')");
+    Open("dst.fdb")->Exec("create table BIGDST (ID bigint not null primary key, NAME varchar(20))");
   }
-  const RunResult run = Run(Script(
-      "PrepareSelect1 QB \"select ID, 'x' as NAME from BIG where ID > :Key1 and ID <= :Key2\";\n"
-      "PacketBM1 QB BIG ID 5 DST \"\" batAppend on on;\n"));
+  const std::vector<std::string> expected = Open("src.fdb")->Rows("BIG");
+  ASSERT_EQ(expected.size(), keys.size());
+  struct {
+    int size;
+    std::vector<std::string> packets;
+  } cases[] = {
+      {100, {"BatchMove 1 (-9223372036854775807, 9223372036854775807)"}},
+      {6,
+       {"BatchMove 1 (-9223372036854775807, -2147483648)", "BatchMove 2 (-2147483648, 4294967295)",
+        "BatchMove 3 (4294967295, 9223372036854775807)"}},
+      {14,
+       {"BatchMove 1 (-9223372036854775807, 9223372036854775806)",
+        "BatchMove 2 (9223372036854775806, 9223372036854775807)"}},
+      {1, {}},
+      {4, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("packets of " + std::to_string(c.size));
+    Open("dst.fdb")->Exec("delete from BIGDST");
+    const RunResult run =
+        Run(Script("PrepareSelect1 QB \"select * from BIG where ID > :Key1 and ID <= :Key2\";\n"
+                   "PacketBM1 QB BIG ID " +
+                   std::to_string(c.size) + " BIGDST \"\" batAppend on on;\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::vector<std::string> lines = LinesStartingWith(run.lines, "BatchMove ");
+    EXPECT_EQ(lines.size(), (keys.size() + c.size - 1) / c.size) << run.log;
+    if (!c.packets.empty()) {
+      EXPECT_EQ(lines, c.packets) << run.log;
+    }
+    EXPECT_EQ(Open("dst.fdb")->Rows("BIGDST"), expected) << run.log;
+  }
+}
+
+// A packet takes the keys above its Key1, so a key at the first packet's Key1 or below could
+// never be moved: the statement refuses before anything moves.
+TEST_F(PacketOperators, AKeyAtTheSmallestValueOfItsTypeIsRefused) {
+  {
+    auto src = Open("src.fdb");
+    src->Exec("create table BIG (ID bigint not null primary key, NAME varchar(20))");
+    src->Exec("insert into BIG values (-9223372036854775807, 'min')");
+    src->Exec("insert into BIG values (1, 'one')");
+  }
+  const RunResult run =
+      Run(Script("PrepareSelect1 QB \"select * from BIG where ID > :Key1 and ID <= :Key2\";\n"
+                 "PacketBM1 QB BIG ID 5 DST \"\" batAppend on on;\n"));
   EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("Key value -9223372036854775807 of field ID is not above "
+                         "-9223372036854775807, where the first packet starts"),
+            std::string::npos)
+      << run.log;
   EXPECT_TRUE(LinesStartingWith(run.lines, "BatchMove ").empty()) << run.log;
   EXPECT_TRUE(Open("dst.fdb")->Rows("DST").empty());
 }

@@ -105,6 +105,53 @@ TEST_F(SyncGenerators, SetsTheOtherSideByNamesOffsetAndMax) {
   }
 }
 
+// Generators past 32 bits are read, compared, offset and set at their full width.
+TEST_F(SyncGenerators, ValuesPast32BitsAreSyncedWhole) {
+  const auto set = [&](std::string_view name, const std::vector<std::string>& values) {
+    auto db = Open(name);
+    const char* const gens[] = {"GEN_A", "GEN_B", "GEN_C"};
+    for (size_t i = 0; i < values.size(); ++i)
+      db->Exec(std::string("set generator ") + gens[i] + " to " + values[i]);
+  };
+  const std::vector<SyncCase> cases = {
+      {"SyncGenerators1 *",
+       {"Syncronize 3 generators:", "GEN_A(3000000000), GEN_B(5000000000), GEN_C(7000000000)"},
+       {3000000000, 5000000000, 7000000000, 3},
+       {3000000000, 5000000000, 7000000000, 9}},
+      // The destination's GEN_B stands at 4000000000, below the source: it is moved. GEN_A
+      // stands above the source and stays.
+      {"SyncGenerators1 \"GEN_A,GEN_B\" max 3000000000",
+       {"Syncronize 1 generators:", "GEN_B(8000000000)"},
+       {3000000000, 5000000000, 7000000000, 3},
+       {6000000000, 8000000000, 0, 9}},
+      {"SyncGenerators1 GEN_C 9223372029854775807",
+       {"Syncronize 1 generators:", "GEN_C(9223372036854775807)"},
+       {3000000000, 5000000000, 7000000000, 3},
+       {6000000000, 4000000000, 9223372036854775807, 9}},
+  };
+  for (const SyncCase& c : cases) {
+    SCOPED_TRACE(c.statement);
+    Reset();
+    set("src.fdb", {"3000000000", "5000000000", "7000000000"});
+    set("dst.fdb", {"6000000000", "4000000000"});
+    const RunResult run = Run(Script(std::string(c.statement) + ";\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(HasLines(run.lines, c.lines)) << run.log;
+    EXPECT_EQ(Values("src.fdb", "GEN_ONLY_SRC"), c.src);
+    EXPECT_EQ(Values("dst.fdb", "GEN_ONLY_DST"), c.dst);
+  }
+
+  // A value that the offset takes past 64 bits fails before any generator is set.
+  Reset();
+  set("src.fdb", {"9223372036854775800"});
+  const RunResult run = Run(Script("SyncGenerators1 \"GEN_B,GEN_A\" 10;\n"));
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("GEN_A: value 9223372036854775800 plus offset 10 does not fit"),
+            std::string::npos)
+      << run.log;
+  EXPECT_EQ(Values("dst.fdb", "GEN_ONLY_DST"), (std::vector<int64_t>{5, 50, 0, 9}));
+}
+
 // A named generator the source does not have fails the statement before anything is set.
 TEST_F(SyncGenerators, AnUnknownSourceGeneratorFailsWithoutALine) {
   Reset();

@@ -261,9 +261,9 @@ TEST_F(CatalogTest, GeneratorValues) {
   oracle_->Answer(OneColumn("V", {{NullValue()}}));
   EXPECT_EQ(unit.GetGeneratorValue("G"), -1);
 
-  // A value past 32 bits is not cut down into a wrong one.
+  // A value past 32 bits is read whole.
   oracle_->Answer(Integer(5'000'000'000));
-  EXPECT_EQ(unit.GetGeneratorValue("BIG"), -1);
+  EXPECT_EQ(unit.GetGeneratorValue("BIG"), 5'000'000'000);
   oracle_->Answer(Integer(5'000'000'000));
   std::vector<std::string> list{"BIG"};
   unit.GetGenerators(list);
@@ -300,6 +300,20 @@ TEST_F(CatalogTest, OracleSequenceMovedByAStretchedIncrement) {
                    "select HR.S1.NextVal from Dual", "alter sequence HR.S1 increment by 2"}));
   EXPECT_EQ(oracle_->PendingAnswers(), 0u);
   EXPECT_EQ(unit.LastSQL, "alter sequence HR.S1 increment by 2");
+
+  // Past 32 bits, the stretch and the target are written whole.
+  oracle_->ClearCalls();
+  oracle_->Answer(Integer(1));
+  oracle_->Answer(Integer(-10));
+  oracle_->Answer(ScriptedAnswer::Affected(0));
+  oracle_->Answer(Integer(3'000'000'000));
+  EXPECT_TRUE(unit.SetGenerator("HR.S1", 3'000'000'000));
+  EXPECT_EQ(oracle_->PreparedSql()[2], "alter sequence HR.S1 increment by 3000000010");
+
+  oracle_->ClearCalls();
+  oracle_->Answer(NoRows());
+  EXPECT_TRUE(unit.SetGenerator("HR.G", -5'000'000'000));
+  EXPECT_EQ(unit.LastSQL, "begin\n  SetGenerator('HR.G', -5000000000);\nend;");
 }
 
 TEST_F(CatalogTest, OracleSequenceAlreadyThere) {
