@@ -28,7 +28,7 @@ constexpr const char* kOracleKeySql =
     "  CAST(COL.COLUMN_NAME AS VARCHAR(32)) COLUMN_NAME, CON.CONSTRAINT_TYPE\r\n"
     "FROM SYS.ALL_CONSTRAINTS CON, SYS.ALL_CONS_COLUMNS COL\r\n"
     "WHERE\r\n"
-    "  CON.OWNER = (select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL)\r\n"
+    "  CON.OWNER = %s\r\n"
     "  AND (CON.R_OWNER = CON.OWNER OR CON.R_OWNER IS NULL)\r\n"
     "  AND CON.TABLE_NAME = '%s'\r\n"
     "  AND CON.CONSTRAINT_TYPE IN ('P', 'U')\r\n"
@@ -54,6 +54,24 @@ constexpr const char* kMSSQLKeySql =
 std::string KeyQuery(const char* text, const std::string& table) {
   std::string sql = text;
   sql.replace(sql.find("%s"), 2, EscapeSqlQuotes(UpperCaseName(table)));
+  return sql;
+}
+
+// The catalogue keeps the owner and the table name apart: "OWNER.TABLE" is looked up as
+// owner OWNER and table TABLE; a name without an owner is looked up in the session's
+// current schema.
+std::string OracleKeyQuery(const std::string& table) {
+  std::string owner = "(select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL)";
+  std::string name = table;
+  if (const auto dot = table.find('.'); dot != std::string::npos) {
+    owner = SqlStringLiteral(UpperCaseName(std::string_view(table).substr(0, dot)));
+    name = table.substr(dot + 1);
+  }
+  // The table's place comes after the owner's: fill it first, so that nothing the owner's
+  // text holds is taken for a place.
+  std::string sql = kOracleKeySql;
+  sql.replace(sql.rfind("%s"), 2, EscapeSqlQuotes(UpperCaseName(name)));
+  sql.replace(sql.find("%s"), 2, owner);
   return sql;
 }
 
@@ -84,16 +102,16 @@ bool IsSqliteProtocol(std::string_view protocol) {
 
 std::string TMoveUnit::GetUniqueKeyFields(const std::string& table) {
   if (!Connected()) return {};
-  const char* text = nullptr;
+  std::string sql;
   switch (ServerKind()) {
     case skInterbase:
-      text = kInterbaseKeySql;
+      sql = KeyQuery(kInterbaseKeySql, table);
       break;
     case skOracle:
-      text = kOracleKeySql;
+      sql = OracleKeyQuery(table);
       break;
     case skMSSQL:
-      text = kMSSQLKeySql;
+      sql = KeyQuery(kMSSQLKeySql, table);
       break;
     default:
       // SQLite has no catalogue tables of this shape, but a move into it needs the key as
@@ -102,7 +120,7 @@ std::string TMoveUnit::GetUniqueKeyFields(const std::string& table) {
       return {};
   }
   TDataSet* rows = nullptr;
-  if (!OpenQuery(KeyQuery(text, table), rows)) return {};
+  if (!OpenQuery(sql, rows)) return {};
   return FirstKeyColumns(*rows);  // the tool query is left open
 }
 

@@ -20,12 +20,17 @@ constexpr const char* kMSSQLUrl = "zdbc:mssql://srv/Sales?UID=sa;PWD=pw";
 
 const char* const kCurrentSchema = "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL";
 
-std::string OracleKeySql(const std::string& table) {
+// `owner` is the text the owner is compared with: the session's schema by default.
+std::string OracleKeySql(
+    const std::string& table,
+    const std::string& owner = "(select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL)") {
   return "SELECT CON.TABLE_NAME, CON.CONSTRAINT_NAME,\r\n"
          "  CAST(COL.COLUMN_NAME AS VARCHAR(32)) COLUMN_NAME, CON.CONSTRAINT_TYPE\r\n"
          "FROM SYS.ALL_CONSTRAINTS CON, SYS.ALL_CONS_COLUMNS COL\r\n"
          "WHERE\r\n"
-         "  CON.OWNER = (select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL)\r\n"
+         "  CON.OWNER = " +
+         owner +
+         "\r\n"
          "  AND (CON.R_OWNER = CON.OWNER OR CON.R_OWNER IS NULL)\r\n"
          "  AND CON.TABLE_NAME = '" +
          table +
@@ -182,6 +187,32 @@ TEST_F(ScriptedServerTest, OracleUniqueKeyIsTheFirstConstraintOnly) {
   oracle_->Answer(KeyRows({}));
   EXPECT_EQ(unit.GetUniqueKeyFields("товар's"), "");
   EXPECT_EQ(oracle_->PreparedSql(), Texts{OracleKeySql("ТОВАР''S")});
+}
+
+// A qualified name is looked up by owner and table apart; the catalogue has no table
+// named "SCOTT.GOODS".
+TEST_F(ScriptedServerTest, OracleUniqueKeyOfAQualifiedTableNamesItsOwner) {
+  TMoveUnit& unit = ConnectOracle();
+  const struct {
+    const char* table;
+    std::string sql;
+  } cases[] = {
+      {"scott.goods", OracleKeySql("GOODS", "'SCOTT'")},
+      {"SCOTT.GOODS", OracleKeySql("GOODS", "'SCOTT'")},
+      {"o'neil.t'x", OracleKeySql("T''X", "'O''NEIL'")},
+      {"a%s.b%s", OracleKeySql("B%S", "'A%S'")},
+      {"Goods", OracleKeySql("GOODS")},
+  };
+  for (const auto& c : cases) {
+    oracle_->ClearCalls();
+    oracle_->Answer(KeyRows({KeyRow("GOODS", "PK_GOODS", "ID")}));
+    EXPECT_EQ(unit.GetUniqueKeyFields(c.table), "ID") << c.table;
+    EXPECT_EQ(oracle_->PreparedSql(), Texts{c.sql}) << c.table;
+  }
+  const std::string sql = OracleKeySql("GOODS", "'SCOTT'");
+  EXPECT_NE(sql.find("  CON.OWNER = 'SCOTT'\r\n"), std::string::npos);
+  EXPECT_NE(sql.find("  AND CON.TABLE_NAME = 'GOODS'\r\n"), std::string::npos);
+  EXPECT_NE(sql.find("  AND COL.OWNER = CON.OWNER\r\n"), std::string::npos);
 }
 
 TEST_F(ScriptedServerTest, OracleSchemaAndViews) {
