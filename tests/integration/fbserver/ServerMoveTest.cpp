@@ -1,6 +1,7 @@
 // Firebird reached over TCP through a real server rather than as an embedded file: moves
 // through the wire protocol, a database created on the server, a refused login and a port
-// where nothing listens. scripts/test.sh starts the server (scripts/fb-server.sh) and names
+// where nothing listens, a row locked by another attachment, blobs of several wire packets.
+// scripts/test.sh starts the server (scripts/fb-server.sh) and names
 // it in TARLIC_FB_SERVER ("host:port"), TARLIC_FB_USER and TARLIC_FB_PASSWORD.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "LogLines.h"
 #include "ScratchDir.h"
 #include "ScriptRun.h"
+#include "ServerEnv.h"
 #include "Values.h"
 #include "dataset/Driver.h"
 #include "drivers/firebird/FirebirdDriver.h"
@@ -46,8 +49,7 @@ int UnusedPort() {
 class FirebirdServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = Env("TARLIC_FB_SERVER");
-    if (server_.empty()) GTEST_SKIP() << "TARLIC_FB_SERVER is not set (scripts/test.sh sets it)";
+    TARLIC_SERVER_FROM_ENV(server_, "TARLIC_FB_SERVER");
     user_ = Env("TARLIC_FB_USER");
     password_ = Env("TARLIC_FB_PASSWORD");
     const size_t colon = server_.rfind(':');
@@ -153,6 +155,84 @@ TEST_F(FirebirdServer, NoServerOnThePortFailsTheRunAtOnce) {
   EXPECT_NE(run.log.find("Unable to complete network request to host"), std::string::npos)
       << run.log;
   EXPECT_EQ(run.log.find("SQL executed successfully"), std::string::npos) << run.log;
+}
+
+// A row held by another attachment's open transaction: the mover's transactions do not
+// wait, so that row is a problem and every other row lands.
+TEST_F(FirebirdServer, RowLockedByAnotherAttachmentIsAProblemAndTheOthersLand) {
+  const std::string ddl = "create table T (ID integer not null primary key, NAME varchar(20))";
+  {
+    auto source = Open("src.fdb", true);
+    ExecSql(*source, ddl);
+    for (int id = 1; id <= 5; ++id)
+      ExecSql(*source, "insert into T values (?, ?)", {Int(id), Text("new " + std::to_string(id))});
+  }
+  auto holder = Open("dst.fdb", true);
+  ExecSql(*holder, ddl);
+  for (int id = 1; id <= 5; ++id)
+    ExecSql(*holder, "insert into T values (?, ?)", {Int(id), Text("old " + std::to_string(id))});
+  holder->startTransaction();
+  ExecSql(*holder, "update T set NAME = 'held' where ID = 3");
+
+  const RunResult run = Run("Connect1 \"" + Url("src.fdb") + "\";\nConnect2 \"" + Url("dst.fdb") +
+                            "\";\nSelect1 \"select * from T order by ID\";\n"
+                            "BatchMove1 T \"\" batAppendUpdate off off;\n");
+  holder->rollback();
+  EXPECT_EQ(run.exitCode, 2) << run.log;
+  EXPECT_NE(run.out.find("************** Work completed with Warnings (1) **************"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(HasLines(
+      run.lines, {"AppendCount  : 0", "UpdateCount  : 4", "DeleteCount  : 0", "ProblemCount : 1"}))
+      << run.log;
+  EXPECT_TRUE(HasLines(run.lines, {"Problems info:"})) << run.log;
+  EXPECT_EQ(ValuesAfter(run.lines, "ID=").size(), 1u) << run.log;
+  EXPECT_EQ(ValuesAfter(run.lines, "ID=3;").size(), 1u) << run.log;
+  EXPECT_NE(run.log.find("update conflicts with concurrent update"), std::string::npos)
+      << "the server's reason is kept";
+
+  auto destination = Open("dst.fdb");
+  EXPECT_EQ(QueryRows(*destination, "select ID, NAME from T order by ID"),
+            (std::vector<Row>{{Int(1), Text("new 1")},
+                              {Int(2), Text("new 2")},
+                              {Int(3), Text("old 3")},
+                              {Int(4), Text("new 4")},
+                              {Int(5), Text("new 5")}}));
+}
+
+// Blobs around and well over 64 KB, the most one segment or packet carries: written to the
+// server, read back, and moved by tarlic from one database of the server to another, byte
+// for byte. The text holds two-byte characters, so a segment edge falls inside one.
+TEST_F(FirebirdServer, BlobsOverSixtyFourKilobytesCrossTheWireByteForByte) {
+  const std::string ddl =
+      "create table B (ID integer not null primary key, DATA blob sub_type binary, "
+      "NOTE blob sub_type text character set UTF8)";
+  std::mt19937 random(7);
+  std::vector<Row> expected;
+  int id = 0;
+  for (const size_t size : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::string text = "x";  // one byte first: every two-byte character straddles an even edge
+    while (text.size() + 2 <= size) text += "\xd0\x96";  // Ж
+    expected.push_back({Int(++id), Bin(bytes), Text(text)});
+  }
+  {
+    auto source = Open("src.fdb", true);
+    ExecSql(*source, ddl);
+    for (const Row& row : expected) ExecSql(*source, "insert into B values (?, ?, ?)", row);
+    ASSERT_EQ(QueryRows(*source, "select * from B order by ID"), expected);
+    ASSERT_EQ(QueryRows(*source, "select octet_length(DATA) from B order by ID"),
+              (std::vector<Row>{{Int(65535)}, {Int(65536)}, {Int(65537)}, {Int(300001)}}));
+  }
+
+  const RunResult run = Run("Connect1 \"" + Url("src.fdb") + "\";\nConnect2 \"" +
+                            Url("dst.fdb", true) + "\";\nExecute2 \"" + ddl +
+                            "\";\nSelect1 \"select * from B\";\n"
+                            "BatchMove1 B \"\" batAppend off off;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  auto destination = Open("dst.fdb");
+  EXPECT_EQ(QueryRows(*destination, "select * from B order by ID"), expected);
 }
 
 }  // namespace
