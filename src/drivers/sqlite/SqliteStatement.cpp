@@ -387,7 +387,10 @@ void SqliteStatement::readColumn(int index, Value& out) {
           out.setDecimal(d);
           return;
         }
-        if (DecimalFromReal(v, d)) {
+        // Every digit the double holds, when they fit the column's scale. A double with
+        // more places stays the double it is, so the destination rounds it to its scale
+        // as it rounds any double, rather than refusing what a sum like 0.1 + 0.2 gives.
+        if (DecimalFromReal(v, d) && d.scale <= scale) {
           RescaleExact(d, scale);
           out.setDecimal(d);
           return;

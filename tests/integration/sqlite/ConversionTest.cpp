@@ -145,18 +145,19 @@ TEST_F(SqliteTest, StoredValuesThatDoNotReadAsTheColumnTypeComeBackAsStored) {
 }
 
 // A REAL in a decimal column reads as the shortest decimal that reads back as the same
-// double, at the column's scale when that loses no digit, else with every digit it has
-// (the destination then applies its own scale rule); beyond 38 digits it stays a double.
+// double, at the column's scale, when that decimal has no more places than the scale;
+// otherwise it stays the double it is, and the destination rounds it as any double.
 TEST_F(SqliteTest, ARealInADecimalColumnKeepsEveryDigit) {
   const Stored cases[] = {
+      {"NUMERIC(18,4)", "12345678901234.5", Dec("12345678901234.5000")},
       {"NUMERIC(18,4)", "12345678901234.5678", Dec("12345678901234.5680")},
       {"NUMERIC(18,4)", "0.1", Dec("0.1000")},
-      {"NUMERIC(18,4)", "0.1e0 + 0.2e0", Dec("0.30000000000000004")},
-      {"NUMERIC(10,2)", "2.675", Dec("2.675")},
-      {"NUMERIC(18,4)", "1e-7", Dec("0.0000001")},
+      {"NUMERIC(18,4)", "0.1e0 + 0.2e0", Dbl(0.1 + 0.2)},
+      {"NUMERIC(10,2)", "2.675", Dbl(2.675)},
+      {"NUMERIC(18,4)", "1e-7", Dbl(1e-7)},
       {"NUMERIC(18,10)", "1e-7", Dec("0.0000001000")},
       {"NUMERIC(38,0)", "1.5e20", Dec("150000000000000000000")},
-      {"NUMERIC(38,4)", "-123456789012.34567", Dec("-123456789012.34567")},
+      {"NUMERIC(38,5)", "-123456789012.34567", Dec("-123456789012.34567")},
       {"NUMERIC(18,4)", "1e300", Dbl(1e300)},
   };
   int n = 0;
