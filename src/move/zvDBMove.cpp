@@ -19,6 +19,10 @@ int IndexOfText(const std::vector<std::string>& list, std::string_view name) {
   return -1;
 }
 
+constexpr const char* kTransactionUndone =
+    "The destination undid the open transaction after the failure of this row: the rows "
+    "moved since the last commit were not written";
+
 bool Needs(TBatchMode mode, TUpdateKind kind) {
   switch (mode) {
     case batAppend:
@@ -289,13 +293,16 @@ void TDBMove::RunRows() {
   // The counts as of the last commit that reached the server: the rows of a transaction
   // whose commit fails did not land, and the report must not count them as moved.
   int32_t committed[3] = {AppendCount, UpdateCount, DeleteCount};
+  const auto forgetUncommitted = [&] {
+    AppendCount = committed[0];
+    UpdateCount = committed[1];
+    DeleteCount = committed[2];
+  };
   const auto commit = [&] {
     try {
       EndTransaction(true);
     } catch (...) {
-      AppendCount = committed[0];
-      UpdateCount = committed[1];
-      DeleteCount = committed[2];
+      forgetUncommitted();
       throw;
     }
     committed[0] = AppendCount;
@@ -310,15 +317,17 @@ void TDBMove::RunRows() {
       ThrowIfInterrupted();
       try {
         MoveRow();
-      } catch (const DatabaseError& e) {
+      } catch (const std::exception& e) {
+        const auto* failure = dynamic_cast<const DatabaseError*>(&e);
         // A refusal that every further row would meet too (a read-only database, a lost
         // connection, a missing table) ends the move instead of filling the problem list.
-        if (!e.rowOnly()) throw;
+        if (failure && !failure->rowOnly()) throw;
         Problems.push_back(KeyDescription() + "; " + e.what());
         if (AbortOnProblem) throw;
-      } catch (const std::exception& e) {
-        Problems.push_back(KeyDescription() + "; " + e.what());
-        if (AbortOnProblem) throw;
+        // Some servers (SQLite on a busy or full file) undo the whole transaction rather
+        // than the one statement: the rows since the last commit are gone, and the next
+        // ones would run outside any transaction.
+        if (failure && managed && !InTransaction()) throw Error(kTransactionUndone);
       }
       source.Next();
       // Every source row counts, applied, skipped or failed: the transaction size stays
@@ -343,13 +352,14 @@ void TDBMove::RunRows() {
       // Stopped on request: only whole packets stay, so that the destination holds exactly
       // the rows of the commits made, and the counters say so.
       RollbackQuietly();
-      AppendCount = committed[0];
-      UpdateCount = committed[1];
-      DeleteCount = committed[2];
+      forgetUncommitted();
     }
     throw;
   } catch (...) {
-    if (managed) {
+    if (managed && !StillInTransaction()) {
+      // The server has undone the open transaction with the failure: its rows never landed.
+      forgetUncommitted();
+    } else if (managed) {
       // The rows applied so far stay: a failure ends the move, it does not undo it.
       try {
         commit();
@@ -359,6 +369,16 @@ void TDBMove::RunRows() {
       }
     }
     throw;
+  }
+}
+
+// Whether the mover's transaction is still open after a failure; a connection that cannot
+// tell is taken as still in it, so that the commit is tried and its own failure decides.
+bool TDBMove::StillInTransaction() noexcept {
+  try {
+    return InTransaction();
+  } catch (...) {
+    return true;
   }
 }
 

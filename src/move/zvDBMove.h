@@ -111,6 +111,7 @@ class TDBMove {
   bool ApplyStatement(TUpdateKind kind);
   bool ApplyThroughDataSet(TUpdateKind kind);
   void RollbackQuietly() noexcept;
+  bool StillInTransaction() noexcept;
 
   std::vector<int> keyPairs_;  // per KeyFields entry: index into FieldPairs, or -1
   std::vector<Value> keyValues_;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "dataset/Errors.h"
+
 namespace tarlic::driver::firebird {
 
 // True when the status vector of the last call reports an error.
@@ -18,7 +20,12 @@ std::string StatusText(const ISC_STATUS* status);
 // Whether `code` appears anywhere in the status vector (as a primary or chained error).
 bool StatusHas(const ISC_STATUS* status, ISC_STATUS code);
 
-// Raises DatabaseError with the status text, SQLSTATE and SQLCODE.
+// What the failure in the status vector says about the work that follows: the connection
+// is gone, the object refuses every row, or only this row was refused.
+FailureScope ClassifyStatus(const ISC_STATUS* status);
+
+// Raises DatabaseError (ConnectionLost for a lost connection) with the status text,
+// SQLSTATE, SQLCODE and the failure's scope.
 [[noreturn]] void ThrowStatus(const ISC_STATUS* status);
 
 // Same, with `context` as the first line (for failures whose server text alone would not

@@ -10,6 +10,10 @@
 
 namespace tarlic::driver::sqlite {
 
+// What result code rc (plain or extended) says about the work that follows: the file or
+// the handle refuses every row (read-only, full, unreadable), or only this row was refused.
+FailureScope ClassifyResult(int rc);
+
 // The error for rc, described by the handle's message when the handle reports that same
 // failure. `context`, when given, goes in front: "<context>: <SQLite's text>".
 DatabaseError MakeError(sqlite3* db, int rc, std::string_view context = {});
