@@ -12,7 +12,8 @@
 //
 // Before comparing, dates, times and the version number are masked, CR LF in files becomes
 // LF, and any other CR is shown as <CR>. Set TARLIC_GOLDEN_UPDATE=1 to write the actual
-// results into the expected files (then read the difference before keeping it).
+// results into the expected files (then read the difference before keeping it); under CI
+// (CI set in the environment) the flag fails every case instead. scripts/test.sh unsets it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RunProcess.h"
@@ -87,8 +89,23 @@ bool AllLineEndsCrLf(const std::string& text) {
   return true;
 }
 
+bool EnvFlag(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "false" &&
+         std::string_view(value) != "0";
+}
+
+// Rewriting the expected files makes every case pass, so it is a developer's act, never a
+// CI run's: under CI the flag fails each case rather than being obeyed.
+bool UnderCi() {
+  return EnvFlag("CI");
+}
+bool Updating() {
+  return EnvFlag("TARLIC_GOLDEN_UPDATE") && !UnderCi();
+}
+
 void CheckOrUpdate(const fs::path& expectedFile, const std::string& actual, const char* what) {
-  if (std::getenv("TARLIC_GOLDEN_UPDATE")) {
+  if (Updating()) {
     WriteFileBytes(expectedFile.string(), actual);
     return;
   }
@@ -101,6 +118,8 @@ void CheckOrUpdate(const fs::path& expectedFile, const std::string& actual, cons
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, RunMatchesExpected) {
+  ASSERT_FALSE(EnvFlag("TARLIC_GOLDEN_UPDATE") && UnderCi())
+      << "TARLIC_GOLDEN_UPDATE is set under CI: the expected files are not rewritten";
   const fs::path source = kCases / GetParam();
   ScratchDir work;
   for (const auto& entry : fs::directory_iterator(source)) {
@@ -125,7 +144,7 @@ TEST_P(Golden, RunMatchesExpected) {
 
   const std::string workDir = work.path().string();
   const int expectedExit = std::stoi(ReadFileBytes((source / "exit_code").string()));
-  if (std::getenv("TARLIC_GOLDEN_UPDATE")) {
+  if (Updating()) {
     WriteFileBytes((source / "exit_code").string(), std::to_string(result.exitCode) + "\n");
   } else {
     EXPECT_EQ(result.exitCode, expectedExit);

@@ -36,6 +36,7 @@ TEST(Robustness, BinaryGarbageFailsCleanly) {
     ASSERT_FALSE(result.timedOut) << seed;
     EXPECT_EQ(result.signal, 0) << seed;
     EXPECT_EQ(result.exitCode, 1) << seed;
+    EXPECT_EQ(result.err, "") << seed;
     EXPECT_TRUE(result.out.ends_with(kErrorSummary)) << seed;
     const std::string log = ReadFileBytes(work.File("out.log"));
     EXPECT_NE(log.find("FINISH TIME : "), std::string::npos) << seed;
@@ -51,6 +52,7 @@ TEST(Robustness, TenMegabyteStatementRuns) {
   const ProcessResult result = RunProcess(TARLIC_BINARY, options);
   EXPECT_EQ(result.exitCode, 0) << result.out.substr(0, 2000);
   EXPECT_TRUE(result.out.ends_with(kSuccessSummary));
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(Robustness, SelfReferencingMacroStopsWithAMessage) {
@@ -61,6 +63,7 @@ TEST(Robustness, SelfReferencingMacroStopsWithAMessage) {
   const ProcessResult result = RunProcess(TARLIC_BINARY, options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.out.find("does a macro refer to itself?"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(Robustness, NeverWaitsForEnterWithoutATerminal) {
@@ -73,6 +76,7 @@ TEST(Robustness, NeverWaitsForEnterWithoutATerminal) {
   const ProcessResult result = RunProcess(TARLIC_BINARY, options);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace
