@@ -1,5 +1,7 @@
 #include "ScriptRun.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "LogLines.h"
@@ -8,7 +10,8 @@
 namespace tarlic::test {
 
 RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::string_view script,
-                      const std::string& scriptName, const std::string& stdinName) {
+                      const std::string& scriptName, const std::string& stdinName,
+                      Stderr stderrCheck) {
   ProcessOptions options;
   options.workDir = dir.path().string();
   options.args = {scriptName, "out.log"};
@@ -24,6 +27,10 @@ RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::st
   RunResult result;
   result.exitCode = process.exitCode;
   result.out = process.out;
+  result.err = process.err;
+  if (stderrCheck == Stderr::MustBeEmpty) {
+    EXPECT_EQ(result.err, "") << "tarlic wrote to standard error running " << scriptName;
+  }
   if (std::filesystem::exists(dir.File("out.log"), ec))
     result.log = ReadFileBytes(dir.File("out.log"));
   result.lines = LogLines(result.log);

@@ -12,6 +12,7 @@ namespace tarlic::test {
 struct RunResult {
   int exitCode = -1;
   std::string out;                 // standard output (progress and summary lines)
+  std::string err;                 // standard error
   std::string log;                 // the log file
   std::vector<std::string> lines;  // the log's lines, without line ends
 };
@@ -20,8 +21,12 @@ struct RunResult {
 // there first. With `stdinName` the script is instead given on standard input from that file
 // of the folder and `scriptName` is passed as the script argument as it stands ("Con").
 // A log left by an earlier run is removed first so that a run that writes none shows empty.
+// Tarlic writes nothing to standard error, so anything there (a password, an error that
+// bypassed the log, a sanitizer's report) fails the calling test unless the caller takes
+// standard error to check itself.
+enum class Stderr { MustBeEmpty, CallerChecks };
 RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::string_view script,
                       const std::string& scriptName = "script.tls",
-                      const std::string& stdinName = {});
+                      const std::string& stdinName = {}, Stderr stderrCheck = Stderr::MustBeEmpty);
 
 }  // namespace tarlic::test
