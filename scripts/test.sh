@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test (unit, integration, golden).
+# Installs what is needed, builds, and runs every test (unit, integration, golden); then runs
+# them all once more under AddressSanitizer and UBSan and fuzzes the script reader
+# (scripts/test-sanitized.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+
+# A run of the whole suite checks the expected files; it never rewrites them.
+unset TARLIC_GOLDEN_UPDATE
+# The servers below are started here, so a server test that finds none fails, not skips.
+export TARLIC_REQUIRE_SERVERS=1
 
 # The tests of Firebird over TCP reach a throwaway server started for this run only.
 source scripts/fb-server.sh
@@ -13,5 +20,6 @@ fb_server_start "$server_dir/root"
 export TARLIC_FB_SERVER="127.0.0.1:$FB_SERVER_PORT"
 export TARLIC_FB_USER="$FB_SERVER_USER" TARLIC_FB_PASSWORD="$FB_SERVER_PASSWORD"
 
-cd build
-ctest --output-on-failure -j2 --timeout 600
+(cd build && ctest --output-on-failure -j2 --timeout 600)
+
+bash scripts/test-sanitized.sh
