@@ -9,51 +9,19 @@
 
 #include "DriverRows.h"
 #include "LogLines.h"
-#include "ScratchDir.h"
 #include "ScriptRun.h"
-#include "ServerEnv.h"
+#include "ServerFixture.h"
 #include "Values.h"
-#include "dataset/Driver.h"
-#include "drivers/firebird/FirebirdDriver.h"
 
 namespace tarlic::test {
 namespace {
 
-class ServerCharset : public ::testing::Test {
+class ServerCharset : public FirebirdServerFixture {
  protected:
-  void SetUp() override {
-    TARLIC_SERVER_FROM_ENV(server_, "TARLIC_FB_SERVER");
-    user_ = ServerAddress("TARLIC_FB_USER");
-    password_ = ServerAddress("TARLIC_FB_PASSWORD");
-    const size_t colon = server_.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << "TARLIC_FB_SERVER must be host:port";
-    host_ = server_.substr(0, colon);
-    port_ = std::stoi(server_.substr(colon + 1));
-  }
-
   std::string Win1251Url(const std::string& name) const {
     return "zdbc:firebird-3.0://" + server_ + "/" + dir_.File(name) + "?UID=" + user_ +
            ";PWD=" + password_ + ";codepage=win1251";
   }
-
-  // The test's own connection, in UTF8 unless `codepage` says otherwise.
-  std::unique_ptr<driver::Connection> Open(const std::string& name, bool create = false,
-                                           const std::string& codepage = {}) const {
-    driver::ConnectParams params;
-    params.protocol = "firebird-3.0";
-    params.host = host_;
-    params.port = port_;
-    params.database = dir_.File(name);
-    params.user = user_;
-    params.password = password_;
-    if (create) params.properties.emplace_back("create", "true");
-    if (!codepage.empty()) params.properties.emplace_back("codepage", codepage);
-    return driver::OpenFirebirdConnection(params);
-  }
-
-  ScratchDir dir_;
-  std::string server_, host_, user_, password_;
-  int port_ = 0;
 };
 
 const char* kDdl =

@@ -16,20 +16,12 @@
 
 #include "DriverRows.h"
 #include "LogLines.h"
-#include "ScratchDir.h"
 #include "ScriptRun.h"
-#include "ServerEnv.h"
+#include "ServerFixture.h"
 #include "Values.h"
-#include "dataset/Driver.h"
-#include "drivers/firebird/FirebirdDriver.h"
 
 namespace tarlic::test {
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 // A local port where nothing listens: the kernel picks a free one, which is then let go.
 int UnusedPort() {
@@ -46,18 +38,8 @@ int UnusedPort() {
   return port;
 }
 
-class FirebirdServer : public ::testing::Test {
+class FirebirdServer : public FirebirdServerFixture {
  protected:
-  void SetUp() override {
-    TARLIC_SERVER_FROM_ENV(server_, "TARLIC_FB_SERVER");
-    user_ = Env("TARLIC_FB_USER");
-    password_ = Env("TARLIC_FB_PASSWORD");
-    const size_t colon = server_.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << "TARLIC_FB_SERVER must be host:port";
-    host_ = server_.substr(0, colon);
-    port_ = std::stoi(server_.substr(colon + 1));
-  }
-
   // The URL of a database file of the test folder on the server; the folder's absolute path
   // follows the host's "/", so the database part starts with a second one.
   std::string Url(const std::string& name, const std::string& password, bool create = false,
@@ -70,24 +52,7 @@ class FirebirdServer : public ::testing::Test {
     return Url(name, password_, create);
   }
 
-  // A connection of the test itself to a database of the folder, through the server.
-  std::unique_ptr<driver::Connection> Open(const std::string& name, bool create = false) const {
-    driver::ConnectParams params;
-    params.protocol = "firebird-3.0";
-    params.host = host_;
-    params.port = port_;
-    params.database = dir_.File(name);
-    params.user = user_;
-    params.password = password_;
-    if (create) params.properties.emplace_back("create", "true");
-    return driver::OpenFirebirdConnection(params);
-  }
-
   RunResult Run(const std::string& script) { return RunScriptIn(TARLIC_BINARY, dir_, script); }
-
-  ScratchDir dir_;
-  std::string server_, host_, user_, password_;
-  int port_ = 0;
 };
 
 std::string TableDdl(const std::string& name) {
