@@ -19,9 +19,9 @@ ProcessOptions InFolder(const ScratchDir& work, std::vector<std::string> args) {
 }
 
 constexpr std::string_view kErrorSummary =
-    "\r\n************** Work completed with ERROR **************\n";
+    "\n************** Work completed with ERROR **************\n";
 constexpr std::string_view kSuccessSummary =
-    "\r\n************** Work completed successfully **************\n";
+    "\n************** Work completed successfully **************\n";
 
 TEST(Robustness, BinaryGarbageFailsCleanly) {
   ScratchDir work;

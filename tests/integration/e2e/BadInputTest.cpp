@@ -61,6 +61,7 @@ TEST_F(BadInput, DestinationTableThatDoesNotExist) {
 struct KeyCase {
   const char* name;
   const char* fieldMap;
+  const char* message;
 };
 
 class KeyWithoutSource : public BadInput, public ::testing::WithParamInterface<KeyCase> {};
@@ -69,15 +70,17 @@ TEST_P(KeyWithoutSource, FailsBeforeAnyRowIsWritten) {
   const RunResult run =
       Run(Connects() + "BatchMove1 DST \"" + GetParam().fieldMap + "\" batAppendUpdate off off;\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
-  EXPECT_NE(run.log.find("Ключевое поле ID не имеет пары"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find(GetParam().message), std::string::npos) << run.log;
   EXPECT_TRUE(DestRows().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FieldMaps, KeyWithoutSource,
-    ::testing::Values(KeyCase{"KeyGetsNoValue", "ID=,NAME,QTY"},
-                      KeyCase{"KeySourceMissing", "ID=NO_SUCH_COLUMN,NAME,QTY"},
-                      KeyCase{"StarSwitchedOff", "*=,NAME"}),
+    ::testing::Values(KeyCase{"KeyGetsNoValue", "ID=,NAME,QTY", "Ключевое поле ID не имеет пары"},
+                      KeyCase{"KeySourceMissing", "ID=NO_SUCH_COLUMN,NAME,QTY",
+                              "Field map entry \"ID=NO_SUCH_COLUMN\": the source has no field "
+                              "\"NO_SUCH_COLUMN\" (its fields: ID, NAME, QTY)"},
+                      KeyCase{"StarSwitchedOff", "*=,NAME", "Ключевое поле ID не имеет пары"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BadInput, RejectedSourceQueryStopsTheScript) {
