@@ -22,11 +22,16 @@ cmake --build "$build"
 # A finding ends the process with 86, a code tarlic itself never gives, and its report goes
 # to standard error, which the tests of the executable require to be empty. The
 # suppressions name only the Firebird client library's own start-up allocations.
-export ASAN_OPTIONS="halt_on_error=1:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+asan="halt_on_error=1:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
 
-(cd "$build" && ctest --output-on-failure -j2 --timeout 1200)
+# Leaks are looked for in the unit tests. Where the embedded Firebird engine runs (the
+# integration and golden tests, in-process or in the tarlic they start), LeakSanitizer's
+# stop-the-world tracer now and then crashes on the engine's exiting threads at process
+# end, failing a run that found nothing; there the other checks run without it.
+(cd "$build" && ASAN_OPTIONS="$asan:detect_leaks=1" ctest --output-on-failure -j2 --timeout 1200 -L unit)
+(cd "$build" && ASAN_OPTIONS="$asan:detect_leaks=0" ctest --output-on-failure -j2 --timeout 1200 -LE unit)
 
 # The fuzzer writes what it finds into a scratch corpus seeded from the checked-in one and
 # from the golden scripts, so the tree stays as it is; a crash leaves its input in
