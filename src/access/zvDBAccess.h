@@ -16,15 +16,9 @@
 #include "dataset/DataSet.h"
 #include "dataset/DataSetClass.h"
 #include "dataset/Params.h"
+#include "dataset/ServerKind.h"
 
 namespace tarlic {
-
-enum TServerKind : int32_t {
-  skUnknown = -1,
-  skInterbase = 0,  // Interbase and Firebird
-  skOracle = 1,
-  skMSSQL = 2,
-};
 
 enum TDataSetKind : uint8_t {
   dkNone = 0,

@@ -40,7 +40,10 @@ const TDataSetClass* TZAccess::DataSetClass() const {
 
 TServerKind TZAccess::GetServerKind(TComponent* component) const {
   const TZConnection* connection = ConnectionOf(component);
-  return connection ? ServerKindOfProtocol(connection->Protocol) : skUnknown;
+  if (!connection) return skUnknown;
+  // An open connection knows its server; one not yet open has only its protocol's name.
+  if (connection->Connected()) return connection->Driver().serverKind();
+  return ServerKindOfProtocol(connection->Protocol);
 }
 
 TDataSetKind TZAccess::GetDataSetKind(TDataSet* dataSet) const {

@@ -1,9 +1,22 @@
 // The two classes every client library backend implements: a connection (transactions,
-// statements) and a statement (prepare once, execute many times, fetch rows into reused
-// values). The dataset layer sits on these and never sees a client library's own types.
+// statements, the kind of server it reached) and a statement (prepare once, execute many
+// times, fetch rows into reused values). The dataset layer sits on these and never sees a
+// client library's own types.
+//
+// The contract every driver keeps:
+// - Text crosses this interface as UTF-8 only, in both directions: SQL texts, names,
+//   messages and text values. The driver converts from and to its connection's character
+//   set; a character that the connection cannot hold fails the row, it is never replaced.
+// - Every failure the server reports is a DatabaseError (Errors.h) whose scope the driver
+//   decides from the server's own codes: Row (this row's values were refused), Object (the
+//   table, database or rights refuse every row alike) or Connection (ConnectionLost: the
+//   connection is gone). sqlState() carries the SQLSTATE-like code when the server gives
+//   one. A value that does not fit what the server expects raises ConversionError, always
+//   a failure of its row.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "dataset/Errors.h"
+#include "dataset/ServerKind.h"
 #include "dataset/Value.h"
 
 namespace tarlic::driver {
@@ -24,6 +39,27 @@ struct ColumnInfo {
   int32_t dataSize = 0;   // bytes of the value's storage (0 for unbounded blobs)
   bool nullable = true;
   bool readOnly = false;
+};
+
+// Many rows of parameter values for one prepared statement, laid out row after row in one
+// span so that a caller can fill it once and reuse it: row i is values[i*width, (i+1)*width).
+struct ParamRows {
+  std::span<const Value> values;
+  size_t width = 0;  // values per row: one per placeholder
+
+  size_t count() const { return width == 0 ? 0 : values.size() / width; }
+  std::span<const Value> row(size_t i) const { return values.subspan(i * width, width); }
+};
+
+// What became of one row of a batched execute.
+struct BatchOutcome {
+  int64_t rowsAffected = 0;  // when the row ran
+  std::exception_ptr error;  // the row's failure (DatabaseError or ConversionError); null if ran
+  FailureScope scope = FailureScope::Row;  // of the failure
+  std::string message;                     // of the failure, UTF-8
+  std::string sqlState;                    // of the failure, when the server gave one
+
+  bool ok() const { return !error; }
 };
 
 class Statement {
@@ -43,6 +79,16 @@ class Statement {
   // what the server expects; a value that does not fit raises). For a statement with
   // result columns a cursor is opened and -1 returned; otherwise the rows affected.
   virtual int64_t execute(std::span<const Value> params) = 0;
+
+  // Runs the prepared statement, which returns no rows, once per row of `rows`, and leaves
+  // one outcome per row run in `outcomes` (cleared first; its storage is reused). A row
+  // that the server refuses (scope Row) or whose value does not fit is recorded and the
+  // next row runs. A failure of wider scope is recorded as its row's outcome and ends the
+  // batch there: the rows after it are not run and get no outcome. What the rows changed
+  // stays under the connection's transaction model, exactly as separate executes would.
+  // The default is a plain loop over execute(); a driver that can send many rows at once
+  // (array binding, a pipeline) overrides it with the same outcomes.
+  virtual void executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes);
 
   // Next row of the open cursor into `row` (one value per column, buffers reused);
   // false at the end, after which the cursor is closed.
@@ -83,8 +129,12 @@ class Connection {
   virtual void rollback() = 0;
   virtual bool inTransaction() const = 0;
 
-  // The protocol the connection was opened with (drives the server kind).
+  // The protocol the connection was opened with, as written in the connect string.
   virtual const std::string& protocol() const = 0;
+  // The kind of server this connection reached, as far as the driver knows it (a driver
+  // in front of several servers asks the server once connected); skUnknown for a server
+  // whose catalogue the program does not know.
+  virtual TServerKind serverKind() const = 0;
 };
 
 }  // namespace tarlic::driver

@@ -24,8 +24,10 @@ class ConversionError : public Error {
   using Error::Error;
 };
 
-// What a failure reported by a database says about the work that follows it. The driver
-// decides from the server's own error codes, so that the mover never guesses from a text.
+// What a failure reported by a database says about the work that follows it: the class of
+// the failure, as SQLSTATE's class digits would give it. Every driver decides it from the
+// server's own error codes (driver contract, Driver.h), so that the mover never guesses
+// from a text: a Row failure leaves the next row free to run, anything wider ends a move.
 enum class FailureScope : uint8_t {
   // The server refused this row's values (a key or check, a value too long, a locked
   // row): the next row may well pass.

@@ -127,8 +127,8 @@ class ScriptedStatement : public driver::Statement {
 
 class ScriptedConnection : public driver::Connection {
  public:
-  ScriptedConnection(std::shared_ptr<ScriptedServer> server, std::string protocol)
-      : server_(std::move(server)), protocol_(std::move(protocol)) {}
+  ScriptedConnection(std::shared_ptr<ScriptedServer> server, std::string protocol, TServerKind kind)
+      : server_(std::move(server)), protocol_(std::move(protocol)), kind_(kind) {}
   ~ScriptedConnection() override { server_->ConnectionClosed(); }
 
   std::unique_ptr<driver::Statement> createStatement() override {
@@ -148,10 +148,12 @@ class ScriptedConnection : public driver::Connection {
   }
   bool inTransaction() const override { return inTransaction_; }
   const std::string& protocol() const override { return protocol_; }
+  TServerKind serverKind() const override { return kind_; }
 
  private:
   std::shared_ptr<ScriptedServer> server_;
   std::string protocol_;
+  TServerKind kind_;
   bool inTransaction_ = false;
 };
 
@@ -167,7 +169,13 @@ class MSSQLAccess : public TZAccess {
 }  // namespace
 
 std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& protocol) {
+  return Register(protocol, TZAccess::ServerKindOfProtocol(protocol));
+}
+
+std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& protocol,
+                                                         TServerKind kind) {
   auto server = std::make_shared<ScriptedServer>();
+  server->kind_ = kind;
   // The registration keeps the server alive until another one takes the protocol over.
   RegisterZProtocolDriver(
       protocol, [server](const driver::ConnectParams& params) { return server->Open(params); });
@@ -178,7 +186,7 @@ std::unique_ptr<driver::Connection> ScriptedServer::Open(const driver::ConnectPa
   lastConnect_ = params;
   lastConnect_.password.clear();  // kept nowhere, not even by a test double
   ++openConnections_;
-  return std::make_unique<ScriptedConnection>(shared_from_this(), params.protocol);
+  return std::make_unique<ScriptedConnection>(shared_from_this(), params.protocol, kind_);
 }
 
 ScriptedAnswer ScriptedServer::NextAnswer() {

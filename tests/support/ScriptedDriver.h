@@ -53,8 +53,10 @@ struct ScriptedCall {
 class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {
  public:
   // A new server that serves every connection opened with `protocol` from now on (until
-  // another server registers the same protocol).
+  // another server registers the same protocol). Its connections report `kind` once open;
+  // without it, the kind that the protocol's name gives a ZeosLib connection.
   static std::shared_ptr<ScriptedServer> Register(const std::string& protocol);
+  static std::shared_ptr<ScriptedServer> Register(const std::string& protocol, TServerKind kind);
 
   // Queues the answer to the next statement that is prepared.
   void Answer(ScriptedAnswer answer) { answers_.push_back(std::move(answer)); }
@@ -83,6 +85,7 @@ class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {
   std::vector<ScriptedCall> calls_;
   driver::ConnectParams lastConnect_;
   int openConnections_ = 0;
+  TServerKind kind_ = skUnknown;
 };
 
 // The ZeosLib access class with one difference: a "mssql" connection reports the MS SQL

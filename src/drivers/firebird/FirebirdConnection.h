@@ -21,6 +21,8 @@ class FirebirdConnection final : public Connection {
   void rollback() override { session_->rollback(); }
   bool inTransaction() const override { return session_->inTransaction(); }
   const std::string& protocol() const override { return session_->protocol(); }
+  // Every protocol of this driver reaches a Firebird or Interbase server.
+  TServerKind serverKind() const override { return skInterbase; }
 
  private:
   std::shared_ptr<Session> session_;

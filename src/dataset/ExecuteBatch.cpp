@@ -1,0 +1,35 @@
+// The plain loop every driver starts with for a batched execute.
+#include "dataset/Driver.h"
+
+namespace tarlic::driver {
+
+namespace {
+
+void Record(BatchOutcome& outcome, std::exception_ptr error, FailureScope scope,
+            const char* message, std::string_view sqlState) {
+  outcome.error = std::move(error);
+  outcome.scope = scope;
+  outcome.message = message;
+  outcome.sqlState.assign(sqlState.data(), sqlState.size());
+}
+
+}  // namespace
+
+void Statement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
+  outcomes.clear();  // cleared, not shrunk: its storage serves the next batch
+  if (!columns().empty()) throw Error("A batched execute needs a statement that returns no rows");
+  const size_t count = rows.count();
+  for (size_t i = 0; i < count; ++i) {
+    BatchOutcome& outcome = outcomes.emplace_back();
+    try {
+      outcome.rowsAffected = execute(rows.row(i));
+    } catch (const DatabaseError& e) {
+      Record(outcome, std::current_exception(), e.scope(), e.what(), e.sqlState());
+      if (!e.rowOnly()) return;
+    } catch (const ConversionError& e) {
+      Record(outcome, std::current_exception(), FailureScope::Row, e.what(), {});
+    }
+  }
+}
+
+}  // namespace tarlic::driver

@@ -1,0 +1,147 @@
+// A batched execute runs one prepared statement over many parameter rows and tells each
+// row's fate: the rows it affected, or its failure with the failure's scope. A row the
+// server refuses does not stop the rows after it; a failure every row would meet does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DriverRows.h"
+#include "ScratchDir.h"
+#include "Values.h"
+#include "dataset/Driver.h"
+#include "dataset/Errors.h"
+#include "drivers/firebird/FirebirdDriver.h"
+#include "drivers/sqlite/SqliteDriver.h"
+
+namespace tarlic::test {
+namespace {
+
+using driver::BatchOutcome;
+using driver::ParamRows;
+
+struct Backend {
+  const char* name;
+  std::function<std::unique_ptr<driver::Connection>(const ScratchDir&)> open;
+};
+
+const Backend kBackends[] = {
+    {"Sqlite",
+     [](const ScratchDir& dir) {
+       driver::ConnectParams p;
+       p.protocol = "sqlite-3";
+       p.database = dir.File("batch.db");
+       p.properties = {{"create", "true"}};
+       return driver::OpenSqliteConnection(p);
+     }},
+    {"Firebird",
+     [](const ScratchDir& dir) {
+       driver::ConnectParams p;
+       p.protocol = "firebird-3.0";
+       p.database = dir.File("batch.fdb");
+       p.user = "SYSDBA";
+       p.password = "masterkey";
+       p.properties = {{"create", "true"}};
+       return driver::OpenFirebirdConnection(p);
+     }},
+};
+
+class ExecuteBatchTest : public ::testing::TestWithParam<const Backend*> {
+ protected:
+  void SetUp() override {
+    db_ = GetParam()->open(dir_);
+    ExecSql(*db_,
+            "create table T (ID integer not null primary key, NAME varchar(5) check (NAME <> "
+            "'bad'))");
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<driver::Connection> db_;
+};
+
+TEST_P(ExecuteBatchTest, ARefusedRowIsReportedWithItsScopeAndTheOthersStillRun) {
+  auto st = db_->createStatement();
+  st->prepare("insert into T (ID, NAME) values (?, ?)");
+  const std::vector<Value> values{Int(1), Text("a"),    // runs
+                                  Int(1), Text("b"),    // duplicate key
+                                  Int(2), Text("bad"),  // check constraint
+                                  Int(3), Text("c")};   // runs
+  std::vector<BatchOutcome> outcomes;
+  st->executeBatch(ParamRows{values, 2}, outcomes);
+
+  ASSERT_EQ(outcomes.size(), 4u);
+  for (size_t i : {0u, 3u}) {
+    EXPECT_TRUE(outcomes[i].ok()) << i << ": " << outcomes[i].message;
+    EXPECT_EQ(outcomes[i].rowsAffected, 1) << i;
+  }
+  for (size_t i : {1u, 2u}) {
+    ASSERT_FALSE(outcomes[i].ok()) << i;
+    EXPECT_EQ(outcomes[i].scope, FailureScope::Row) << i;
+    EXPECT_FALSE(outcomes[i].message.empty()) << i;
+    EXPECT_THROW(std::rethrow_exception(outcomes[i].error), DatabaseError) << i;
+  }
+  EXPECT_EQ(QueryRows(*db_, "select ID, NAME from T order by ID"),
+            (std::vector<Row>{{Int(1), Text("a")}, {Int(3), Text("c")}}));
+
+  // The same outcome vector serves the next batch: one outcome per row, rows affected each.
+  st->prepare("update T set NAME = ? where ID >= ?");
+  const std::vector<Value> updates{Text("x"), Int(1), Text("y"), Int(9), Text("z"), Int(3)};
+  st->executeBatch(ParamRows{updates, 2}, outcomes);
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].rowsAffected, 2);
+  EXPECT_EQ(outcomes[1].rowsAffected, 0);
+  EXPECT_EQ(outcomes[2].rowsAffected, 1);
+  for (const BatchOutcome& o : outcomes) EXPECT_TRUE(o.ok()) << o.message;
+}
+
+TEST_P(ExecuteBatchTest, AValueThatDoesNotFitFailsOnlyItsRow) {
+  auto st = db_->createStatement();
+  st->prepare("insert into T (ID, NAME) values (?, ?)");
+  const std::vector<Value> values{Text("not a number"), Text("a"), Int(7), Text("b")};
+  std::vector<BatchOutcome> outcomes;
+  st->executeBatch(ParamRows{values, 2}, outcomes);
+  ASSERT_EQ(outcomes.size(), 2u);
+  ASSERT_FALSE(outcomes[0].ok());
+  EXPECT_EQ(outcomes[0].scope, FailureScope::Row);
+  EXPECT_TRUE(outcomes[1].ok()) << outcomes[1].message;
+  EXPECT_EQ(QueryRows(*db_, "select ID from T"), (std::vector<Row>{{Int(7)}}));
+}
+
+TEST_P(ExecuteBatchTest, AStatementThatReturnsRowsIsNotBatched) {
+  auto st = db_->createStatement();
+  st->prepare("select ID from T where ID = ?");
+  const std::vector<Value> values{Int(1)};
+  std::vector<BatchOutcome> outcomes;
+  EXPECT_THROW(st->executeBatch(ParamRows{values, 1}, outcomes), Error);
+  EXPECT_FALSE(st->cursorOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExecuteBatchTest, ::testing::ValuesIn([] {
+                           std::vector<const Backend*> all;
+                           for (const Backend& b : kBackends) all.push_back(&b);
+                           return all;
+                         }()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+// A refusal that every row would meet ends the batch at its row: nothing after it runs.
+TEST(ExecuteBatchScopeTest, AFailureOfTheWholeDatabaseEndsTheBatch) {
+  ScratchDir dir;
+  auto db = kBackends[0].open(dir);
+  ExecSql(*db, "create table T (ID integer)");
+  auto st = db->createStatement();
+  st->prepare("insert into T (ID) values (?)");
+  ExecSql(*db, "pragma query_only = 1");  // the database now refuses every write
+  const std::vector<Value> values{Int(1), Int(2), Int(3)};
+  std::vector<BatchOutcome> outcomes;
+  st->executeBatch(ParamRows{values, 1}, outcomes);
+  ASSERT_EQ(outcomes.size(), 1u);
+  ASSERT_FALSE(outcomes[0].ok());
+  EXPECT_EQ(outcomes[0].scope, FailureScope::Object);
+  ExecSql(*db, "pragma query_only = 0");
+  EXPECT_EQ(QueryRows(*db, "select count(*) from T"), (std::vector<Row>{{Int(0)}}));
+}
+
+}  // namespace
+}  // namespace tarlic::test
