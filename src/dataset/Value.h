@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "dataset/DateTime.h"
+#include "dataset/Decimal.h"
+
 namespace tarlic {
 
 enum class DataType : uint8_t {
@@ -24,53 +27,6 @@ enum class DataType : uint8_t {
 };
 
 const char* DataTypeName(DataType type);
-
-// Exact decimal number: value = unscaled / 10^scale.
-struct Decimal {
-  __int128 unscaled = 0;
-  int32_t scale = 0;  // 0..38
-
-  static constexpr int kMaxDigits = 38;
-  // Same number with another scale; throws ConversionError when digits would be lost or
-  // the result does not fit 38 digits.
-  Decimal rescaled(int32_t newScale) const;
-  std::string toString() const;                 // "-123.4500" (always `scale` decimals)
-  static Decimal parse(std::string_view text);  // throws ConversionError
-  // Numeric equality regardless of scale (1.50 == 1.5).
-  friend bool operator==(const Decimal& a, const Decimal& b);
-};
-
-struct Date {
-  int32_t year = 1;  // proleptic Gregorian, 1..9999 in practice
-  uint8_t month = 1;
-  uint8_t day = 1;
-
-  // Days since 1970-01-01 (negative before), and back.
-  int64_t toDays() const;
-  static Date fromDays(int64_t days);
-  std::string toString() const;  // "yyyy-mm-dd"
-  friend bool operator==(const Date&, const Date&) = default;
-};
-
-struct Time {
-  uint8_t hour = 0;
-  uint8_t minute = 0;
-  uint8_t second = 0;
-  uint32_t microsecond = 0;
-
-  int64_t toMicros() const;  // since midnight
-  static Time fromMicros(int64_t micros);
-  std::string toString() const;  // "hh:nn:ss" or "hh:nn:ss.ffffff" when micros are set
-  friend bool operator==(const Time&, const Time&) = default;
-};
-
-struct Timestamp {
-  Date date;
-  Time time;
-
-  std::string toString() const;  // "yyyy-mm-dd hh:nn:ss[.ffffff]"
-  friend bool operator==(const Timestamp&, const Timestamp&) = default;
-};
 
 class Value {
  public:

@@ -1,24 +1,19 @@
-// Reading dates and times from their ISO text forms ("yyyy-mm-dd", "hh:nn:ss[.ffffff]",
-// "yyyy-mm-dd[ |T]hh:nn[:ss[.ffffff]]"). Drivers whose engine keeps these as text (SQLite)
-// and the text conversions of Value share them.
+// Writing values as text without allocating: drivers whose engine or protocol carries
+// numbers, dates and times as text (SQLite today, PostgreSQL's text protocol and ODBC
+// next) format them once per value on the row path, into a buffer on the stack.
 #pragma once
 
-#include <string_view>
-
-#include "dataset/Value.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace tarlic {
 
-// Each returns false, leaving `out` partly written, when the text is not a valid value of the
-// kind: month 1..12, a day that exists in that month, year 1..9999, hour below 24, minute
-// and second below 60. Fractions of a second beyond microseconds must be zeros. Blanks
-// around the text are ignored.
-bool ParseDateText(std::string_view text, Date& out);
-bool ParseTimeText(std::string_view text, Time& out);
-// A date alone reads as midnight.
-bool ParseTimestampText(std::string_view text, Timestamp& out);
+// Room enough for any text the Format functions of Decimal.h, DateTime.h and this file
+// write.
+inline constexpr size_t kFormatBufferSize = 48;
 
-// Days in a month of the proleptic Gregorian calendar.
-int DaysInMonth(int32_t year, int month);
+// Each writes into `out` (kFormatBufferSize bytes) and returns the length written.
+size_t FormatDouble(double value, char* out);  // shortest text that reads back the same
+size_t FormatInteger(int64_t value, char* out);
 
 }  // namespace tarlic

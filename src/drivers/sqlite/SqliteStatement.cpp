@@ -4,11 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "dataset/DateTime.h"
+#include "dataset/Decimal.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
 #include "drivers/sqlite/SqliteError.h"
 #include "drivers/sqlite/SqliteParamTargets.h"
-#include "drivers/sqlite/SqliteValueText.h"
 
 namespace tarlic::driver::sqlite {
 namespace {

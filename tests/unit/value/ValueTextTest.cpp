@@ -1,13 +1,15 @@
-// The exact text forms of decimals, and the decimal behind a REAL, as the driver writes
-// and reads them.
+// The exact text forms of decimals, dates and times, and the decimal behind a double, as
+// drivers that keep values as text write and read them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "drivers/sqlite/SqliteValueText.h"
+#include "dataset/DateTime.h"
+#include "dataset/Decimal.h"
+#include "dataset/Errors.h"
 
-namespace tarlic::driver::sqlite {
+namespace tarlic {
 namespace {
 
 std::string Formatted(const Decimal& d) {
@@ -15,7 +17,7 @@ std::string Formatted(const Decimal& d) {
   return std::string(buf, FormatDecimal(d, buf));
 }
 
-TEST(SqliteValueText, DecimalTextReadsExactlyAndWritesBackTheSame) {
+TEST(ValueText, DecimalTextReadsExactlyAndWritesBackTheSame) {
   struct Case {
     const char* text;
     const char* written;  // nullptr: not a decimal
@@ -53,7 +55,7 @@ TEST(SqliteValueText, DecimalTextReadsExactlyAndWritesBackTheSame) {
   }
 }
 
-TEST(SqliteValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
+TEST(ValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
   struct Case {
     double value;
     const char* expected;
@@ -106,7 +108,7 @@ TEST(SqliteValueText, ARealReadsAsTheDecimalItWasStoredFrom) {
   EXPECT_FALSE(DecimalFromReal(5e-324, d));
 }
 
-TEST(SqliteValueText, RescalingNeverLosesDigits) {
+TEST(ValueText, RescalingNeverLosesDigits) {
   Decimal d{15, 1};  // 1.5
   EXPECT_TRUE(RescaleExact(d, 4));
   EXPECT_EQ(Formatted(d), "1.5000");
@@ -126,7 +128,50 @@ TEST(SqliteValueText, RescalingNeverLosesDigits) {
   EXPECT_EQ(SignificantDigits(Decimal{1234500, 2}), 5);
 }
 
-TEST(SqliteValueText, DatesAndTimesUseIsoText) {
+TEST(ValueText, ValuesAndDriversReadDecimalsWithOneParserAndSayWhyTheyRefuse) {
+  const std::string k38Zeros(38, '0');
+  struct Case {
+    std::string text;
+    std::string written;  // as FormatDecimal writes it back
+    const char* message;  // nullptr: a decimal; else what Decimal::parse says
+  } cases[] = {
+      {"1.50", "1.50", nullptr},
+      {"-0e5", "0", nullptr},
+      {"0." + std::string(37, '0') + "100", "0." + std::string(37, '0') + "1",
+       nullptr},  // 40 places
+      {"12x", "", "\"12x\" is not a valid decimal number"},
+      {"1e+-5", "", "\"1e+-5\" is not a valid decimal number"},
+      {std::string(39, '7'), "",
+       "Decimal value \"777777777777777777777777777777777777777\" has more than 38 digits"},
+      {"5e38", "", "Decimal value \"5e38\" does not fit 38 digits"},
+      {"1e99999999999", "", "Decimal value \"1e99999999999\" does not fit 38 digits"},
+      {"1e-39", "", "Decimal value \"1e-39\" has more than 38 decimal places"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Decimal d;
+    const bool ok = ParseDecimal(c.text, d);
+    EXPECT_EQ(ok, c.message == nullptr);
+    if (ok) {
+      EXPECT_EQ(Formatted(d), c.written);
+      EXPECT_TRUE(Decimal::parse(" " + c.text + " ") == d);
+      EXPECT_EQ(Decimal::parse(c.text).scale, d.scale);
+      continue;
+    }
+    try {
+      Decimal::parse(c.text);
+      ADD_FAILURE() << "read as a decimal";
+    } catch (const ConversionError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // Zero with more places than a decimal holds keeps as many as it can.
+  Decimal zero;
+  ASSERT_TRUE(ParseDecimal("0." + k38Zeros + "00", zero));
+  EXPECT_EQ(zero.scale, 38);
+}
+
+TEST(ValueText, DatesAndTimesUseIsoText) {
   char buf[kFormatBufferSize];
   EXPECT_EQ(std::string(buf, FormatDate(Date{987, 3, 4}, buf)), "0987-03-04");
   EXPECT_EQ(std::string(buf, FormatTime(Time{7, 8, 9, 0}, buf)), "07:08:09");
@@ -134,7 +179,12 @@ TEST(SqliteValueText, DatesAndTimesUseIsoText) {
   EXPECT_EQ(
       std::string(buf, FormatTimestamp(Timestamp{Date{2024, 2, 29}, Time{1, 2, 3, 450000}}, buf)),
       "2024-02-29 01:02:03.450000");
+  // The text of a value in a log and the text a driver stores are the same.
+  for (const Date& date : {Date{1, 1, 1}, Date{9999, 12, 31}, Date{0, 1, 1}, Date{-1, 2, 3},
+                           Date{-44, 3, 15}, Date{12345, 1, 1}})
+    EXPECT_EQ(std::string(buf, FormatDate(date, buf)), date.toString());
+  EXPECT_EQ((Date{-1, 2, 3}).toString(), "-001-02-03");
 }
 
 }  // namespace
-}  // namespace tarlic::driver::sqlite
+}  // namespace tarlic
