@@ -1,18 +1,15 @@
-// The trigger catalogue of each server kind: the query that lists the enabled triggers of a
-// table, the reading of one of its rows, and the statements that switch one trigger on or
-// off. Only texts are made here; the slots run them.
+// A trigger as a server's trigger catalogue lists it, and the filling of the templates that
+// switch one trigger on or off. The catalogue queries and the templates themselves are the
+// server's dialect's (dialect/Dialect.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "access/zvDBAccess.h"
 #include "move/TriggerKinds.h"
 
 namespace tarlic {
-
-class TDataSet;
 
 // Kind of a trigger that belongs to none of the nine kinds (a Firebird trigger on several
 // events, an unreadable type): no kind set ever holds it.
@@ -26,23 +23,8 @@ struct TTriggerDesc {
   std::string TriggerName;
 };
 
-// The query listing the enabled triggers of `tableName` whose kind is in `kinds` (all of
-// them for an empty set); `owner` is used on Oracle only. Empty for a server kind without a
-// trigger catalogue.
-std::string TriggerCatalogSQL(TServerKind serverKind, TTriggerKinds kinds,
-                              std::string_view tableName, std::string_view owner);
-
-// Fills `desc` from the current row of `row`, an open result of TriggerCatalogSQL. False for
-// a null row and for a server kind without a trigger catalogue.
-bool DecodeTriggerRow(TServerKind serverKind, TDataSet* row, TTriggerDesc& desc);
-
-// The statement templates that switch one trigger on or off: argument 0 is the trigger
-// name, argument 1 the table name ("%s" takes the next argument, "%1:s" argument 1). Empty
-// for a server kind without triggers.
-std::string TriggerEnableSQL(TServerKind serverKind);
-std::string TriggerDisableSQL(TServerKind serverKind);
-
-// Fills a template of TriggerEnableSQL / TriggerDisableSQL with the trigger and the table.
+// Fills a switching template with the trigger and the table: argument 0 is the trigger
+// name, argument 1 the table name ("%s" takes the next argument, "%1:s" argument 1).
 std::string FormatTriggerSQL(std::string_view format, std::string_view trigger,
                              std::string_view table);
 

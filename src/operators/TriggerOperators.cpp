@@ -11,6 +11,7 @@
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
+#include "slots/UnitDialect.h"
 #include "slots/dmDB.h"
 #include "util/Format.h"
 #include "util/Strings.h"
@@ -61,9 +62,9 @@ class CloseOnExit {
 std::vector<TTriggerDesc> LoadTriggers(int32_t n, const std::string& table,
                                        const std::string& schema, TTriggerKinds kinds) {
   TMoveUnit& unit = DataModule().GetMoveUnit(n);
-  const TServerKind serverKind = unit.ServerKind();
+  const Dialect& dialect = DialectOf(unit);
   std::vector<TTriggerDesc> list;
-  const std::string sql = TriggerCatalogSQL(serverKind, kinds, table, schema);
+  const std::string sql = dialect.TriggerCatalogSQL(kinds, table, schema);
   if (sql.empty()) {
     if (!unit.Connected()) return list;
     // Reporting "0 triggers" here would let a script go on believing the table's triggers
@@ -76,7 +77,7 @@ std::vector<TTriggerDesc> LoadTriggers(int32_t n, const std::string& table,
   CloseOnExit closer(rows);
   for (; !rows->Eof(); rows->Next()) {
     TTriggerDesc desc;
-    if (DecodeTriggerRow(serverKind, rows, desc)) list.push_back(std::move(desc));
+    if (dialect.DecodeTriggerRow(rows, desc)) list.push_back(std::move(desc));
   }
   return list;
 }

@@ -79,9 +79,6 @@ class TMoveUnit {
   std::string LastSQL;
 
  private:
-  // The key of a SQLite table, read from its own catalogue.
-  std::string GetSqliteUniqueKeyFields(const std::string& table);
-
   TmDB* owner_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "CatalogFixture.h"
 #include "access/zvDBAccess.h"
+#include "dialect/Dialect.h"
 #include "move/uDBProcs.h"
 
 namespace tarlic::test {
@@ -32,10 +33,10 @@ class TriggerSwitchTest : public FirebirdSlotTest {
   std::vector<TTriggerDesc> Load(TTriggerKinds kinds) {
     std::vector<TTriggerDesc> list;
     TDataSet* rows = nullptr;
-    EXPECT_TRUE(Unit().OpenQuery(TriggerCatalogSQL(skInterbase, kinds, "T", ""), rows));
+    EXPECT_TRUE(Unit().OpenQuery(DialectFor(skInterbase).TriggerCatalogSQL(kinds, "T", ""), rows));
     for (; !rows->Eof(); rows->Next()) {
       TTriggerDesc desc;
-      EXPECT_TRUE(DecodeTriggerRow(skInterbase, rows, desc));
+      EXPECT_TRUE(DialectFor(skInterbase).DecodeTriggerRow(rows, desc));
       list.push_back(desc);
     }
     rows->Close();

@@ -8,6 +8,7 @@
 #include "access/zvDBAccess.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
+#include "dialect/Dialect.h"
 #include "move/uDBProcs.h"
 #include "slots/dmDB.h"
 
@@ -165,10 +166,11 @@ TEST_F(CatalogTest, TriggerRowsOfTheServersCatalogues) {
   auto load = [](TMoveUnit& unit, TTriggerKinds kinds, const char* table, const char* owner) {
     std::vector<TTriggerDesc> list;
     TDataSet* rows = nullptr;
-    EXPECT_TRUE(unit.OpenQuery(TriggerCatalogSQL(unit.ServerKind(), kinds, table, owner), rows));
+    EXPECT_TRUE(
+        unit.OpenQuery(DialectFor(unit.ServerKind()).TriggerCatalogSQL(kinds, table, owner), rows));
     for (; !rows->Eof(); rows->Next()) {
       TTriggerDesc desc;
-      if (DecodeTriggerRow(unit.ServerKind(), rows, desc)) list.push_back(desc);
+      if (DialectFor(unit.ServerKind()).DecodeTriggerRow(rows, desc)) list.push_back(desc);
     }
     return list;
   };
@@ -190,7 +192,8 @@ TEST_F(CatalogTest, TriggerRowsOfTheServersCatalogues) {
   EXPECT_EQ(fromMSSQL[0].Kind, tkBeforeInsert);
   EXPECT_EQ(fromMSSQL[1].Kind, tkInsteadUpdate);
   EXPECT_EQ(fromMSSQL[1].TableName, "Orders");
-  EXPECT_EQ(mssql_->PreparedSql(), Texts{TriggerCatalogSQL(skMSSQL, biIu, "ORDERS", "")});
+  EXPECT_EQ(mssql_->PreparedSql(),
+            Texts{DialectFor(skMSSQL).TriggerCatalogSQL(biIu, "ORDERS", "")});
 
   TMoveUnit& oracle = Oracle();
   oracle_->Answer(

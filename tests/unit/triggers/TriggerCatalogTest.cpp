@@ -9,6 +9,7 @@
 #include "ScratchDir.h"
 #include "access/zvZAccess.h"
 #include "dataset/ZDataSets.h"
+#include "dialect/Dialect.h"
 #include "move/uDBProcs.h"
 
 namespace tarlic {
@@ -45,7 +46,7 @@ class CatalogSQLTest : public ::testing::TestWithParam<CatalogCase> {};
 
 TEST_P(CatalogSQLTest, GivesTheExactText) {
   const CatalogCase& c = GetParam();
-  EXPECT_EQ(TriggerCatalogSQL(c.server, c.kinds, "ORDERS", "SCOTT"), c.expected);
+  EXPECT_EQ(DialectFor(c.server).TriggerCatalogSQL(c.kinds, "ORDERS", "SCOTT"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CatalogSQL, QuoteInANameStaysInsideItsLiteral) {
-  EXPECT_EQ(TriggerCatalogSQL(skInterbase, {}, "O'BRIEN", ""),
+  EXPECT_EQ(DialectFor(skInterbase).TriggerCatalogSQL({}, "O'BRIEN", ""),
             "select RDB$RELATION_NAME, RDB$TRIGGER_NAME, RDB$TRIGGER_TYPE from RDB$TRIGGERS "
             "where RDB$RELATION_NAME = 'O''BRIEN' and RDB$TRIGGER_INACTIVE <> 1");
-  const std::string oracle = TriggerCatalogSQL(skOracle, {}, "T", "O'NEIL");
+  const std::string oracle = DialectFor(skOracle).TriggerCatalogSQL({}, "T", "O'NEIL");
   EXPECT_NE(oracle.find("TABLE_OWNER = 'O''NEIL' and TABLE_NAME = 'T'"), std::string::npos);
 }
 
@@ -118,12 +119,14 @@ TEST(SwitchingSQL, TemplatesAndFilledStatements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.server));
-    EXPECT_EQ(TriggerEnableSQL(c.server), c.enable);
-    EXPECT_EQ(TriggerDisableSQL(c.server), c.disable);
-    EXPECT_EQ(FormatTriggerSQL(TriggerDisableSQL(c.server), "TR", "T"), c.filledDisable);
+    EXPECT_EQ(DialectFor(c.server).TriggerEnableSQL(), c.enable);
+    EXPECT_EQ(DialectFor(c.server).TriggerDisableSQL(), c.disable);
+    EXPECT_EQ(FormatTriggerSQL(DialectFor(c.server).TriggerDisableSQL(), "TR", "T"),
+              c.filledDisable);
   }
-  EXPECT_EQ(FormatTriggerSQL(TriggerEnableSQL(skOracle), "SCOTT.TR_ORD", "SCOTT.ORDERS"),
-            "alter trigger SCOTT.TR_ORD enable");
+  EXPECT_EQ(
+      FormatTriggerSQL(DialectFor(skOracle).TriggerEnableSQL(), "SCOTT.TR_ORD", "SCOTT.ORDERS"),
+      "alter trigger SCOTT.TR_ORD enable");
 }
 
 TEST(SwitchingSQL, FormatTakesNamesLiterally) {
@@ -148,7 +151,7 @@ class DecodeRowTest : public ::testing::Test {
     query_ = TZAccess::Class()->CreateDataSet(connection_.get(), dkQuery);
     query_->SetCommandText(select);
     query_->Open();
-    return DecodeTriggerRow(server, query_.get(), desc);
+    return DialectFor(server).DecodeTriggerRow(query_.get(), desc);
   }
 
   int Kind(TServerKind server, const std::string& type, const std::string& event) {
@@ -231,7 +234,7 @@ TEST_F(DecodeRowTest, InterbaseKinds) {
 
 TEST_F(DecodeRowTest, RefusedWithoutRowOrCatalogue) {
   TTriggerDesc desc;
-  EXPECT_FALSE(DecodeTriggerRow(skOracle, nullptr, desc));
+  EXPECT_FALSE(DialectFor(skOracle).DecodeTriggerRow(nullptr, desc));
   EXPECT_FALSE(Decode(skUnknown, "select 'T', 'TR', 1, 0", desc));
 }
 

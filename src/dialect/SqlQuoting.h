@@ -1,7 +1,8 @@
-// Text helpers for the catalogue statements of the slots: names go into SQL string literals
-// and come back from catalogue columns.
+// Text helpers for the catalogue statements of the dialects: names go into SQL string
+// literals and come back from catalogue columns.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,14 @@ std::string SqlStringLiteral(std::string_view text);
 
 // CHAR columns of the catalogues come padded with blanks.
 std::string_view TrimTrailingBlanks(std::string_view text);
+
+// A table or sequence name as the catalogues keep it: the owner (schema) apart from the
+// name. "OWNER.NAME" is split at its first dot; a name without a dot has no owner, which is
+// not the same as the empty owner of ".NAME".
+struct QualifiedName {
+  std::optional<std::string> owner;
+  std::string name;
+};
+QualifiedName SplitQualifiedName(std::string_view name);
 
 }  // namespace tarlic

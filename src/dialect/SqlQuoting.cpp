@@ -1,4 +1,4 @@
-#include "slots/CatalogText.h"
+#include "dialect/SqlQuoting.h"
 
 #include <cstdint>
 
@@ -69,6 +69,12 @@ std::string SqlStringLiteral(std::string_view text) {
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+QualifiedName SplitQualifiedName(std::string_view name) {
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return {std::nullopt, std::string(name)};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
 }  // namespace tarlic

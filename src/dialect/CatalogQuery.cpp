@@ -1,0 +1,90 @@
+#include "dialect/CatalogQuery.h"
+
+#include <algorithm>
+
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "dialect/SqlQuoting.h"
+#include "move/TriggerCatalog.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+QueryCloser::~QueryCloser() {
+  if (query_ == nullptr) return;
+  try {
+    query_->Close();
+  } catch (...) {
+    // Closing only gives up the cursor; a failure here must not hide the real one.
+  }
+}
+
+std::string Trimmed(const TField& field) {
+  return std::string(TrimTrailingBlanks(field.AsString()));
+}
+
+std::optional<int64_t> FirstInteger(TDataSet& query) {
+  if (query.Eof() || query.Fields(0).IsNull()) return std::nullopt;
+  return query.Fields(0).AsInteger();
+}
+
+std::string FirstKeyColumns(TDataSet& rows) {
+  std::string first;
+  std::string result;
+  bool haveFirst = false;
+  for (; !rows.Eof(); rows.Next()) {
+    const std::string index = rows.Fields(1).AsString();
+    if (!haveFirst) {
+      first = index;
+      haveFirst = true;
+    }
+    if (index != first) continue;
+    if (!result.empty()) result += ',';
+    result += TrimTrailingBlanks(rows.Fields(2).AsString());
+  }
+  return result;
+}
+
+std::string WithTableName(const char* text, const std::string& table) {
+  std::string sql = text;
+  sql.replace(sql.find("%s"), 2, EscapeSqlQuotes(UpperCaseName(table)));
+  return sql;
+}
+
+void AppendOrTerm(std::string& filter, std::string_view term) {
+  if (!filter.empty()) filter += " or ";
+  filter += term;
+}
+
+void ReadTriggerNames(TDataSet& row, TTriggerDesc& desc) {
+  desc.TableName = std::string(Trim(row.Fields(0).AsString()));
+  desc.TriggerName = std::string(Trim(row.Fields(1).AsString()));
+}
+
+std::vector<std::string>::iterator FindEntry(std::vector<std::string>& list,
+                                             std::string_view name) {
+  return std::find_if(list.begin(), list.end(), [name](const std::string& entry) {
+    return SameText(std::string_view(entry).substr(0, entry.find('=')), name);
+  });
+}
+
+void SetEntry(std::vector<std::string>& list, const std::string& name, const std::string& value) {
+  auto it = FindEntry(list, name);
+  if (it == list.end()) {
+    list.push_back(name + "=" + value);
+  } else {
+    it->resize(it->find('='));
+    *it += "=" + value;
+  }
+}
+
+void DeleteEntry(std::vector<std::string>& list, std::string_view name) {
+  auto it = FindEntry(list, name);
+  if (it != list.end()) list.erase(it);
+}
+
+void RaiseConstraintNotFound(const std::string& name) {
+  throw Error("Ограничение \"" + name + "\" не найдено в БД");
+}
+
+}  // namespace tarlic

@@ -1,0 +1,70 @@
+#include "dialect/Dialect.h"
+
+#include "dataset/Errors.h"
+#include "util/Format.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+std::string Dialect::CurrentSchema(CatalogSession&) const {
+  return {};
+}
+
+bool Dialect::IsView(CatalogSession&, const std::string&, const std::string&) const {
+  return false;
+}
+
+std::string Dialect::UniqueKeyFields(CatalogSession&, const std::string&) const {
+  return {};
+}
+
+void Dialect::SwitchConstraint(CatalogSession&, std::vector<std::string>&, const std::string&,
+                               bool) const {
+  throw Error(Format("Не известный тип БД %d", static_cast<int>(Kind())));
+}
+
+std::string Dialect::TriggerCatalogSQL(TTriggerKinds, std::string_view, std::string_view) const {
+  return {};
+}
+
+bool Dialect::DecodeTriggerRow(TDataSet*, TTriggerDesc&) const {
+  return false;
+}
+
+bool Dialect::ListGenerators(CatalogSession&, std::vector<std::string>&) const {
+  return true;
+}
+
+std::optional<int64_t> Dialect::ReadGenerator(CatalogSession&, const std::string&) const {
+  return std::nullopt;
+}
+
+bool Dialect::SetGenerator(CatalogSession&, const std::string&, int64_t) const {
+  return false;
+}
+
+const Dialect& NeutralDialect() {
+  static const Dialect dialect;
+  return dialect;
+}
+
+const Dialect& DialectFor(TServerKind kind) {
+  switch (kind) {
+    case skInterbase:
+      return FirebirdDialect();
+    case skOracle:
+      return OracleDialect();
+    case skMSSQL:
+      return MssqlDialect();
+    default:
+      return NeutralDialect();
+  }
+}
+
+const Dialect& DialectFor(TServerKind kind, std::string_view protocol) {
+  const Dialect& dialect = DialectFor(kind);
+  if (&dialect == &NeutralDialect() && StartsWithText(protocol, "sqlite")) return SqliteDialect();
+  return dialect;
+}
+
+}  // namespace tarlic

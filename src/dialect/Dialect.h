@@ -1,0 +1,89 @@
+// What differs from one database server to the next: its catalogue queries (unique keys,
+// current schema, views, triggers, generators) and its statements for switching triggers
+// and foreign keys off and on and for moving generators. One subclass per server kind, each
+// in its own file; the slots ask the dialect of their connection instead of testing the
+// server kind themselves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access/zvDBAccess.h"
+#include "move/TriggerCatalog.h"
+
+namespace tarlic {
+
+class TDataSet;
+
+// The connection a dialect runs its statements on. OpenQuery hands out the connection's one
+// tool query, open on `sql`; false when there is nothing to ask.
+class CatalogSession {
+ public:
+  virtual ~CatalogSession() = default;
+  virtual bool OpenQuery(const std::string& sql, TDataSet*& query) = 0;
+  virtual int64_t ExecSQL(const std::string& sql) = 0;
+};
+
+// The base class is the dialect of a server the program knows nothing of: every catalogue
+// question has the neutral answer (no schema, no views, no key, no triggers, no generators)
+// and switching a constraint is refused.
+class Dialect {
+ public:
+  virtual ~Dialect() = default;
+
+  virtual TServerKind Kind() const { return skUnknown; }
+
+  // The schema a name without one belongs to; empty where the server has none.
+  virtual std::string CurrentSchema(CatalogSession& session) const;
+  // Whether `owner`.`view` (the current schema for an empty owner) is a view.
+  virtual bool IsView(CatalogSession& session, const std::string& owner,
+                      const std::string& view) const;
+  // The columns of the table's first unique key, joined by ","; empty when it has none.
+  virtual std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const;
+
+  // Switches the foreign key `name` off or on. `switched` is the name=value list of the
+  // constraints switched off in this session; it changes only once the server has taken the
+  // statement.
+  virtual void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
+                                const std::string& name, bool enable) const;
+
+  // The query listing the enabled triggers of `tableName` whose kind is in `kinds` (all of
+  // them for an empty set); `owner` is used where triggers belong to a schema. Empty where
+  // the server has no trigger catalogue.
+  virtual std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view tableName,
+                                        std::string_view owner) const;
+  // Fills `desc` from the current row of `row`, an open result of TriggerCatalogSQL. False
+  // for a null row and where there is no trigger catalogue.
+  virtual bool DecodeTriggerRow(TDataSet* row, TTriggerDesc& desc) const;
+  // The statement templates that switch one trigger on or off (see FormatTriggerSQL); empty
+  // where the server has no triggers.
+  virtual std::string TriggerEnableSQL() const { return {}; }
+  virtual std::string TriggerDisableSQL() const { return {}; }
+
+  // Adds the generators (sequences) of the database to `list`; false when nothing could be
+  // asked.
+  virtual bool ListGenerators(CatalogSession& session, std::vector<std::string>& list) const;
+  // The generator's current value at its full width; none when it cannot be read.
+  virtual std::optional<int64_t> ReadGenerator(CatalogSession& session,
+                                               const std::string& name) const;
+  // Sets the generator to `value`; false when it could not be done.
+  virtual bool SetGenerator(CatalogSession& session, const std::string& name, int64_t value) const;
+};
+
+// The dialect of a server kind; the neutral one for a kind without its own.
+const Dialect& DialectFor(TServerKind kind);
+// The dialect of a connection: its server kind, or for a connection whose driver reports no
+// kind, the one its protocol names (SQLite).
+const Dialect& DialectFor(TServerKind kind, std::string_view protocol);
+
+// The dialects themselves, for the selection above and for tests.
+const Dialect& NeutralDialect();
+const Dialect& FirebirdDialect();
+const Dialect& OracleDialect();
+const Dialect& MssqlDialect();
+const Dialect& SqliteDialect();
+
+}  // namespace tarlic

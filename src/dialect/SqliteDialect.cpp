@@ -1,0 +1,73 @@
+// SQLite: the pragma table functions. The server has no triggers to switch, no foreign keys
+// to switch one by one and no generators; everything but the unique key is neutral.
+#include <string>
+
+#include "dataset/DataSet.h"
+#include "dialect/Dialect.h"
+#include "dialect/SqlQuoting.h"
+
+namespace tarlic {
+
+namespace {
+
+class Sqlite final : public Dialect {
+ public:
+  // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,
+  // so it is read from the table's columns), else the unique index with the lowest name
+  // that covers whole rows: partial indexes and indexes on expressions do not make a row
+  // unique.
+  std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
+    const QualifiedName parts = SplitQualifiedName(table);
+    const std::string schema = parts.owner.value_or(std::string());
+    const std::string schemaArg = schema.empty() ? std::string() : ", " + SqlStringLiteral(schema);
+    const std::string tableArg = SqlStringLiteral(parts.name) + schemaArg;
+
+    TDataSet* rows = nullptr;
+    if (!session.OpenQuery(
+            "select name from pragma_table_info(" + tableArg + ") where pk > 0 order by pk", rows))
+      return {};
+    std::string result;
+    for (; !rows->Eof(); rows->Next()) {
+      if (!result.empty()) result += ',';
+      result += rows->Fields(0).AsString();
+    }
+    rows->Close();
+    if (!result.empty()) return result;
+
+    if (!session.OpenQuery("select il.name, ii.name from pragma_index_list(" + tableArg +
+                               ") il, pragma_index_info(il.name" + schemaArg +
+                               ") ii where il.\"unique\" = 1 and il.partial = 0 order by "
+                               "il.name, ii.seqno",
+                           rows))
+      return {};
+    std::string index;
+    bool usable = false;
+    for (; !rows->Eof(); rows->Next()) {
+      const std::string rowIndex = rows->Fields(0).AsString();
+      if (rowIndex != index) {
+        if (usable) break;  // the previous index was complete and usable
+        index = rowIndex;
+        usable = true;
+        result.clear();
+      }
+      if (!usable) continue;
+      if (rows->Fields(1).IsNull()) {
+        usable = false;  // an expression in the index
+        continue;
+      }
+      if (!result.empty()) result += ',';
+      result += rows->Fields(1).AsString();
+    }
+    rows->Close();
+    return usable ? result : std::string();
+  }
+};
+
+}  // namespace
+
+const Dialect& SqliteDialect() {
+  static const Sqlite dialect;
+  return dialect;
+}
+
+}  // namespace tarlic
