@@ -3,6 +3,7 @@
 #include "access/ZProtocols.h"
 #include "access/ZdbcUrl.h"
 #include "dataset/Errors.h"
+#include "drivers/DriverRegistry.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -41,8 +42,12 @@ const TDataSetClass* TZAccess::DataSetClass() const {
 TServerKind TZAccess::GetServerKind(TComponent* component) const {
   const TZConnection* connection = ConnectionOf(component);
   if (!connection) return skUnknown;
-  // An open connection knows its server; one not yet open has only its protocol's name.
+  // An open connection knows its server. For one not yet open, the driver that serves
+  // the protocol tells, unless its server is known only once connected; a protocol that
+  // no driver serves has only its name.
   if (connection->Connected()) return connection->Driver().serverKind();
+  if (const driver::DriverEntry* d = driver::FindDriver(connection->Protocol))
+    return d->can.serverKindAfterConnect ? skUnknown : d->serverKind;
   return ServerKindOfProtocol(connection->Protocol);
 }
 

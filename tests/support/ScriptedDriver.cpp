@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "Values.h"
-#include "access/ZProtocols.h"
 #include "dataset/Errors.h"
+#include "drivers/DriverRegistry.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {
@@ -177,8 +177,12 @@ std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& prot
   auto server = std::make_shared<ScriptedServer>();
   server->kind_ = kind;
   // The registration keeps the server alive until another one takes the protocol over.
-  RegisterZProtocolDriver(
-      protocol, [server](const driver::ConnectParams& params) { return server->Open(params); });
+  driver::RegisterDriver(
+      {"scripted",
+       {protocol},
+       [server](const driver::ConnectParams& params) { return server->Open(params); },
+       kind,
+       {}});
   return server;
 }
 

@@ -1,0 +1,57 @@
+#include "drivers/DriverRegistry.h"
+
+#include <utility>
+
+#include "drivers/firebird/FirebirdDriver.h"
+#include "drivers/sqlite/SqliteDriver.h"
+#include "util/Strings.h"
+
+namespace tarlic::driver {
+
+namespace {
+
+// The built-in drivers, one line each. The Interbase and Firebird client versions that
+// ZeosLib names all reach the one Firebird client library; the server decides what it
+// accepts.
+std::deque<DriverEntry> BuiltIn() {
+  return {
+      {"firebird",
+       {"interbase-5", "interbase-6", "firebird-1.0", "firebird-1.5", "firebird-2.0",
+        "firebird-2.1", "firebird-2.5", "firebird-3.0", "firebird-4.0"},
+       &OpenFirebirdConnection,
+       skInterbase,
+       {.savepoints = true}},
+      {"sqlite", {"sqlite", "sqlite-3"}, &OpenSqliteConnection, skUnknown, {.savepoints = true}},
+  };
+}
+
+std::deque<DriverEntry>& Registry() {
+  static std::deque<DriverEntry> drivers = BuiltIn();
+  return drivers;
+}
+
+}  // namespace
+
+bool DriverEntry::Serves(std::string_view protocol) const {
+  for (const std::string& p : protocols)
+    if (SameText(p, protocol)) return true;
+  return false;
+}
+
+const std::deque<DriverEntry>& Drivers() {
+  return Registry();
+}
+
+const DriverEntry* FindDriver(std::string_view protocol) {
+  const std::deque<DriverEntry>& drivers = Registry();
+  for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
+    if (it->Serves(protocol)) return &*it;
+  return nullptr;
+}
+
+void RegisterDriver(DriverEntry entry) {
+  for (std::string& p : entry.protocols) p = LowerCase(p);
+  Registry().push_back(std::move(entry));
+}
+
+}  // namespace tarlic::driver
