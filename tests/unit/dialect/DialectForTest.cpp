@@ -1,0 +1,77 @@
+// Which dialect serves a connection, and what a server without its own dialect answers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dataset/Errors.h"
+#include "dialect/Dialect.h"
+
+namespace tarlic {
+namespace {
+
+TEST(DialectForTest, EachServerKindHasItsDialect) {
+  struct Case {
+    TServerKind kind;
+    const char* protocol;
+    const Dialect* expected;
+  } cases[] = {
+      {skInterbase, "firebird", &FirebirdDialect()},
+      {skOracle, "oracle", &OracleDialect()},
+      {skMSSQL, "mssql", &MssqlDialect()},
+      // A driver that reports no kind is known by its protocol's name.
+      {skUnknown, "sqlite-3", &SqliteDialect()},
+      {skUnknown, "SQLite", &SqliteDialect()},
+      {skUnknown, "postgresql", &NeutralDialect()},
+      {skUnknown, "", &NeutralDialect()},
+      // A reported kind wins over the protocol's name.
+      {skInterbase, "sqlite-3", &FirebirdDialect()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(&DialectFor(c.kind, c.protocol), c.expected) << c.kind << " " << c.protocol;
+  }
+  EXPECT_EQ(&DialectFor(skUnknown), &NeutralDialect());
+  EXPECT_EQ(FirebirdDialect().Kind(), skInterbase);
+  EXPECT_EQ(OracleDialect().Kind(), skOracle);
+  EXPECT_EQ(MssqlDialect().Kind(), skMSSQL);
+}
+
+// A session that must not be asked anything: the neutral answers need no server.
+class NoSession final : public CatalogSession {
+ public:
+  bool OpenQuery(const std::string& sql, TDataSet*&) override {
+    ADD_FAILURE() << "asked: " << sql;
+    return false;
+  }
+  int64_t ExecSQL(const std::string& sql) override {
+    ADD_FAILURE() << "ran: " << sql;
+    return 0;
+  }
+};
+
+TEST(DialectForTest, ServersWithoutACatalogueGiveNeutralAnswers) {
+  for (const Dialect* dialect : {&NeutralDialect(), &SqliteDialect()}) {
+    NoSession session;
+    std::vector<std::string> switched;
+    std::vector<std::string> generators;
+    EXPECT_EQ(dialect->CurrentSchema(session), "");
+    EXPECT_FALSE(dialect->IsView(session, "", "V"));
+    EXPECT_EQ(dialect->TriggerCatalogSQL({}, "T", ""), "");
+    EXPECT_EQ(dialect->TriggerEnableSQL(), "");
+    TTriggerDesc desc;
+    EXPECT_FALSE(dialect->DecodeTriggerRow(nullptr, desc));
+    EXPECT_TRUE(dialect->ListGenerators(session, generators));
+    EXPECT_TRUE(generators.empty());
+    EXPECT_EQ(dialect->ReadGenerator(session, "G"), std::nullopt);
+    EXPECT_FALSE(dialect->SetGenerator(session, "G", 5));
+    try {
+      dialect->SwitchConstraint(session, switched, "FK", false);
+      ADD_FAILURE() << "switching a constraint was not refused";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Не известный тип БД -1");
+    }
+    EXPECT_TRUE(switched.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tarlic
