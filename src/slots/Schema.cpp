@@ -1,15 +1,7 @@
-// The schema a name without one belongs to, whether a name is a view, and the dialect of a
-// slot's connection.
-#include "dataset/CustomConnection.h"
-#include "dataset/Driver.h"
+// The schema a name without one belongs to, and whether a name is a view.
 #include "slots/UnitDialect.h"
 
 namespace tarlic {
-
-const Dialect& DialectOf(const TMoveUnit& unit) {
-  if (!unit.Connected()) return NeutralDialect();
-  return DialectFor(unit.ServerKind(), unit.Connection->Driver().protocol());
-}
 
 std::string TMoveUnit::GetCurrentSchema() {
   if (!Connected()) return {};
