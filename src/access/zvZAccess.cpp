@@ -4,6 +4,7 @@
 #include "access/ZdbcUrl.h"
 #include "dataset/Errors.h"
 #include "drivers/DriverRegistry.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -79,7 +80,7 @@ std::unique_ptr<TCustomConnection> TZAccess::CreateConnection(
   if (!protocol) return nullptr;
   auto connection = std::make_unique<TZConnection>();
   TZConnection::DriverOpener opener = FindZProtocolDriver(*protocol);
-  if (!opener) throw Error("Не верный zdbc протокол \"" + *protocol + "\"");
+  if (!opener) throw Error(messages::UnknownProtocol(*protocol));
   ZdbcUrl url = ParseZdbcUrl(connectString);
   connection->Protocol = url.protocol;
   connection->HostName = url.host;

@@ -6,6 +6,7 @@
 #include "dataset/Errors.h"
 #include "dialect/SqlQuoting.h"
 #include "move/TriggerCatalog.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -84,7 +85,7 @@ void DeleteEntry(std::vector<std::string>& list, std::string_view name) {
 }
 
 void RaiseConstraintNotFound(const std::string& name) {
-  throw Error("Ограничение \"" + name + "\" не найдено в БД");
+  throw Error(messages::ConstraintNotFound(name));
 }
 
 }  // namespace tarlic

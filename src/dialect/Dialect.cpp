@@ -2,6 +2,7 @@
 
 #include "dataset/Errors.h"
 #include "util/Format.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -20,7 +21,7 @@ std::string Dialect::UniqueKeyFields(CatalogSession&, const std::string&) const 
 
 void Dialect::SwitchConstraint(CatalogSession&, std::vector<std::string>&, const std::string&,
                                bool) const {
-  throw Error(Format("Не известный тип БД %d", static_cast<int>(Kind())));
+  throw Error(messages::UnknownServerKind(static_cast<int>(Kind())));
 }
 
 std::string Dialect::TriggerCatalogSQL(TTriggerKinds, std::string_view, std::string_view) const {

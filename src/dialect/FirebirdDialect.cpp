@@ -7,6 +7,7 @@
 #include "dialect/CatalogQuery.h"
 #include "dialect/Dialect.h"
 #include "dialect/SqlQuoting.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -121,8 +122,7 @@ void DisableConstraint(CatalogSession& session, std::vector<std::string>& switch
 void EnableConstraint(CatalogSession& session, std::vector<std::string>& switched,
                       const std::string& name) {
   auto entry = FindEntry(switched, name);
-  if (entry == switched.end())
-    throw Error("Ограничение \"" + name + "\" не было отключено в этом сеансе");
+  if (entry == switched.end()) throw Error(messages::ConstraintNotSwitchedOff(name));
   const std::string recreate = entry->substr(entry->find('=') + 1);
   session.ExecSQL(recreate);
   DeleteEntry(switched, name);

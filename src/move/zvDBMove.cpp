@@ -7,6 +7,7 @@
 #include "move/FieldMapCheck.h"
 #include "move/uDBProcs.h"
 #include "util/Format.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -118,7 +119,7 @@ const std::vector<Value>& TDBMove::KeyValues() {
   keyValues_.resize(KeyFields.size());
   for (size_t i = 0; i < KeyFields.size(); ++i) {
     const TFieldPair* pair = KeyPair(i);
-    if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[i].c_str()));
+    if (!pair) throw Error(messages::KeyFieldWithoutPair(KeyFields[i]));
     keyValues_[i].assign(pair->SourceField->AsVariant());
   }
   return keyValues_;
@@ -135,8 +136,8 @@ void TDBMove::SetParamValue(TParam& param, const TField& field) {
 // --- preparation ---
 
 void TDBMove::RequireSettings() const {
-  if (!Source) throw Error("Набор-источник не установлен");
-  if (!Destination) throw Error("Набор-приемник не установлен");
+  if (!Source) throw Error(messages::kNoSourceDataSet);
+  if (!Destination) throw Error(messages::kNoDestinationDataSet);
   // A copy has no row step of its own; accepting it would move nothing and report success.
   if (BatchMode == batCopy) throw Error("batCopy is not supported: use batAppendUpdate");
   if (BatchMode > batCopy) throw Error(Format("Unknown batch mode %d", BatchMode));
@@ -144,8 +145,7 @@ void TDBMove::RequireSettings() const {
 
 void TDBMove::Prepare() {
   RequireSettings();
-  if (KeyFields.empty() && BatchMode != batAppend)
-    throw Error("Ключевые поля для набора-приемника не заданы");
+  if (KeyFields.empty() && BatchMode != batAppend) throw Error(messages::kNoDestinationKeyFields);
 
   CheckFieldMap(FieldMap, *Source, *Destination);
   DestFieldNames.clear();
@@ -174,8 +174,7 @@ void TDBMove::Prepare() {
   }
   if (BatchMode != batAppend) {
     for (size_t k = 0; k < KeyFields.size(); ++k)
-      if (keyPairs_[k] < 0)
-        throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+      if (keyPairs_[k] < 0) throw Error(messages::KeyFieldWithoutPair(KeyFields[k]));
   }
 
   Provider = Destination;
@@ -221,7 +220,7 @@ void TDBMove::PrepareParams(TUpdateRec& rec) {
   if (rec.UpdateKind != ukInsert)
     for (size_t k = 0; k < KeyFields.size(); ++k) {
       const TFieldPair* pair = KeyPair(k);
-      if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+      if (!pair) throw Error(messages::KeyFieldWithoutPair(KeyFields[k]));
       add(*pair->DestField);
     }
 }
@@ -429,7 +428,7 @@ bool TDBMove::ApplyStatement(TUpdateKind kind) {
   if (kind != ukInsert) {
     for (size_t k = 0; k < KeyFields.size(); ++k) {
       const TFieldPair* pair = KeyPair(k);
-      if (!pair) throw Error(Format("Ключевое поле %s не имеет пары", KeyFields[k].c_str()));
+      if (!pair) throw Error(messages::KeyFieldWithoutPair(KeyFields[k]));
       SetParamValue(params.Items(n + static_cast<int>(k)), *pair->SourceField);
     }
   }

@@ -3,6 +3,7 @@
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "slots/dmDB.h"
+#include "util/Messages.h"
 
 namespace tarlic {
 
@@ -14,7 +15,7 @@ TmDB& DataModule() {
 
 int32_t& TransactionDepth(int32_t n) {
   // The keyword table gives only 1 and 2; counters exist for those two alone.
-  if (n != 1 && n != 2) throw Error("Неверный номер подключения \"" + std::to_string(n) + "\"");
+  if (n != 1 && n != 2) throw Error(messages::WrongConnectionNumber(n));
   return CurrentSession().TransactionDepth[n == 1 ? 0 : 1];
 }
 

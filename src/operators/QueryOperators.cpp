@@ -5,6 +5,7 @@
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/dmDB.h"
+#include "util/Messages.h"
 
 namespace tarlic {
 
@@ -61,7 +62,7 @@ void TOpTest::Execute() {
   try {
     TDataSet* result = nullptr;
     if (!DataModule().GetMoveUnit(Connection).OpenQuery(SQL, result))
-      throw Error("Невозможно выполнить запрос");
+      throw Error(messages::kCannotRunQuery);
     // A cursor left open keeps the tested tables in use (Firebird refuses DDL on them, SQLite
     // locks them), and nothing reads the result after the test.
     bool passes = false;
@@ -72,7 +73,7 @@ void TOpTest::Execute() {
       throw;
     }
     result->Close();
-    if (!TestExpression.empty()) throw Error("Выражения не поддерживаются");
+    if (!TestExpression.empty()) throw Error(messages::kExpressionsNotSupported);
     if (!passes) throw Error(ErrorString);
   } catch (const std::exception& e) {
     // The script's error string always comes first, so the log says which precondition

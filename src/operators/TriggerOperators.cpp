@@ -14,6 +14,7 @@
 #include "slots/UnitDialect.h"
 #include "slots/dmDB.h"
 #include "util/Format.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -30,7 +31,7 @@ std::string ReadKindsAndTable(TTriggerKinds& kinds) {
 
 // The triggers switched off on connection 1 or 2 and not switched on again.
 std::vector<TTriggerDesc>& SwitchedTriggers(int32_t n) {
-  if (n != 1 && n != 2) throw Error("Неверный номер подключения \"" + std::to_string(n) + "\"");
+  if (n != 1 && n != 2) throw Error(messages::WrongConnectionNumber(n));
   return CurrentSession().SwitchedTriggers[n - 1];
 }
 

@@ -6,6 +6,7 @@
 #include "dataset/Errors.h"
 #include "move/zvDBAMove.h"
 #include "slots/dmDB.h"
+#include "util/Messages.h"
 
 namespace tarlic {
 
@@ -55,7 +56,7 @@ void TMoveUnit::Connect(const std::string& connectString, const std::optional<TL
   TDBAccessClass access = nullptr;
   std::unique_ptr<TCustomConnection> connection;
   if (!OpenConnection(connectString, login, access, connection))
-    throw Error("Не возможно открыть соединение \"" + HidePasswords(connectString) + "\"");
+    throw Error(messages::CannotOpenConnection(HidePasswords(connectString)));
   // The datasets are made before any field is set, so that a failure leaves the slot not
   // connected rather than half connected.
   std::unique_ptr<TDataSet> toolQuery = access->CreateDataSet(connection.get(), dkQuery);

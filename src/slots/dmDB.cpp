@@ -4,6 +4,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/zvDBAMove.h"
+#include "util/Messages.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -13,7 +14,7 @@ namespace {
 constexpr int32_t kMaxConnection = 9;
 
 [[noreturn]] void RaiseWrongConnection(int32_t n) {
-  throw Error("Неверный номер подключения \"" + std::to_string(n) + "\"");
+  throw Error(messages::WrongConnectionNumber(n));
 }
 
 }  // namespace
