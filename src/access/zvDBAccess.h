@@ -70,7 +70,8 @@ class TDBAccess {
   static TDBAccessClass Class();
   virtual const char* ClassName() const { return "TDBAccess"; }
 
-  // The sixteen operations, in slot order. A component is a connection or a dataset.
+  // What slots and movers ask of a dataset whatever its driver; an access class overrides
+  // what its driver family does differently. A component is a connection or a dataset.
   virtual const TDataSetClass* DataSetClass() const;
   virtual TServerKind GetServerKind(TComponent* component) const;
   virtual TDataSetKind GetDataSetKind(TDataSet* dataSet) const;
