@@ -1,7 +1,6 @@
 #include "dialect/Dialect.h"
 
 #include "dataset/Errors.h"
-#include "util/Format.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 

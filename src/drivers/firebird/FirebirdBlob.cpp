@@ -66,12 +66,8 @@ ISC_QUAD WriteBlob(isc_db_handle* db, isc_tr_handle* tr, std::string_view data, 
   ISC_STATUS_ARRAY status;
   size_t pos = 0;
   while (pos < data.size()) {
-    size_t n = std::min(data.size() - pos, kMaxSegment);
-    if (utf8 && pos + n < data.size()) {
-      size_t cut = n;
-      while (cut > 0 && (static_cast<unsigned char>(data[pos + cut]) & 0xC0) == 0x80) --cut;
-      if (cut > 0) n = cut;
-    }
+    const size_t n = utf8 ? CutBetweenChars(data.substr(pos), kMaxSegment)
+                          : std::min(data.size() - pos, kMaxSegment);
     isc_put_segment(status, blob.handle(), static_cast<unsigned short>(n), data.data() + pos);
     Check(status);
     pos += n;
