@@ -1,7 +1,7 @@
 #include "access/AccessStartup.h"
 
-#include "access/zvDBAccess.h"
-#include "access/zvZAccess.h"
+#include "access/AccessClass.h"
+#include "access/ZeosAccess.h"
 
 namespace tarlic {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "drivers/DriverRegistry.h"
 
 namespace tarlic {

@@ -12,6 +12,8 @@ enum TServerKind : int32_t {
   skInterbase = 0,  // Interbase and Firebird
   skOracle = 1,
   skMSSQL = 2,
+  // Beyond the three that the access classes name: reached through drivers of their own.
+  skPostgreSQL = 3,
 };
 
 }  // namespace tarlic

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "move/TriggerCatalog.h"
 
 namespace tarlic {

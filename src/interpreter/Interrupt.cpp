@@ -5,7 +5,7 @@
 #include "drivers/firebird/FirebirdSignals.h"
 #include "interpreter/Interpreter.h"
 #include "move/TriggerCatalog.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Interrupt.h"
 
 namespace tarlic {

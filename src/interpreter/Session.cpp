@@ -3,7 +3,7 @@
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
 #include "move/TriggerCatalog.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 

@@ -1,6 +1,6 @@
 // BatchMove.
 #include "interpreter/Interpreter.h"
-#include "move/zvDBMove.h"
+#include "move/BatchMover.h"
 #include "operators/MoveReport.h"
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 
 namespace tarlic {
 

@@ -4,7 +4,7 @@
 #include "operators/ConnectUrl.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 

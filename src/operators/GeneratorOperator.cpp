@@ -9,7 +9,7 @@
 #include "interpreter/Interpreter.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Format.h"
 #include "util/Strings.h"
 

@@ -8,7 +8,7 @@
 
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
-#include "move/zvDBMove.h"
+#include "move/BatchMover.h"
 #include "operators/CommaList.h"
 #include "operators/OperatorSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "dataset/Errors.h"
 #include "operators/OperatorSupport.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Strings.h"
 
 namespace tarlic {

@@ -2,7 +2,7 @@
 
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Messages.h"
 
 namespace tarlic {

@@ -2,10 +2,10 @@
 // CommitCount.
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Strings.h"
 
 namespace tarlic {

@@ -4,7 +4,7 @@
 #include "interpreter/Interpreter.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Messages.h"
 
 namespace tarlic {

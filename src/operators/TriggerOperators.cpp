@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
@@ -11,8 +11,8 @@
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
+#include "slots/DataModule.h"
 #include "slots/UnitDialect.h"
-#include "slots/dmDB.h"
 #include "util/Format.h"
 #include "util/Messages.h"
 #include "util/Strings.h"

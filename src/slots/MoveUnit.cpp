@@ -1,11 +1,11 @@
 // A connection slot: its connection and datasets, opened and freed together, and the
 // general operations the operators run on it.
+#include "access/AccessClass.h"
 #include "access/HidePasswords.h"
-#include "access/zvDBAccess.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
-#include "move/zvDBAMove.h"
-#include "slots/dmDB.h"
+#include "move/AccessMover.h"
+#include "slots/DataModule.h"
 #include "util/Messages.h"
 
 namespace tarlic {

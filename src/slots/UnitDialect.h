@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialect/Dialect.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 

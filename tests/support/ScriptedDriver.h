@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Driver.h"
 #include "dataset/Value.h"
 

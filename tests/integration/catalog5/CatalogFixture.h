@@ -10,7 +10,7 @@
 
 #include "ScratchDir.h"
 #include "dataset/DataSet.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {

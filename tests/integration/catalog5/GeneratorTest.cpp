@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CatalogFixture.h"
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 
 namespace tarlic::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dialect/Dialect.h"
-#include "move/uDBProcs.h"
+#include "move/MoveStatements.h"
 
 namespace tarlic::test {
 namespace {

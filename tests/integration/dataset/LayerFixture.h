@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
 

@@ -9,7 +9,7 @@
 #include "DriverRows.h"
 #include "ScratchDir.h"
 #include "Values.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "drivers/DriverRegistry.h"
 #include "drivers/firebird/FirebirdConnection.h"
 #include "drivers/sqlite/SqliteConnection.h"

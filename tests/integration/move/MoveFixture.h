@@ -14,10 +14,10 @@
 
 #include "ScratchDir.h"
 #include "Values.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 
 namespace tarlic::test {
 

@@ -11,7 +11,7 @@
 #include "move/TriggerCatalog.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic::test {
 namespace {

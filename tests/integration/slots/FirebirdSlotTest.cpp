@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "SlotFixture.h"
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/Errors.h"
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {

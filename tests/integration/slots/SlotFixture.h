@@ -8,7 +8,7 @@
 
 #include "ScratchDir.h"
 #include "dataset/DataSet.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic::test {
 

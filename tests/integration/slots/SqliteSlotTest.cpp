@@ -1,8 +1,8 @@
 // SQLite has no catalogue tables like the servers' ones: the key of a destination table is
 // read from its own catalogue, so that moves into SQLite can match rows.
 #include "SlotFixture.h"
-#include "access/zvDBAccess.h"
-#include "move/zvDBAMove.h"
+#include "access/AccessClass.h"
+#include "move/AccessMover.h"
 
 namespace tarlic::test {
 namespace {

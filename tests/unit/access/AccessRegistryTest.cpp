@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "access/zvDBAccess.h"
-#include "access/zvZAccess.h"
+#include "access/AccessClass.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDriver.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "drivers/DriverRegistry.h"
 
 namespace tarlic::test {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "access/ZProtocols.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "access/ZdbcUrl.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 
 namespace tarlic {

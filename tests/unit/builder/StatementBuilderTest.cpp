@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "move/uDBProcs.h"
+#include "move/MoveStatements.h"
 
 namespace tarlic {
 namespace {

@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "ScriptedDriver.h"
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/Dialect.h"
-#include "move/uDBProcs.h"
-#include "slots/dmDB.h"
+#include "move/MoveStatements.h"
+#include "slots/DataModule.h"
 
 namespace tarlic::test {
 namespace {

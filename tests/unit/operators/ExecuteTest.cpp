@@ -4,9 +4,9 @@
 #include "StatementParser.h"
 #include "dataset/DataSet.h"
 #include "interpreter/Interpreter.h"
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 #include "operators/OperatorSupport.h"
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 namespace {

@@ -1,11 +1,11 @@
 // The slot list and what a slot does while it has no connection.
 #include <gtest/gtest.h>
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
-#include "move/zvDBAMove.h"
-#include "slots/dmDB.h"
+#include "move/AccessMover.h"
+#include "slots/DataModule.h"
 
 namespace tarlic {
 namespace {

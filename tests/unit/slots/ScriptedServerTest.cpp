@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDriver.h"
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
-#include "move/zvDBAMove.h"
-#include "slots/dmDB.h"
+#include "move/AccessMover.h"
+#include "slots/DataModule.h"
 
 namespace tarlic::test {
 namespace {

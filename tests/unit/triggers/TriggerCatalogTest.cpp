@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ScratchDir.h"
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 #include "dataset/ZDataSets.h"
 #include "dialect/Dialect.h"
-#include "move/uDBProcs.h"
+#include "move/MoveStatements.h"
 
 namespace tarlic {
 namespace {

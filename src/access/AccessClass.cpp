@@ -1,4 +1,4 @@
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 
 #include "access/AccessStartup.h"
 

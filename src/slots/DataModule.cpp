@@ -1,9 +1,9 @@
-#include "slots/dmDB.h"
+#include "slots/DataModule.h"
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "move/uDBProcs.h"
+#include "move/MoveStatements.h"
 
 namespace tarlic {
 

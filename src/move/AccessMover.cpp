@@ -1,4 +1,4 @@
-#include "move/zvDBAMove.h"
+#include "move/AccessMover.h"
 
 #include "dataset/DataSet.h"
 

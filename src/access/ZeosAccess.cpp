@@ -1,4 +1,4 @@
-#include "access/zvZAccess.h"
+#include "access/ZeosAccess.h"
 
 #include "access/ZProtocols.h"
 #include "access/ZdbcUrl.h"

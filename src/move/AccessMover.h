@@ -3,8 +3,8 @@
 // generated statement as a prepared command of its own.
 #pragma once
 
-#include "access/zvDBAccess.h"
-#include "move/zvDBMove.h"
+#include "access/AccessClass.h"
+#include "move/BatchMover.h"
 
 namespace tarlic {
 

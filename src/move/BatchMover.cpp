@@ -1,11 +1,11 @@
-#include "move/zvDBMove.h"
+#include "move/BatchMover.h"
 
 #include <exception>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/FieldMapCheck.h"
-#include "move/uDBProcs.h"
+#include "move/MoveStatements.h"
 #include "util/Format.h"
 #include "util/Messages.h"
 #include "util/Strings.h"

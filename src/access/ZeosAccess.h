@@ -2,7 +2,7 @@
 // named parameters.
 #pragma once
 
-#include "access/zvDBAccess.h"
+#include "access/AccessClass.h"
 #include "dataset/ZConnection.h"
 #include "dataset/ZDataSets.h"
 
