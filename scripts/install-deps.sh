@@ -7,6 +7,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  postgresql libpq-dev  # the PostgreSQL driver and its throwaway test cluster
   clang libclang-rt-14-dev llvm  # the sanitized build and the fuzzer: runtimes, symbolizer
 )
 missing=()

@@ -13,12 +13,20 @@ unset TARLIC_GOLDEN_UPDATE
 export TARLIC_REQUIRE_SERVERS=1
 
 # The tests of Firebird over TCP reach a throwaway server started for this run only.
+# So do the PostgreSQL tests, with a throwaway cluster (its folder directly under /tmp, which
+# the cluster's unprivileged owner can reach).
 source scripts/fb-server.sh
+source scripts/pg-server.sh
 server_dir="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-fb-server-XXXXXX")"
-trap 'fb_server_stop; rm -rf "$server_dir"' EXIT
+pg_dir="$(mktemp -d /tmp/tarlic-pg-server-XXXXXX)"
+trap 'fb_server_stop; pg_server_stop; rm -rf "$server_dir" "$pg_dir"' EXIT
 fb_server_start "$server_dir/root"
 export TARLIC_FB_SERVER="127.0.0.1:$FB_SERVER_PORT"
 export TARLIC_FB_USER="$FB_SERVER_USER" TARLIC_FB_PASSWORD="$FB_SERVER_PASSWORD"
+pg_server_start "$pg_dir"
+export TARLIC_PG_HOST="$PG_SERVER_HOST" TARLIC_PG_PORT="$PG_SERVER_PORT"
+export TARLIC_PG_USER="$PG_SERVER_USER" TARLIC_PG_PASSWORD="$PG_SERVER_PASSWORD"
+export TARLIC_PG_SOCKET_DIR="$PG_SERVER_SOCKET_DIR"
 
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 
