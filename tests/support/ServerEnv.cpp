@@ -24,4 +24,21 @@ std::string ServerAddress(const char* variable) {
   return value != nullptr ? value : "";
 }
 
+std::string PgServer::Url(const std::string& database) const {
+  return "zdbc:postgresql://" + host + ":" + std::to_string(port) + "/" + database +
+         "?UID=" + user + ";PWD=" + password;
+}
+
+bool PgServerFromEnv(PgServer& into) {
+  const std::string host = ServerAddress("TARLIC_PG_HOST");
+  if (host.empty()) return false;
+  const std::string port = ServerAddress("TARLIC_PG_PORT");
+  into.host = host;
+  into.port = port.empty() ? 5432 : std::stoi(port);
+  into.user = ServerAddress("TARLIC_PG_USER");
+  into.password = ServerAddress("TARLIC_PG_PASSWORD");
+  into.socketDir = ServerAddress("TARLIC_PG_SOCKET_DIR");
+  return true;
+}
+
 }  // namespace tarlic::test

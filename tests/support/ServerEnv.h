@@ -1,5 +1,5 @@
-// Where the tests find a database server (Firebird now, PostgreSQL and MariaDB later): an
-// address in an environment variable that scripts/test.sh sets after starting the server.
+// Where the tests find a database server (Firebird, PostgreSQL; MariaDB later): an address
+// in an environment variable that scripts/test.sh sets after starting the server.
 // A bare ctest run has none and skips those tests; a CI run or scripts/test.sh must not pass
 // while skipping them, so there a missing address fails the test.
 #pragma once
@@ -15,6 +15,24 @@ bool ServersRequired();
 
 // The value of `variable`, empty when it is not set.
 std::string ServerAddress(const char* variable);
+
+// The throwaway PostgreSQL cluster of scripts/pg-server.sh, as scripts/test.sh names it in
+// TARLIC_PG_HOST, TARLIC_PG_PORT, TARLIC_PG_USER, TARLIC_PG_PASSWORD and
+// TARLIC_PG_SOCKET_DIR (the folder of its Unix socket).
+struct PgServer {
+  std::string host;
+  int port = 0;
+  std::string user;
+  std::string password;
+  std::string socketDir;
+
+  // The connect string of a database on this server, as a script writes it.
+  std::string Url(const std::string& database) const;
+};
+
+// The server named in the environment; false (and `into` untouched) when TARLIC_PG_HOST is
+// not set.
+bool PgServerFromEnv(PgServer& into);
 
 }  // namespace tarlic::test
 
@@ -32,4 +50,17 @@ std::string ServerAddress(const char* variable);
                    << " is not set (scripts/test.sh starts the server and " \
                       "sets it)";                                           \
     }                                                                       \
+  } while (false)
+
+// The same for the PostgreSQL test server: `into` (a PgServer) is filled from the
+// environment, or the test fails or is skipped as above.
+#define TARLIC_PG_SERVER_FROM_ENV(into)                                              \
+  do {                                                                               \
+    if (!::tarlic::test::PgServerFromEnv(into)) {                                    \
+      if (::tarlic::test::ServersRequired())                                         \
+        FAIL() << "TARLIC_PG_HOST is not set, and servers are required here (CI or " \
+                  "TARLIC_REQUIRE_SERVERS): the PostgreSQL server was not started";  \
+      GTEST_SKIP() << "TARLIC_PG_HOST is not set (scripts/test.sh starts the "       \
+                      "PostgreSQL server and sets it)";                              \
+    }                                                                                \
   } while (false)
