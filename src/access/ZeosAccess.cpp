@@ -33,6 +33,7 @@ TServerKind TZAccess::ServerKindOfProtocol(std::string_view protocol) {
   if (StartsWithText(protocol, "interbase") || StartsWithText(protocol, "firebird"))
     return skInterbase;
   if (StartsWithText(protocol, "oracle")) return skOracle;
+  if (StartsWithText(protocol, "postgresql")) return skPostgreSQL;
   return skUnknown;
 }
 

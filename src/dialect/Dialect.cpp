@@ -31,6 +31,12 @@ bool Dialect::DecodeTriggerRow(TDataSet*, TTriggerDesc&) const {
   return false;
 }
 
+void Dialect::SwitchTrigger(CatalogSession& session, const std::string& trigger,
+                            const std::string& table, bool enable) const {
+  session.ExecSQL(
+      FormatTriggerSQL(enable ? TriggerEnableSQL() : TriggerDisableSQL(), trigger, table));
+}
+
 bool Dialect::ListGenerators(CatalogSession&, std::vector<std::string>&) const {
   return true;
 }
@@ -56,6 +62,8 @@ const Dialect& DialectFor(TServerKind kind) {
       return OracleDialect();
     case skMSSQL:
       return MssqlDialect();
+    case skPostgreSQL:
+      return PostgresDialect();
     default:
       return NeutralDialect();
   }

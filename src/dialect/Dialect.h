@@ -62,6 +62,10 @@ class Dialect {
   // where the server has no triggers.
   virtual std::string TriggerEnableSQL() const { return {}; }
   virtual std::string TriggerDisableSQL() const { return {}; }
+  // Switches one trigger, as DecodeTriggerRow named it, on or off; raises the server's error.
+  // By default the template above filled with the trigger and the table.
+  virtual void SwitchTrigger(CatalogSession& session, const std::string& trigger,
+                             const std::string& table, bool enable) const;
 
   // Adds the generators (sequences) of the database to `list`; false when nothing could be
   // asked.
@@ -85,5 +89,6 @@ const Dialect& FirebirdDialect();
 const Dialect& OracleDialect();
 const Dialect& MssqlDialect();
 const Dialect& SqliteDialect();
+const Dialect& PostgresDialect();
 
 }  // namespace tarlic

@@ -2,7 +2,6 @@
 // reading and setting generators (sequences), each in the statements of the slot's dialect.
 #include <optional>
 
-#include "move/TriggerCatalog.h"
 #include "slots/UnitDialect.h"
 
 namespace tarlic {
@@ -25,9 +24,8 @@ void TMoveUnit::SwitchConstraint(const std::string& name, bool enable) {
 
 void TMoveUnit::SwitchTrigger(const std::string& trigger, const std::string& table, bool enable) {
   if (!Connected()) return;
-  const Dialect& dialect = DialectOf(*this);
-  ExecSQL(FormatTriggerSQL(enable ? dialect.TriggerEnableSQL() : dialect.TriggerDisableSQL(),
-                           trigger, table));
+  UnitSession session(*this);
+  DialectOf(*this).SwitchTrigger(session, trigger, table, enable);
 }
 
 void TMoveUnit::GetGenerators(std::vector<std::string>& list) {

@@ -134,9 +134,10 @@ TEST(ZAccessTest, ServerKindFollowsTheProtocolPrefix) {
     const char* protocol;
     TServerKind kind;
   } cases[] = {
-      {"firebird-2.0", skInterbase}, {"Interbase-6", skInterbase}, {"firebirdd-2.5", skInterbase},
-      {"oracle-9i", skOracle},       {"ORACLE", skOracle},         {"mssql", skUnknown},
-      {"postgresql-8", skUnknown},   {"sqlite-3", skUnknown},      {"fire", skUnknown},
+      {"firebird-2.0", skInterbase},  {"Interbase-6", skInterbase}, {"firebirdd-2.5", skInterbase},
+      {"oracle-9i", skOracle},        {"ORACLE", skOracle},         {"mssql", skUnknown},
+      {"postgresql-8", skPostgreSQL}, {"PostgreSQL", skPostgreSQL}, {"postgres", skUnknown},
+      {"sqlite-3", skUnknown},        {"fire", skUnknown},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TZAccess::ServerKindOfProtocol(c.protocol), c.kind) << c.protocol;

@@ -18,6 +18,7 @@ TEST(DialectForTest, EachServerKindHasItsDialect) {
       {skInterbase, "firebird", &FirebirdDialect()},
       {skOracle, "oracle", &OracleDialect()},
       {skMSSQL, "mssql", &MssqlDialect()},
+      {skPostgreSQL, "postgresql", &PostgresDialect()},
       // A driver that reports no kind is known by its protocol's name.
       {skUnknown, "sqlite-3", &SqliteDialect()},
       {skUnknown, "SQLite", &SqliteDialect()},
@@ -33,6 +34,7 @@ TEST(DialectForTest, EachServerKindHasItsDialect) {
   EXPECT_EQ(FirebirdDialect().Kind(), skInterbase);
   EXPECT_EQ(OracleDialect().Kind(), skOracle);
   EXPECT_EQ(MssqlDialect().Kind(), skMSSQL);
+  EXPECT_EQ(PostgresDialect().Kind(), skPostgreSQL);
 }
 
 // A session that must not be asked anything: the neutral answers need no server.

@@ -1,0 +1,85 @@
+#include "dialect/PgNames.h"
+
+namespace tarlic::pg {
+
+std::vector<NamePart> SplitName(std::string_view name) {
+  std::vector<NamePart> parts(1);
+  bool quoted = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    NamePart& part = parts.back();
+    if (quoted) {
+      if (c == '"' && i + 1 < name.size() && name[i + 1] == '"') {
+        part.read += '"';
+        part.written += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        part.read += c;
+        part.written += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '.') {
+      parts.emplace_back();
+    } else {
+      part.read += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+      part.written += c;
+    }
+  }
+  return parts;
+}
+
+std::string QuoteIdent(std::string_view name) {
+  std::string out(1, '"');
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+std::string Literal(std::string_view text) {
+  // An E'' constant reads backslashes as escapes under every setting, so both they and the
+  // quotes are doubled.
+  std::string out = "E'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string MatchCondition(std::string_view column, const NamePart& part) {
+  return "pg_catalog.lower(" + std::string(column) + ") = pg_catalog.lower(" +
+         Literal(part.written) + ")";
+}
+
+std::string MatchOrder(std::string_view column, const NamePart& part) {
+  const std::string c(column);
+  return "(" + c + " = " + Literal(part.read) + ") desc, (" + c + " = " + Literal(part.written) +
+         ") desc";
+}
+
+std::string RelationOidSql(std::string_view name, std::string_view relkinds) {
+  const std::vector<NamePart> parts = SplitName(name);
+  if (parts.size() > 2 || parts.back().written.empty()) return {};
+  std::string sql =
+      "select c.oid from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
+      "c.relnamespace where c.relkind in (" +
+      std::string(relkinds) + ") and " + MatchCondition("c.relname", parts.back());
+  std::string order;
+  if (parts.size() == 2) {
+    sql += " and " + MatchCondition("n.nspname", parts.front());
+    order = MatchOrder("n.nspname", parts.front()) + ", ";
+  } else {
+    sql += " and n.nspname = pg_catalog.current_schema()";
+  }
+  order += MatchOrder("c.relname", parts.back());
+  return sql + " order by " + order + ", n.nspname collate \"C\", c.relname collate \"C\" limit 1";
+}
+
+}  // namespace tarlic::pg

@@ -1,0 +1,409 @@
+// PostgreSQL: the pg_catalog tables. Names written in a script are looked up as PgNames.h
+// says and go back into SQL as quoted identifiers. Triggers are switched through their
+// table, foreign keys by dropping them and re-creating them from the server's own text of
+// their definition, sequences with setval.
+#include <map>
+#include <string>
+
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "dialect/CatalogQuery.h"
+#include "dialect/Dialect.h"
+#include "dialect/PgNames.h"
+#include "util/Messages.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+namespace {
+
+using pg::Literal;
+using pg::QuoteIdent;
+
+// The table's name as the catalogue keeps it, with its schema, and its oid.
+struct Relation {
+  std::string schema;
+  std::string name;
+  std::string oid;
+  std::string Quoted() const { return QuoteIdent(schema) + "." + QuoteIdent(name); }
+};
+
+constexpr const char* kTableKinds = "'r','p'";
+// Triggers are also found on views (instead-of) and foreign tables.
+constexpr const char* kTriggerTableKinds = "'r','p','v','f'";
+
+std::string OwnerAndName(std::string_view owner, std::string_view name) {
+  return owner.empty() ? std::string(name) : std::string(owner) + "." + std::string(name);
+}
+
+std::optional<Relation> FindRelation(CatalogSession& session, const std::string& name,
+                                     std::string_view relkinds) {
+  const std::string oidSql = pg::RelationOidSql(name, relkinds);
+  if (oidSql.empty()) return std::nullopt;
+  TDataSet* query = nullptr;
+  QueryCloser closer(query);
+  if (!session.OpenQuery(
+          "select n.nspname, c.relname, c.oid::pg_catalog.text from pg_catalog.pg_class c join "
+          "pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.oid = (" +
+              oidSql + ")",
+          query) ||
+      query->Eof())
+    return std::nullopt;
+  return Relation{query->Fields(0).AsString(), query->Fields(1).AsString(),
+                  query->Fields(2).AsString()};
+}
+
+// The bits of pg_trigger.tgtype.
+constexpr int kTypeBefore = 2;
+constexpr int kTypeInsert = 4;
+constexpr int kTypeDelete = 8;
+constexpr int kTypeUpdate = 16;
+constexpr int kTypeInstead = 64;
+
+// The condition that the trigger in `t` is of kind `kind`: its timing, and its events
+// including the kind's event (a trigger on insert or update is of both insert kinds).
+std::string KindCondition(int kind) {
+  int event = 0;
+  std::string timing;
+  if (kind >= tkInsteadInsert) {
+    event = kind - tkInsteadInsert;
+    timing = "(t.tgtype::pg_catalog.int4 & " + std::to_string(kTypeInstead) + ") <> 0";
+  } else {
+    event = kind / 2;
+    const int mask = kTypeBefore | kTypeInstead;
+    timing = "(t.tgtype::pg_catalog.int4 & " + std::to_string(mask) +
+             ") = " + std::to_string(kind % 2 == 0 ? kTypeBefore : 0);
+  }
+  constexpr int kEventBits[3] = {kTypeInsert, kTypeUpdate, kTypeDelete};
+  return "(" + timing + " and (t.tgtype::pg_catalog.int4 & " + std::to_string(kEventBits[event]) +
+         ") <> 0)";
+}
+
+// Switching a trigger on gives it back the mode it had: one that fired always (or only for
+// replication) must not come back as an ordinary trigger. The modes of the triggers that
+// this process switched off, by database, table oid and trigger name.
+std::map<std::string, char>& SwitchedOffModes() {
+  static std::map<std::string, char> modes;
+  return modes;
+}
+
+std::string TriggerStatement(const Relation& table, const std::string& trigger, bool enable,
+                             char mode) {
+  std::string action = "DISABLE TRIGGER ";
+  if (enable) {
+    action = mode == 'A'   ? "ENABLE ALWAYS TRIGGER "
+             : mode == 'R' ? "ENABLE REPLICA TRIGGER "
+                           : "ENABLE TRIGGER ";
+  }
+  return "ALTER TABLE " + table.Quoted() + " " + action + QuoteIdent(trigger);
+}
+
+// The foreign key that `name` ("constraint", "schema.constraint" or
+// "schema.table.constraint") names: its table, its name as the catalogue keeps it and the
+// statement that re-creates it.
+struct ForeignKey {
+  Relation table;
+  std::string name;
+  std::string recreate;
+};
+
+ForeignKey FindForeignKey(CatalogSession& session, const std::string& name) {
+  const std::vector<pg::NamePart> parts = pg::SplitName(name);
+  if (parts.size() > 3 || parts.back().written.empty()) RaiseConstraintNotFound(name);
+  std::string where = "k.contype = 'f' and k.conparentid = 0";
+  std::string order;
+  // The rank of a row is the list of its match keys; rows of the same rank are equally good
+  // matches, and the key to drop must not be chosen among them by chance.
+  std::string rank;
+  auto addPart = [&](const char* column, const pg::NamePart& part) {
+    where += " and " + pg::MatchCondition(column, part);
+    order += pg::MatchOrder(column, part) + ", ";
+    rank += std::string(rank.empty() ? "" : " || ") + "(" + column + " = " + Literal(part.read) +
+            ")::pg_catalog.text || (" + column + " = " + Literal(part.written) +
+            ")::pg_catalog.text";
+  };
+  if (parts.size() >= 2) {
+    addPart("n.nspname", parts[0]);
+  } else {
+    where += " and n.nspname = pg_catalog.current_schema()";
+  }
+  if (parts.size() == 3) addPart("c.relname", parts[1]);
+  addPart("k.conname", parts.back());
+
+  // The server's text of the key names the referenced table as the search path sees it;
+  // the re-created key must name the same table whatever the search path is by then.
+  const std::string sql =
+      "select n.nspname, c.relname, c.oid::pg_catalog.text, k.conname, "
+      "pg_catalog.pg_get_constraintdef(k.oid), k.confrelid::pg_catalog.regclass::pg_catalog.text, "
+      "pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname), " +
+      rank +
+      " from pg_catalog.pg_constraint k join pg_catalog.pg_class c on c.oid = k.conrelid join "
+      "pg_catalog.pg_namespace n on n.oid = c.relnamespace join pg_catalog.pg_class rc on "
+      "rc.oid = k.confrelid join pg_catalog.pg_namespace rn on rn.oid = rc.relnamespace where " +
+      where + " order by " + order + "n.nspname collate \"C\", c.relname collate \"C\"";
+
+  TDataSet* query = nullptr;
+  QueryCloser closer(query);
+  if (!session.OpenQuery(sql, query) || query->Eof()) RaiseConstraintNotFound(name);
+  ForeignKey key;
+  key.table = {query->Fields(0).AsString(), query->Fields(1).AsString(),
+               query->Fields(2).AsString()};
+  key.name = query->Fields(3).AsString();
+  std::string definition = query->Fields(4).AsString();
+  const std::string shownTarget = " REFERENCES " + query->Fields(5).AsString() + "(";
+  const std::string fullTarget = " REFERENCES " + query->Fields(6).AsString() + "(";
+  const std::string firstRank = query->Fields(7).AsString();
+  query->Next();
+  if (!query->Eof() && query->Fields(7).AsString() == firstRank) {
+    std::string tables = key.table.schema + "." + key.table.name;
+    for (; !query->Eof() && query->Fields(7).AsString() == firstRank; query->Next())
+      tables += ", " + query->Fields(0).AsString() + "." + query->Fields(1).AsString();
+    throw Error("Constraint \"" + name + "\" names foreign keys of several tables (" + tables +
+                "): write it as schema.table.constraint");
+  }
+  const auto at = definition.find(shownTarget);
+  if (at != std::string::npos) definition.replace(at, shownTarget.size(), fullTarget);
+  key.recreate = "ALTER TABLE " + key.table.Quoted() + " ADD CONSTRAINT " + QuoteIdent(key.name) +
+                 " " + definition;
+  return key;
+}
+
+// The sequence, its increment and bounds.
+struct Sequence {
+  Relation relation;
+  int64_t increment = 1;
+  int64_t min = 0;
+  int64_t max = 0;
+};
+
+std::optional<Sequence> FindSequence(CatalogSession& session, const std::string& name) {
+  const std::optional<Relation> relation = FindRelation(session, name, "'S'");
+  if (!relation) return std::nullopt;
+  TDataSet* query = nullptr;
+  QueryCloser closer(query);
+  if (!session.OpenQuery("select seqincrement, seqmin, seqmax from pg_catalog.pg_sequence where "
+                         "seqrelid = " +
+                             relation->oid,
+                         query) ||
+      query->Eof())
+    return std::nullopt;
+  return Sequence{*relation, query->Fields(0).AsInteger(), query->Fields(1).AsInteger(),
+                  query->Fields(2).AsInteger()};
+}
+
+class Postgres final : public Dialect {
+ public:
+  TServerKind Kind() const override { return skPostgreSQL; }
+
+  std::string CurrentSchema(CatalogSession& session) const override {
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (!session.OpenQuery("select pg_catalog.current_schema()", query)) return {};
+    if (query->Eof() || query->Fields(0).IsNull()) return {};
+    return query->Fields(0).AsString();
+  }
+
+  bool IsView(CatalogSession& session, const std::string& owner,
+              const std::string& view) const override {
+    return FindRelation(session, OwnerAndName(owner, view), "'v'").has_value();
+  }
+
+  // The primary key, else the unique index with the lowest name, columns in key order.
+  // Partial indexes and indexes on expressions do not make whole rows unique, and the
+  // included columns of an index are no part of its key.
+  std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
+    const std::string oidSql = pg::RelationOidSql(table, kTableKinds);
+    if (oidSql.empty()) return {};
+    TDataSet* rows = nullptr;
+    QueryCloser closer(rows);
+    if (!session.OpenQuery(
+            "select x.indexrelid::pg_catalog.text, a.attname from pg_catalog.pg_index x join "
+            "pg_catalog.pg_class ic on ic.oid = x.indexrelid cross join lateral "
+            "pg_catalog.unnest(x.indkey::pg_catalog.int2[]) with ordinality as k(attnum, pos) "
+            "join pg_catalog.pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.attnum "
+            "where x.indrelid = (" +
+                oidSql +
+                ") and x.indisunique and x.indisvalid and x.indislive and x.indpred is null and "
+                "x.indexprs is null and k.pos <= x.indnkeyatts order by x.indisprimary desc, "
+                "ic.relname collate \"C\", k.pos",
+            rows))
+      return {};
+    std::string first;
+    std::string result;
+    for (; !rows->Eof(); rows->Next()) {
+      const std::string index = rows->Fields(0).AsString();
+      if (first.empty()) first = index;
+      if (index != first) break;
+      if (!result.empty()) result += ',';
+      result += rows->Fields(1).AsString();
+    }
+    return result;
+  }
+
+  void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
+                        const std::string& name, bool enable) const override {
+    if (!enable) {
+      // The entry keeps the only copy of the key's definition: it is made once the key is
+      // gone, and not when the drop was refused.
+      const ForeignKey key = FindForeignKey(session, name);
+      session.ExecSQL("ALTER TABLE " + key.table.Quoted() + " DROP CONSTRAINT " +
+                      QuoteIdent(key.name));
+      SetEntry(switched, name, key.recreate);
+      return;
+    }
+    auto entry = FindEntry(switched, name);
+    if (entry == switched.end()) throw Error(messages::ConstraintNotSwitchedOff(name));
+    const std::string recreate = entry->substr(entry->find('=') + 1);
+    // A rolled-back transaction takes the drop back with it: the key is in place already,
+    // and adding it again would fail on a key that is as it should be.
+    bool inPlace = false;
+    try {
+      inPlace = FindForeignKey(session, name).recreate == recreate;
+    } catch (const std::exception&) {
+      // Not there (the usual case) or not to be told apart: it is re-created.
+    }
+    if (!inPlace) session.ExecSQL(recreate);
+    DeleteEntry(switched, name);
+  }
+
+  // The first column is the table as the trigger operators name it (schema.table as they
+  // resolved it), so that Activate finds again what Unactivate recorded; the kind is the
+  // first of the asked kinds that the trigger is of.
+  std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view table,
+                                std::string_view owner) const override {
+    const std::string name = OwnerAndName(owner, table);
+    const std::string oidSql = pg::RelationOidSql(name, kTriggerTableKinds);
+    if (oidSql.empty()) return "select null, null, null where false";
+    std::string kindCase = "case";
+    std::string filter;
+    for (int kind = 0; kind < kTriggerKindCount; ++kind) {
+      if (!kinds.Empty() && !kinds.Contains(kind)) continue;
+      kindCase += " when " + KindCondition(kind) + " then " + std::to_string(kind);
+      if (!kinds.Empty()) AppendOrTerm(filter, KindCondition(kind));
+    }
+    kindCase += " else " + std::to_string(kNoTriggerKind) + " end";
+    // Enabled means: fires in this session, whose replication role decides for the triggers
+    // that fire only in one role.
+    std::string sql = "select " + Literal(name) + ", t.tgname, " + kindCase +
+                      " from pg_catalog.pg_trigger t where t.tgrelid = (" + oidSql +
+                      ") and not t.tgisinternal and (t.tgenabled = 'A' or t.tgenabled = case when "
+                      "pg_catalog.current_setting('session_replication_role') = 'replica' then "
+                      "'R' else 'O' end)";
+    if (!filter.empty()) sql += " and (" + filter + ")";
+    return sql + " order by t.tgname collate \"C\"";
+  }
+
+  bool DecodeTriggerRow(TDataSet* row, TTriggerDesc& desc) const override {
+    if (row == nullptr) return false;
+    // Names as they are: blanks may belong to a quoted name.
+    desc.TableName = row->Fields(0).AsString();
+    desc.TriggerName = row->Fields(1).AsString();
+    desc.Kind = kNoTriggerKind;
+    const TField& kind = row->Fields(2);
+    if (!kind.IsNull() && kind.AsInteger() >= 0 && kind.AsInteger() < kNoTriggerKind)
+      desc.Kind = static_cast<uint8_t>(kind.AsInteger());
+    return true;
+  }
+
+  void SwitchTrigger(CatalogSession& session, const std::string& trigger, const std::string& table,
+                     bool enable) const override {
+    const std::optional<Relation> relation = FindRelation(session, table, kTriggerTableKinds);
+    if (!relation) throw Error("Table " + table + " of trigger " + trigger + " not found");
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (!session.OpenQuery("select t.tgenabled::pg_catalog.text, pg_catalog.current_database() "
+                           "from pg_catalog.pg_trigger t where not t.tgisinternal and t.tgrelid "
+                           "= " +
+                               relation->oid + " and t.tgname = " + Literal(trigger),
+                           query) ||
+        query->Eof())
+      throw Error("Trigger " + trigger + " of table " + table + " not found");
+    const std::string mode = query->Fields(0).AsString();
+    const std::string key = query->Fields(1).AsString() + '\0' + relation->oid + '\0' + trigger;
+    query->Close();
+
+    std::map<std::string, char>& modes = SwitchedOffModes();
+    if (!enable) {
+      session.ExecSQL(TriggerStatement(*relation, trigger, false, 'O'));
+      if (mode == "A" || mode == "R") modes[key] = mode[0];
+      return;
+    }
+    const auto it = modes.find(key);
+    session.ExecSQL(
+        TriggerStatement(*relation, trigger, true, it == modes.end() ? 'O' : it->second));
+    if (it != modes.end()) modes.erase(it);
+  }
+
+  // The sequences of the current schema, named so that the server reads each name back as
+  // it is (quoted where it must be).
+  bool ListGenerators(CatalogSession& session, std::vector<std::string>& list) const override {
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (!session.OpenQuery(
+            "select pg_catalog.quote_ident(c.relname) from pg_catalog.pg_class c join "
+            "pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relkind = 'S' and "
+            "n.nspname = pg_catalog.current_schema() order by c.relname collate \"C\"",
+            query))
+      return false;
+    for (; !query->Eof(); query->Next()) list.push_back(query->Fields(0).AsString());
+    return true;
+  }
+
+  // The value last handed out; for a sequence that has handed out none yet, the value before
+  // its first one, so that setting another sequence to it makes both hand out the same next
+  // value.
+  std::optional<int64_t> ReadGenerator(CatalogSession& session,
+                                       const std::string& name) const override {
+    const std::optional<Sequence> sequence = FindSequence(session, name);
+    if (!sequence) return std::nullopt;
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (!session.OpenQuery("select last_value, is_called from " + sequence->relation.Quoted(),
+                           query) ||
+        query->Eof() || query->Fields(0).IsNull())
+      return std::nullopt;
+    const int64_t last = query->Fields(0).AsInteger();
+    if (query->Fields(1).AsVariant().asBool()) return last;
+    int64_t before = 0;
+    if (__builtin_sub_overflow(last, sequence->increment, &before)) return std::nullopt;
+    return before;
+  }
+
+  // Afterwards the next value drawn is `value` plus the increment. A value outside the
+  // sequence's bounds (0 for a sequence starting at 1) is reached by naming that next value
+  // instead.
+  bool SetGenerator(CatalogSession& session, const std::string& name,
+                    int64_t value) const override {
+    try {
+      const std::optional<Sequence> sequence = FindSequence(session, name);
+      if (!sequence) return false;
+      std::string call;
+      int64_t next = 0;
+      if (value >= sequence->min && value <= sequence->max) {
+        call = std::to_string(value) + ", true";
+      } else if (!__builtin_add_overflow(value, sequence->increment, &next) &&
+                 next >= sequence->min && next <= sequence->max) {
+        call = std::to_string(next) + ", false";
+      } else {
+        return false;
+      }
+      TDataSet* query = nullptr;
+      QueryCloser closer(query);
+      session.OpenQuery("select pg_catalog.setval(" + sequence->relation.oid +
+                            "::pg_catalog.oid::pg_catalog.regclass, " + call + ")",
+                        query);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+};
+
+}  // namespace
+
+const Dialect& PostgresDialect() {
+  static const Postgres dialect;
+  return dialect;
+}
+
+}  // namespace tarlic
