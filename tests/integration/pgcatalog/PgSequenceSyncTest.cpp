@@ -1,0 +1,81 @@
+// SyncGenerators between two PostgreSQL databases: sequences listed, read (a sequence that
+// has handed out nothing yet as well) and set at their full 64-bit width, with max and an
+// offset, so that the destination hands out the next value after the source's.
+#include <gtest/gtest.h>
+
+#include "LogLines.h"
+#include "PgCatalogFixture.h"
+
+namespace tarlic::test {
+namespace {
+
+class PgSequenceSync : public PgCatalogTest {
+ protected:
+  void SetUp() override {
+    PgCatalogTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    src_ = NewDatabase();
+    srcPg_ = std::make_unique<PgConn>(server_, src_->name());
+    srcPg_->Exec(
+        "create sequence seq_a; select setval('seq_a', 120);"
+        "create sequence seq_big as bigint; select setval('seq_big', 5000000000);"
+        "create sequence seq_new;"  // never drawn from: its value is the one before 1
+        "create sequence seq_only_src; select setval('seq_only_src', 3);"
+        "create schema elsewhere; create sequence elsewhere.seq_a;");
+    pg_->Exec(
+        "create sequence seq_a; select setval('seq_a', 5);"
+        "create sequence seq_big as bigint; select setval('seq_big', 6000000000);"
+        "create sequence seq_new; select setval('seq_new', 40);"
+        "create sequence seq_only_dst;");
+  }
+
+  RunResult Sync(const std::string& arguments) {
+    return RunScriptIn(
+        TARLIC_BINARY, dir_,
+        ConnectLine(1, *src_) + ConnectLine(2, *db_) + "SyncGenerators1 " + arguments + ";\n");
+  }
+
+  // The value each destination sequence hands out next, drawn once.
+  Texts NextValues() {
+    return pg_->Rows(
+        "select nextval('seq_a'), nextval('seq_big'), nextval('seq_new'), "
+        "nextval('seq_only_dst')");
+  }
+
+  std::unique_ptr<PgScratchDatabase> src_;
+  std::unique_ptr<PgConn> srcPg_;
+};
+
+TEST_F(PgSequenceSync, EverySequenceOfTheCurrentSchemaIsSetToTheSourceValue) {
+  const RunResult run = Sync("\"*\"");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  // seq_only_src is read but cannot be set on the destination.
+  EXPECT_TRUE(HasLines(run.lines,
+                       {"Syncronize 3 generators:", "seq_a(120), seq_big(5000000000), seq_new(0)"}))
+      << run.log;
+  EXPECT_EQ(NextValues(), (Texts{"121|5000000001|1|1"}));
+  // Reading the source drew nothing from it.
+  EXPECT_EQ(srcPg_->Rows("select nextval('seq_a'), nextval('seq_new')"), (Texts{"121|1"}));
+}
+
+TEST_F(PgSequenceSync, MaxSetsOnlyTheSequencesBehindAndTheOffsetIsAdded) {
+  const RunResult run = Sync("\"seq_a,SEQ_BIG,seq_new\" max 10");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  // seq_big (6000000000) and seq_new (40) are ahead of the source already.
+  EXPECT_TRUE(HasLines(run.lines, {"Syncronize 1 generators:", "seq_a(130)"})) << run.log;
+  EXPECT_EQ(NextValues(), (Texts{"131|6000000001|41|1"}));
+}
+
+TEST_F(PgSequenceSync, NamesAreLookedUpAsTheServerReadsThem) {
+  // Upper case as a Firebird script writes generators, and a schema-qualified name.
+  const RunResult run = Sync("\"SEQ_A,public.seq_big,elsewhere.seq_a,no_such_seq\" 1");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  // elsewhere.seq_a exists on the source only; no_such_seq nowhere: neither is set.
+  EXPECT_TRUE(
+      HasLines(run.lines, {"Syncronize 2 generators:", "SEQ_A(121), public.seq_big(5000000001)"}))
+      << run.log;
+  EXPECT_EQ(NextValues(), (Texts{"122|5000000002|41|1"}));
+}
+
+}  // namespace
+}  // namespace tarlic::test
