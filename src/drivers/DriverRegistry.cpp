@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "drivers/firebird/FirebirdDriver.h"
+#include "drivers/postgres/PostgresDriver.h"
 #include "drivers/sqlite/SqliteDriver.h"
 #include "util/Strings.h"
 
@@ -22,6 +23,12 @@ std::deque<DriverEntry> BuiltIn() {
        skInterbase,
        {.savepoints = true}},
       {"sqlite", {"sqlite", "sqlite-3"}, &OpenSqliteConnection, skUnknown, {.savepoints = true}},
+      // One libpq serves every server version; "postgresql-*" takes versions not named yet.
+      {"postgres",
+       {"postgresql", "postgresql-7", "postgresql-8", "postgresql-9", "postgresql-*"},
+       &OpenPostgresConnection,
+       skPostgreSQL,
+       {.savepoints = true}},
   };
 }
 
@@ -33,8 +40,13 @@ std::deque<DriverEntry>& Registry() {
 }  // namespace
 
 bool DriverEntry::Serves(std::string_view protocol) const {
-  for (const std::string& p : protocols)
+  for (const std::string& p : protocols) {
     if (SameText(p, protocol)) return true;
+    // "name-*": the name, a dash and any version after it.
+    if (p.ends_with("-*") && protocol.size() >= p.size() &&
+        SameText(protocol.substr(0, p.size() - 1), std::string_view(p).substr(0, p.size() - 1)))
+      return true;
+  }
   return false;
 }
 

@@ -30,8 +30,10 @@ struct DriverCapabilities {
 };
 
 struct DriverEntry {
-  std::string name;                    // the driver's folder under src/drivers
-  std::vector<std::string> protocols;  // lower case, as a "zdbc:" URL names them
+  std::string name;  // the driver's folder under src/drivers
+  // Lower case, as a "zdbc:" URL names them; "name-*" also serves "name-" followed by
+  // anything (a version).
+  std::vector<std::string> protocols;
   Opener open;                         // opens a connection; raises on failure
   TServerKind serverKind = skUnknown;  // the server its connections reach
   DriverCapabilities can;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "dataset/Driver.h"
+
 namespace tarlic::test {
 
 // True under CI (CI set, and not "false" or "0") or with TARLIC_REQUIRE_SERVERS set likewise.
@@ -33,6 +35,26 @@ struct PgServer {
 // The server named in the environment; false (and `into` untouched) when TARLIC_PG_HOST is
 // not set.
 bool PgServerFromEnv(PgServer& into);
+
+// A database of one test's own on the PostgreSQL test server: created under a name no
+// other test uses, dropped with whatever is still connected to it when the object goes.
+class PgScratchDatabase {
+ public:
+  explicit PgScratchDatabase(const PgServer& server);
+  ~PgScratchDatabase();
+  PgScratchDatabase(const PgScratchDatabase&) = delete;
+  PgScratchDatabase& operator=(const PgScratchDatabase&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The connect string a script writes for it.
+  std::string Url() const { return server_.Url(name_); }
+  // The driver's parameters for it (protocol "postgresql").
+  driver::ConnectParams Params() const;
+
+ private:
+  PgServer server_;
+  std::string name_;
+};
 
 }  // namespace tarlic::test
 

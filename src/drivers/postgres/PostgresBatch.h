@@ -1,0 +1,28 @@
+// The batched execute of a PostgreSQL statement. A plain insert appends through binary
+// COPY, in runs; a run that PostgreSQL refuses is undone and replayed so that only the rows
+// it refuses fail. Every other statement goes through libpq's pipeline: the rows go out
+// without waiting for each answer and every row's answer is still read. Inside an explicit
+// transaction a savepoint guards each run, so a refused row never aborts the transaction.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dataset/Driver.h"
+
+namespace tarlic::driver::postgres {
+
+class PostgresStatement;
+
+// What the batched execute learns about a prepared statement, once per preparation.
+struct BatchPlan {
+  std::string preparedName;  // the preparation this plan was made for
+  std::string copyCommand;   // how its rows are appended; empty: through the pipeline
+};
+
+// Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes
+// of Statement::executeBatch.
+void ExecutePostgresBatch(PostgresStatement& statement, const ParamRows& rows,
+                          std::vector<BatchOutcome>& outcomes);
+
+}  // namespace tarlic::driver::postgres

@@ -1,0 +1,231 @@
+#include "drivers/postgres/PostgresStatement.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "dataset/Errors.h"
+#include "drivers/postgres/PostgresBatch.h"
+#include "drivers/postgres/PostgresError.h"
+#include "drivers/postgres/PostgresSql.h"
+
+namespace tarlic::driver::postgres {
+namespace {
+
+int64_t RowsAffected(const PGresult* result) {
+  const char* text = PQcmdTuples(const_cast<PGresult*>(result));
+  int64_t rows = 0;
+  if (text != nullptr) std::from_chars(text, text + std::strlen(text), rows);
+  return rows;
+}
+
+}  // namespace
+
+PostgresStatement::~PostgresStatement() {
+  try {
+    closeCursor();
+  } catch (...) {
+    // A failure while dropping the rest of a result has no one to report to.
+  }
+  if (!name_.empty()) session_->dropLater(std::move(name_));
+}
+
+void PostgresStatement::requirePrepared() const {
+  if (name_.empty()) throw Error("PostgreSQL statement executed before it was prepared");
+}
+
+void PostgresStatement::prepare(std::string_view sql) {
+  closeCursor();
+  session_->claim(this);
+  if (!name_.empty()) session_->dropLater(std::move(name_));
+  name_.clear();
+  params_.clear();
+  columns_.clear();
+  readers_.clear();
+  slots_.clear();
+  session_->flushDrops();
+
+  const std::string text = NumberPlaceholders(sql);
+  controlsTransaction_ = ControlsTransaction(sql);
+  std::string name = session_->nextName();
+  std::array<ResultHandle, 2> results;
+  // Prepared and described in one round trip; inside a transaction under a savepoint, as
+  // a failed prepare would otherwise abort the transaction.
+  session_->piped(results, !controlsTransaction_ && session_->guardCommands(), [&](PGconn* c) {
+    return PQsendPrepare(c, name.c_str(), text.c_str(), 0, nullptr) == 1 &&
+           PQsendDescribePrepared(c, name.c_str()) == 1;
+  });
+  name_ = std::move(name);
+
+  const PGresult* described = results[1].get();
+  const int paramCount = PQnparams(described);
+  params_.resize(static_cast<size_t>(paramCount));
+  slots_.resize(static_cast<size_t>(paramCount));
+  for (int i = 0; i < paramCount; ++i) {
+    const Oid type = PQparamtype(described, i);
+    params_[static_cast<size_t>(i)] = DescribeType(type, -1);
+    slots_[static_cast<size_t>(i)].type = type;
+  }
+  values_.assign(slots_.size(), nullptr);
+  lengths_.assign(slots_.size(), 0);
+  formats_.assign(slots_.size(), 0);
+
+  const int fieldCount = PQnfields(described);
+  columns_.resize(static_cast<size_t>(fieldCount));
+  readers_.resize(static_cast<size_t>(fieldCount));
+  binaryResults_ = true;
+  for (int i = 0; i < fieldCount; ++i) {
+    const Oid type = PQftype(described, i);
+    const int typmod = PQfmod(described, i);
+    ColumnInfo& info = columns_[static_cast<size_t>(i)];
+    info = DescribeType(type, typmod);
+    info.name = PQfname(described, i);
+    info.readOnly = PQftable(described, i) == InvalidOid;  // an expression
+    ColumnReader& reader = readers_[static_cast<size_t>(i)];
+    reader.type = type;
+    reader.scale = type == oid::kNumeric && typmod >= 4 ? info.size : -1;
+    // One format serves every column of a result: binary when each column has a binary
+    // form the driver reads exactly, text otherwise.
+    if (!ReadsBinary(type)) binaryResults_ = false;
+  }
+}
+
+void PostgresStatement::bindRow(std::span<const Value> values) {
+  if (values.size() != slots_.size())
+    throw Error("PostgreSQL statement has " + std::to_string(slots_.size()) + " parameters, but " +
+                std::to_string(values.size()) + " values were given");
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    ParamSlot& slot = slots_[i];
+    try {
+      EncodeParam(values[i], slot);
+    } catch (const ConversionError& e) {
+      throw ConversionError("parameter " + std::to_string(i + 1) + ": " + e.what());
+    }
+    values_[i] = slot.value;
+    lengths_[i] = slot.length;
+    formats_[i] = slot.format;
+  }
+}
+
+int64_t PostgresStatement::executeBound() {
+  PGconn* c = session_->conn();
+  const bool guard = !controlsTransaction_ && session_->guardCommands();
+  ResultHandle result;
+  if (guard) {
+    session_->piped(std::span(&result, 1), true, [&](PGconn* conn) {
+      return PQsendQueryPrepared(conn, name_.c_str(), paramCount(), paramValues(), paramLengths(),
+                                 paramFormats(), 0) == 1;
+    });
+  } else {
+    result.reset(PQexecPrepared(c, name_.c_str(), paramCount(), paramValues(), paramLengths(),
+                                paramFormats(), 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ThrowError(c, result.get());
+  }
+  return RowsAffected(result.get());
+}
+
+int64_t PostgresStatement::execute(std::span<const Value> values) {
+  requirePrepared();
+  closeCursor();
+  session_->claim(this);
+  bindRow(values);
+  if (columns_.empty()) return executeBound();
+
+  PGconn* c = session_->conn();
+  if (PQsendQueryPrepared(c, name_.c_str(), paramCount(), paramValues(), paramLengths(),
+                          paramFormats(), binaryResults_ ? 1 : 0) != 1)
+    ThrowError(c, nullptr);
+  PQsetSingleRowMode(c);
+  session_->inTransaction();  // noted before the connection turns busy
+  streaming_ = true;
+  open_ = true;
+  session_->setStreaming(this);
+  // The first row is read now, so that a statement the server refuses fails here.
+  current_ = nextResult();
+  return -1;
+}
+
+void PostgresStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
+  ExecutePostgresBatch(*this, rows, outcomes);
+}
+
+ResultHandle PostgresStatement::nextResult() {
+  if (!buffered_.empty()) {
+    ResultHandle front = std::move(buffered_.front());
+    buffered_.pop_front();
+    if (PQresultStatus(front.get()) == PGRES_FATAL_ERROR) {
+      closeCursor();
+      ThrowError(session_->conn(), front.get());
+    }
+    return front;
+  }
+  if (!streaming_) return nullptr;
+  PGconn* c = session_->conn();
+  ResultHandle result(PQgetResult(c));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_TUPLES_OK;
+  if (status == PGRES_SINGLE_TUPLE) return result;
+  endStream();
+  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return nullptr;
+  open_ = false;
+  ThrowError(c, result.get());
+}
+
+void PostgresStatement::endStream() {
+  // What is left after the last row (or a failure) ends with a null.
+  PGconn* c = session_->conn();
+  while (PGresult* rest = PQgetResult(c)) PQclear(rest);
+  streaming_ = false;
+  if (session_->streaming() == this) session_->setStreaming(nullptr);
+}
+
+bool PostgresStatement::fetch(std::span<Value> row) {
+  if (!open_) return false;
+  if (row.size() != columns_.size())
+    throw Error("PostgreSQL cursor has " + std::to_string(columns_.size()) + " columns, but " +
+                std::to_string(row.size()) + " values were given to fetch into");
+  ResultHandle result = current_ ? std::move(current_) : nextResult();
+  if (!result) {
+    closeCursor();
+    return false;
+  }
+  const PGresult* r = result.get();
+  for (size_t i = 0; i < row.size(); ++i) {
+    const int field = static_cast<int>(i);
+    if (PQgetisnull(r, 0, field)) {
+      row[i].clear();
+      continue;
+    }
+    try {
+      ReadField(readers_[i], binaryResults_, PQgetvalue(r, 0, field), PQgetlength(r, 0, field),
+                row[i]);
+    } catch (const ConversionError& e) {
+      throw ConversionError("column " + columns_[i].name + ": " + e.what());
+    }
+  }
+  return true;
+}
+
+void PostgresStatement::releaseConnection(bool keepRows) {
+  if (!streaming_) return;
+  PGconn* c = session_->conn();
+  if (keepRows) {
+    while (true) {
+      ResultHandle result(PQgetResult(c));
+      if (!result) break;
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_SINGLE_TUPLE || status == PGRES_FATAL_ERROR)
+        buffered_.push_back(std::move(result));
+      if (status != PGRES_SINGLE_TUPLE) break;
+    }
+  }
+  endStream();
+}
+
+void PostgresStatement::closeCursor() {
+  if (streaming_) releaseConnection(false);
+  current_.reset();
+  buffered_.clear();
+  open_ = false;
+}
+
+}  // namespace tarlic::driver::postgres
