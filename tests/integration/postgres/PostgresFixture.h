@@ -1,0 +1,65 @@
+// What every PostgreSQL driver test needs: the throwaway server that scripts/test.sh starts
+// (scripts/pg-server.sh), a database of the test's own on it, and connections to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ServerEnv.h"
+#include "dataset/Driver.h"
+#include "drivers/postgres/PostgresDriver.h"
+
+namespace tarlic::test {
+
+inline bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+class PostgresFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TARLIC_PG_SERVER_FROM_ENV(server_);
+    db_ = std::make_unique<PgScratchDatabase>(server_);
+    conn_ = Open();
+  }
+  void TearDown() override {
+    conn_.reset();
+    db_.reset();
+  }
+
+  std::unique_ptr<driver::Connection> Open() const {
+    return driver::OpenPostgresConnection(db_->Params());
+  }
+
+  // Runs a statement without parameters on `conn` (the test's connection by default).
+  int64_t Exec(const std::string& sql, driver::Connection* conn = nullptr) {
+    auto statement = (conn ? conn : conn_.get())->createStatement();
+    statement->prepare(sql);
+    return statement->execute({});
+  }
+
+  // The rows of a query, each value in its text form ("<null>" for NULL).
+  std::vector<std::vector<std::string>> Rows(const std::string& sql,
+                                             driver::Connection* conn = nullptr) {
+    auto statement = (conn ? conn : conn_.get())->createStatement();
+    statement->prepare(sql);
+    statement->execute({});
+    std::vector<Value> row(statement->columns().size());
+    std::vector<std::vector<std::string>> rows;
+    while (statement->fetch(row)) {
+      auto& out = rows.emplace_back();
+      for (const Value& v : row) out.push_back(v.isNull() ? "<null>" : v.asText());
+    }
+    return rows;
+  }
+
+  PgServer server_;
+  std::unique_ptr<PgScratchDatabase> db_;
+  std::unique_ptr<driver::Connection> conn_;
+};
+
+}  // namespace tarlic::test
