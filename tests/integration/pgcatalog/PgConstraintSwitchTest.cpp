@@ -55,6 +55,23 @@ TEST_F(PgConstraintSwitch, OffDropsTheKeyAndOnBringsBackItsExactDefinition) {
   EXPECT_EQ(ForeignKeys(), before_);
 }
 
+// The server's text of a key names the referenced table only as far as the search path
+// needs; the key must come back onto the same table when the path has changed meanwhile.
+TEST_F(PgConstraintSwitch, TheReferencedTableIsTheSameWhateverTheSearchPath) {
+  pg_->Exec("create table other.parent (x int, y int, primary key (x, y));");
+  const Texts keys = ForeignKeys();
+  const RunResult run =
+      Run("Constraint2 fk_multi off;\n"
+          "Execute2 \"set search_path = other, public\";\n"
+          "Constraint2 fk_multi on;\n"
+          "Constraint2 public.fk_full off;\n");  // left to the restore, under the same path
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(ForeignKeys(), keys);
+  EXPECT_EQ(pg_->Scalar("select count(*) from pg_constraint where contype = 'f' and confrelid = "
+                        "'other.parent'::regclass"),
+            "0");
+}
+
 TEST_F(PgConstraintSwitch, TheEndOfRunRestoreBringsBackEveryKeyLeftOff) {
   const RunResult run =
       Run("Constraint2 fk_multi off;\n"
