@@ -77,5 +77,32 @@ TEST_F(PgSequenceSync, NamesAreLookedUpAsTheServerReadsThem) {
   EXPECT_EQ(NextValues(), (Texts{"122|5000000002|41|1"}));
 }
 
+// Firebird keeps unquoted names in upper case, PostgreSQL in lower case: a generator and a
+// sequence of the same unquoted name are the same to a script, both ways, at 64 bits.
+TEST_F(PgSequenceSync, FirebirdGeneratorsAndSequencesMeetByName) {
+  const std::string firebird =
+      "Connect1 \"zdbc:firebird-3.0:////" + dir_.File("gens.fdb") + "?UID=SYSDBA;create=true\";\n";
+  const RunResult run =
+      RunScriptIn(TARLIC_BINARY, dir_,
+                  firebird + ConnectLine(2, *db_) +
+                      "Execute1 \"create generator SEQ_A\";\n"
+                      "Execute1 \"create generator SEQ_BIG\";\n"
+                      "Execute1 \"create generator SEQ_NEW\";\n"
+                      "Execute1 \"set generator SEQ_A to 7000000000\";\n"
+                      "SyncGenerators1 \"*\";\n"
+                      "Execute2 \"select setval('seq_big', 8000000000)\";\n"
+                      "SyncGenerators2 \"seq_big,seq_new\";\n"
+                      "SyncGenerators1 \"SEQ_BIG,SEQ_NEW\";\n");  // what Firebird holds now
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_TRUE(HasLines(run.lines,
+                       {"Syncronize 3 generators:", "SEQ_A(7000000000), SEQ_BIG(0), SEQ_NEW(0)"}))
+      << run.log;
+  EXPECT_TRUE(HasLines(run.lines, {"Syncronize 2 generators:", "seq_big(8000000000), seq_new(0)"}))
+      << run.log;
+  EXPECT_TRUE(HasLines(run.lines, {"Syncronize 2 generators:", "SEQ_BIG(8000000000), SEQ_NEW(0)"}))
+      << run.log;
+  EXPECT_EQ(NextValues(), (Texts{"7000000001|8000000001|1|1"}));
+}
+
 }  // namespace
 }  // namespace tarlic::test
