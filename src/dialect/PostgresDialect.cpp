@@ -3,7 +3,9 @@
 // table, foreign keys by dropping them and re-creating them from the server's own text of
 // their definition, sequences with setval.
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
@@ -61,7 +63,8 @@ constexpr int kTypeUpdate = 16;
 constexpr int kTypeInstead = 64;
 
 // The condition that the trigger in `t` is of kind `kind`: its timing, and its events
-// including the kind's event (a trigger on insert or update is of both insert kinds).
+// including the kind's event (a trigger on insert or update is of the insert kinds and of the
+// update kinds of its timing).
 std::string KindCondition(int kind) {
   int event = 0;
   std::string timing;
