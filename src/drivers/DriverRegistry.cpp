@@ -28,7 +28,7 @@ std::deque<DriverEntry> BuiltIn() {
        {"postgresql", "postgresql-7", "postgresql-8", "postgresql-9", "postgresql-*"},
        &OpenPostgresConnection,
        skPostgreSQL,
-       {.savepoints = true}},
+       {.nativeBatch = true, .savepoints = true}},
   };
 }
 

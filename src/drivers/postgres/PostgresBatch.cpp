@@ -1,13 +1,431 @@
 #include "drivers/postgres/PostgresBatch.h"
 
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <exception>
+
+#include "dataset/Errors.h"
+#include "drivers/postgres/PostgresCopy.h"
+#include "drivers/postgres/PostgresError.h"
 #include "drivers/postgres/PostgresStatement.h"
 
 namespace tarlic::driver::postgres {
+namespace {
+
+// Rows sent through the pipeline before their answers are read: enough to keep the server
+// busy, few enough that neither side's socket buffer fills while the other waits; a refusal
+// replays at most this many rows.
+constexpr size_t kPipelineRows = 256;
+// Rows of one COPY at most: the encoded rows are kept for a replay, so their memory is
+// bounded whatever the batch.
+constexpr size_t kCopyRows = 8192;
+constexpr size_t kCopyBytes = size_t{8} << 20;
+// After a refusal the next COPY is kept near the distance between refusals, so that rows
+// are not sent again and again where refusals are dense; it grows back while COPYs pass.
+constexpr size_t kCopyRetryRows = 32;
+
+// A run of rows is guarded as a whole: by a savepoint inside the caller's transaction, by a
+// transaction of its own otherwise (each row would have committed alone; a run commits
+// together or is undone and replayed).
+struct Guard {
+  const char* open;
+  const char* close;
+  const char* undo;
+};
+constexpr Guard kInTransaction = {
+    "SAVEPOINT tarlic_batch", "RELEASE SAVEPOINT tarlic_batch",
+    "ROLLBACK TO SAVEPOINT tarlic_batch; RELEASE SAVEPOINT tarlic_batch"};
+constexpr Guard kAutocommit = {"BEGIN", "COMMIT", "ROLLBACK"};
+
+int64_t RowsAffected(const PGresult* result) {
+  const char* text = PQcmdTuples(const_cast<PGresult*>(result));
+  int64_t rows = 0;
+  if (text != nullptr) std::from_chars(text, text + std::strlen(text), rows);
+  return rows;
+}
+
+bool Succeeded(const PGresult* result) {
+  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// The failure being handled, as the outcome of its row.
+void Record(BatchOutcome& outcome, std::exception_ptr error) {
+  outcome.rowsAffected = 0;
+  outcome.error = error;
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseError& e) {
+    outcome.scope = e.scope();
+    outcome.message = e.what();
+    outcome.sqlState = e.sqlState();
+  } catch (const std::exception& e) {
+    outcome.scope = FailureScope::Row;
+    outcome.message = e.what();
+    outcome.sqlState.clear();
+  }
+}
+
+void RecordSuccess(BatchOutcome& outcome, int64_t rows) {
+  outcome.rowsAffected = rows;
+  outcome.error = nullptr;
+  outcome.scope = FailureScope::Row;
+  outcome.message.clear();
+  outcome.sqlState.clear();
+}
+
+// The failure that `result` (may be null) reports on `conn`, as an exception to record.
+std::exception_ptr FailureOf(PGconn* conn, const PGresult* result) {
+  try {
+    ThrowError(conn, result);
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+// Thrown inside a batch once a failure wider than its row has been recorded: the rows after
+// it are not run.
+struct BatchEnded {};
+
+class Batch {
+ public:
+  Batch(PostgresStatement& statement, const ParamRows& rows, std::vector<BatchOutcome>& outcomes)
+      : st_(statement), rows_(rows), out_(outcomes), conn_(statement.session().conn()) {}
+
+  void run();
+
+ private:
+  const Guard& guard() const {
+    return st_.session().guardCommands() ? kInTransaction : kAutocommit;
+  }
+
+  // Records `error` as row i's outcome; one wider than the row ends the batch after it.
+  void fail(size_t i, std::exception_ptr error) {
+    Record(out_[i], error);
+    if (out_[i].scope != FailureScope::Row) end(i + 1);
+  }
+  // Ends the batch with `rows` outcomes.
+  [[noreturn]] void end(size_t rows) {
+    last_ = rows;
+    throw BatchEnded();
+  }
+  // A command around the rows failed: the state of the connection is unknown, so the batch
+  // ends with that failure as row i's outcome, never as a refusal of the row alone.
+  [[noreturn]] void endWith(size_t i, std::exception_ptr error) {
+    Record(out_[i], error);
+    if (out_[i].scope == FailureScope::Row) out_[i].scope = FailureScope::Object;
+    end(i + 1);
+  }
+  // Runs a command that takes no rows; its failure ends the batch at row i.
+  void command(const char* sql, size_t i) {
+    ResultHandle result(PQexec(conn_, sql));
+    if (!Succeeded(result.get())) endWith(i, FailureOf(conn_, result.get()));
+  }
+
+  // One row through the statement's own execute (under a savepoint of its own inside a
+  // transaction): its outcome exactly as a separate execute gives it.
+  void executeOne(size_t i) {
+    try {
+      RecordSuccess(out_[i], st_.execute(rows_.row(i)));
+    } catch (const DatabaseError&) {
+      fail(i, std::current_exception());
+    } catch (const ConversionError&) {
+      fail(i, std::current_exception());
+    }
+  }
+
+  bool copyFitsTable(const std::string& table);
+  void runCopy();
+  void copyRun(size_t first, size_t last);
+  bool copyOnce(size_t first, size_t last, long& failedRow);
+
+  void runPipeline(size_t first, size_t last);
+  void pipelineChunk(size_t first, size_t last);
+
+  PostgresStatement& st_;
+  const ParamRows& rows_;
+  std::vector<BatchOutcome>& out_;
+  PGconn* conn_;
+  size_t last_ = 0;  // rows with an outcome
+
+  const std::string* copyCommand_ = nullptr;
+  std::string copySql_;       // the guard's opening command, then the COPY
+  CopyRows copy_;             // the encoded rows of the current run
+  size_t copyBase_ = 0;       // batch index of copy_'s first row
+  bool copyRefused_ = false;  // a COPY failed before any row: not again for this statement
+  std::vector<char> sent_;    // of the pipeline chunk: which rows went out
+};
+
+// COPY does what the inserts would do only on a plain table without rules (COPY ignores
+// them), without row security (COPY refuses it), without an identity column that refuses
+// given values (COPY writes them), and without triggers that would see the rows together
+// where the inserts show them one by one (statement triggers on insert, transition tables).
+bool Batch::copyFitsTable(const std::string& table) {
+  static constexpr const char* kSql =
+      "select c.relkind in ('r', 'p') and not c.relhasrules and not c.relrowsecurity"
+      " and not exists (select 1 from pg_attribute a where a.attrelid = c.oid"
+      " and a.attnum > 0 and not a.attisdropped and a.attidentity = 'a')"
+      " and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid"
+      " and ((g.tgtype & 1) = 0 and (g.tgtype & 4) <> 0 or g.tgnewtable is not null))"
+      " from pg_class c where c.oid = to_regclass($1)";
+  const char* values[1] = {table.c_str()};
+  ResultHandle result;
+  try {
+    st_.session().piped(std::span(&result, 1), st_.session().guardCommands(), [&](PGconn* c) {
+      return PQsendQueryParams(c, kSql, 1, nullptr, values, nullptr, nullptr, 0) == 1;
+    });
+  } catch (const DatabaseError&) {
+    return false;  // the rows then show what is wrong, one by one
+  }
+  return PQntuples(result.get()) == 1 && std::strcmp(PQgetvalue(result.get(), 0, 0), "t") == 0;
+}
+
+void Batch::run() {
+  const size_t count = rows_.count();
+  out_.resize(count);
+  last_ = count;
+  BatchPlan& plan = st_.batchPlan();
+  try {
+    if (plan.preparedName != st_.preparedName()) {
+      plan.preparedName = st_.preparedName();
+      plan.copyCommand.clear();
+      std::string table;
+      std::string copy = CopyCommandForInsert(st_.sqlText(), &table);
+      bool loads = !copy.empty();
+      for (const ParamSlot& slot : st_.paramSlots()) loads = loads && CopyRows::Loads(slot.type);
+      if (loads && copyFitsTable(table)) plan.copyCommand = std::move(copy);
+    }
+    if (!plan.copyCommand.empty() && count > 1) {
+      copyCommand_ = &plan.copyCommand;
+      runCopy();
+    } else {
+      runPipeline(0, count);
+    }
+  } catch (const BatchEnded&) {
+  }
+  out_.resize(last_);
+  if (copyRefused_) plan.copyCommand.clear();
+}
+
+void Batch::runCopy() {
+  const size_t count = rows_.count();
+  size_t i = 0;
+  while (i < count) {
+    if (copyRefused_) return runPipeline(i, count);
+    copy_.clear();
+    copyBase_ = i;
+    bool declined = false;
+    while (i < count && copy_.count() < kCopyRows && copy_.bytes() < kCopyBytes) {
+      try {
+        st_.bindRow(rows_.row(i));
+      } catch (const ConversionError&) {
+        declined = true;
+        break;
+      }
+      if (!copy_.add(st_.paramSlots())) {
+        declined = true;
+        break;
+      }
+      ++i;
+    }
+    if (i > copyBase_) copyRun(copyBase_, i);
+    // A row whose values cannot go into COPY as they are runs alone: the statement's own
+    // execute converts them, or fails the row, as it would outside a batch.
+    if (declined) executeOne(i++);
+  }
+}
+
+void Batch::copyRun(size_t first, size_t last) {
+  size_t at = first;
+  size_t span = last - first;
+  while (at < last) {
+    const size_t end = std::min(last, at + span);
+    long failed = -1;
+    if (copyOnce(at, end, failed)) {
+      for (size_t k = at; k < end; ++k) RecordSuccess(out_[k], 1);
+      at = end;
+      span = std::min(span * 2, last - first);
+      continue;
+    }
+    // Nothing of [at, end) stayed.
+    if (failed < 0 || static_cast<size_t>(failed) >= end - at) {
+      // The server named no row (or the count did not match): each row shows for itself.
+      runPipeline(at, end);
+      at = end;
+      continue;
+    }
+    const size_t refused = at + static_cast<size_t>(failed);
+    // The rows before it landed once; they land again, then the refused row runs alone.
+    if (refused > at) copyRun(at, refused);
+    executeOne(refused);
+    at = refused + 1;
+    span = std::max(kCopyRetryRows, 2 * static_cast<size_t>(failed));
+  }
+}
+
+bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
+  const Guard& g = guard();
+  copySql_.assign(g.open);
+  copySql_ += "; ";
+  copySql_ += *copyCommand_;
+  ResultHandle start(PQexec(conn_, copySql_.c_str()));
+  if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
+    if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, start.get()));
+    // The COPY itself was refused (a right, a column): the rows go one by one, which
+    // shows the failure where the inserts meet it.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || &g == &kInTransaction) command(g.undo, first);
+    copyRefused_ = true;
+    return false;
+  }
+  const std::string_view rows = copy_.rows(first - copyBase_, last - copyBase_);
+  const std::string_view head = CopyRows::header(), tail = CopyRows::trailer();
+  const bool sent = PQputCopyData(conn_, head.data(), static_cast<int>(head.size())) == 1 &&
+                    PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())) == 1 &&
+                    PQputCopyData(conn_, tail.data(), static_cast<int>(tail.size())) == 1;
+  if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
+    endWith(first, FailureOf(conn_, nullptr));
+  ResultHandle result(PQgetResult(conn_));
+  while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+  if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, result.get()));
+
+  if (Succeeded(result.get()) && RowsAffected(result.get()) == static_cast<int64_t>(last - first)) {
+    ResultHandle closed(PQexec(conn_, g.close));
+    if (Succeeded(closed.get())) return true;
+    // A deferred constraint refused the commit of the run, and with it the whole run.
+    if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, closed.get()));
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(g.undo, first);
+    failedRow = -1;
+    return false;
+  }
+  // Refused, or a trigger kept rows out so that the count does not say which landed.
+  failedRow = Succeeded(result.get()) ? -1 : CopyFailedRow(result.get());
+  command(g.undo, first);
+  return false;
+}
+
+void Batch::runPipeline(size_t first, size_t last) {
+  for (size_t at = first; at < last;) {
+    const size_t end = std::min(last, at + kPipelineRows);
+    pipelineChunk(at, end);
+    at = end;
+  }
+}
+
+void Batch::pipelineChunk(size_t first, size_t last) {
+  while (first < last) {
+    const Guard& g = guard();
+    if (PQenterPipelineMode(conn_) != 1) endWith(first, FailureOf(conn_, nullptr));
+    sent_.assign(last - first, 0);
+    bool queued = PQsendQueryParams(conn_, g.open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (size_t i = first; i < last && queued; ++i) {
+      try {
+        st_.bindRow(rows_.row(i));
+      } catch (const ConversionError&) {
+        // Not sent: the row fails alone, before the server sees it.
+        Record(out_[i], std::current_exception());
+        continue;
+      }
+      queued =
+          PQsendQueryPrepared(conn_, st_.preparedName().c_str(), st_.paramCount(),
+                              st_.paramValues(), st_.paramLengths(), st_.paramFormats(), 0) == 1;
+      sent_[i - first] = 1;
+    }
+    queued = queued &&
+             PQsendQueryParams(conn_, g.close, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+             PQpipelineSync(conn_) == 1;
+    if (!queued) {
+      // Only a connection that is gone refuses to queue.
+      std::exception_ptr error = FailureOf(conn_, nullptr);
+      PQexitPipelineMode(conn_);
+      endWith(first, error);
+    }
+
+    // The answers, in the order sent: the guard, the rows, the guard's end, the sync. After
+    // a failure the server skips everything up to the sync.
+    std::exception_ptr refusal;
+    size_t refused = last;
+    bool guardFailed = false;
+    auto next = [&]() {
+      ResultHandle r(PQgetResult(conn_));
+      if (r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC)
+        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);  // each ends with a null
+      return r;
+    };
+    {
+      ResultHandle opened = next();
+      if (!Succeeded(opened.get())) {
+        guardFailed = true;
+        refusal = FailureOf(conn_, opened.get());
+      }
+    }
+    for (size_t i = first; i < last; ++i) {
+      if (!sent_[i - first]) continue;
+      ResultHandle r = next();
+      if (!r) {
+        refusal = FailureOf(conn_, nullptr);
+        guardFailed = true;
+        break;
+      }
+      const ExecStatusType status = PQresultStatus(r.get());
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        RecordSuccess(out_[i], RowsAffected(r.get()));
+      } else if (status == PGRES_FATAL_ERROR && !refusal) {
+        refusal = FailureOf(conn_, r.get());
+        refused = i;
+      }
+    }
+    bool closeFailed = false;
+    if (!guardFailed) {
+      ResultHandle closed = next();
+      closeFailed = !refusal && !Succeeded(closed.get());
+      if (closeFailed) refusal = FailureOf(conn_, closed.get());
+    }
+    while (PQstatus(conn_) == CONNECTION_OK) {
+      ResultHandle r(PQgetResult(conn_));
+      if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+    }
+    PQexitPipelineMode(conn_);
+
+    if (!refusal) return;
+    if (PQstatus(conn_) != CONNECTION_OK || guardFailed) {
+      // Within a transaction the rows before stay in it, as separate executes leave them;
+      // a run of its own was never committed.
+      const size_t at = (&g == &kInTransaction && refused < last) ? refused : first;
+      endWith(at, refusal);
+    }
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(g.undo, first);
+    if (refused >= last && !closeFailed) endWith(first, refusal);
+    if (closeFailed) {
+      // The commit of the run was refused (a deferred constraint): each row commits alone.
+      for (size_t i = first; i < last; ++i)
+        if (sent_[i - first]) executeOne(i);
+      return;
+    }
+    // Nothing of the run stayed: the rows before the refused one run again, the refused one
+    // alone, and the rest go on.
+    if (refused > first) pipelineChunk(first, refused);
+    executeOne(refused);
+    first = refused + 1;
+  }
+}
+
+}  // namespace
 
 void ExecutePostgresBatch(PostgresStatement& statement, const ParamRows& rows,
                           std::vector<BatchOutcome>& outcomes) {
-  // One row at a time, each under its own savepoint inside a transaction.
-  statement.Statement::executeBatch(rows, outcomes);
+  outcomes.clear();
+  if (!statement.columns().empty())
+    throw Error("A batched execute needs a statement that returns no rows");
+  if (statement.preparedName().empty())
+    throw Error("PostgreSQL statement executed before it was prepared");
+  if (rows.count() == 0) return;
+  // A statement that opens or ends a transaction cannot run under a guard: one by one.
+  if (statement.controlsTransaction()) return statement.Statement::executeBatch(rows, outcomes);
+  statement.session().claim(&statement);
+  Batch(statement, rows, outcomes).run();
 }
 
 }  // namespace tarlic::driver::postgres

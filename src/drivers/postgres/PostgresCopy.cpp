@@ -65,6 +65,7 @@ class InsertReader {
   std::string_view name() {
     skipBlanks();
     const size_t start = i_;
+    size_t end = i_;
     do {
       skipBlanks();
       if (!ok_ || i_ >= s_.size()) {
@@ -91,8 +92,9 @@ class InsertReader {
         fail();
         return {};
       }
+      end = i_;
     } while (punct('.'));
-    return s_.substr(start, i_ - start);
+    return s_.substr(start, end - start);
   }
 
  private:

@@ -46,6 +46,7 @@ void PostgresStatement::prepare(std::string_view sql) {
 
   const std::string text = NumberPlaceholders(sql);
   controlsTransaction_ = ControlsTransaction(sql);
+  sql_.assign(sql);
   std::string name = session_->nextName();
   std::array<ResultHandle, 2> results;
   // Prepared and described in one round trip; inside a transaction under a savepoint, as

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/postgres/PostgresBatch.h"
 #include "drivers/postgres/PostgresHandles.h"
 #include "drivers/postgres/PostgresSession.h"
 #include "drivers/postgres/PostgresTypes.h"
@@ -39,6 +40,9 @@ class PostgresStatement final : public Statement {
   // Whether the statement begins or ends a transaction itself (never run under a
   // savepoint).
   bool controlsTransaction() const { return controlsTransaction_; }
+  // The text as prepared (placeholders "?"), and what the batched execute keeps about it.
+  const std::string& sqlText() const { return sql_; }
+  BatchPlan& batchPlan() { return batchPlan_; }
   // Converts one row of values into the parameter arrays below; raises ConversionError
   // (the row's failure) when a value does not fit. The arrays may point into `values`.
   void bindRow(std::span<const Value> values);
@@ -64,6 +68,8 @@ class PostgresStatement final : public Statement {
   std::shared_ptr<Session> session_;
   std::string name_;
   bool controlsTransaction_ = false;
+  std::string sql_;
+  BatchPlan batchPlan_;
   std::vector<ColumnInfo> params_;
   std::vector<ColumnInfo> columns_;
   std::vector<ColumnReader> readers_;

@@ -1,0 +1,307 @@
+// The batched execute on PostgreSQL: plain inserts go through COPY, everything else through
+// the pipeline, and both must give exactly the outcomes and the table that separate
+// executes give: a refused row fails alone wherever it stands, inside the caller's
+// transaction and outside it, and every value lands exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PostgresFixture.h"
+#include "dataset/DateTime.h"
+#include "dataset/Decimal.h"
+#include "drivers/DriverRegistry.h"
+
+namespace tarlic::test {
+namespace {
+
+using driver::BatchOutcome;
+using driver::ParamRows;
+
+Value Int(int64_t v) {
+  Value x;
+  x.setInt(v);
+  return x;
+}
+Value Text(std::string_view v) {
+  Value x;
+  x.setText(v);
+  return x;
+}
+
+// The two statements that append the same rows: the plain insert COPY serves, and one the
+// pipeline serves because a value is an expression.
+constexpr const char* kCopyInsert = "insert into t (id, name) values (?, ?)";
+constexpr const char* kPipelineInsert = "insert into t (id, name) values (?, coalesce(?, ''))";
+
+class PostgresBatch : public PostgresFixture {
+ protected:
+  void SetUp() override {
+    PostgresFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Keys ending in 7 are refused.
+    Exec(
+        "create table t (id integer primary key, name varchar(20) not null,"
+        " constraint no_sevens check (id % 10 <> 7))");
+  }
+
+  // Rows (id, name) for the keys given.
+  static std::vector<Value> KeyRows(const std::vector<int>& keys) {
+    std::vector<Value> values;
+    for (int k : keys) {
+      values.push_back(Int(k));
+      values.push_back(Text("row " + std::to_string(k)));
+    }
+    return values;
+  }
+
+  std::vector<BatchOutcome> Run(const char* sql, const std::vector<Value>& values, size_t width,
+                                bool perRow = false) {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    std::vector<BatchOutcome> outcomes;
+    const ParamRows rows{values, width};
+    if (perRow)
+      st->driver::Statement::executeBatch(rows, outcomes);
+    else
+      st->executeBatch(rows, outcomes);
+    return outcomes;
+  }
+
+  std::vector<std::vector<std::string>> Table(const char* table = "t") {
+    return Rows(std::string("select * from ") + table + " order by 1");
+  }
+};
+
+// One line per outcome: "1" for a row that changed one row, "23514" for a refusal.
+std::vector<std::string> Summary(const std::vector<BatchOutcome>& outcomes) {
+  std::vector<std::string> out;
+  for (const BatchOutcome& o : outcomes)
+    out.push_back(o.ok() ? std::to_string(o.rowsAffected)
+                         : o.sqlState + (o.scope == FailureScope::Row ? "" : " (wider)"));
+  return out;
+}
+
+TEST(PostgresBatchRegistry, TheDriverSendsBatchesItself) {
+  const driver::DriverEntry* entry = driver::FindDriver("postgresql");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->can.nativeBatch);
+}
+
+TEST_F(PostgresBatch, PlainInsertsTravelByCopyWhereCopyDoesWhatTheInsertsDo) {
+  // A row trigger notes the command each row arrived with.
+  Exec("create table seen (via text)");
+  Exec(
+      "create function note() returns trigger language plpgsql as $$ begin"
+      " insert into seen values (case when current_query() ilike '%copy%' then 'copy'"
+      " else 'insert' end); return new; end $$");
+  Exec("create trigger note before insert on t for each row execute function note()");
+  auto via = [&](const char* sql) {
+    Exec("delete from t");
+    Exec("delete from seen");
+    const auto outcomes = Run(sql, KeyRows({1, 2, 3}), 2);
+    EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "1", "1"}));
+    return Rows("select distinct via from seen");
+  };
+  using Via = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(via(kCopyInsert), (Via{{"copy"}}));
+  EXPECT_EQ(via(kPipelineInsert), (Via{{"insert"}}));
+  // A statement trigger would fire once for a COPY where the inserts fire it per row.
+  Exec("create trigger each_insert after insert on t for each statement execute function note()");
+  auto st = conn_->createStatement();
+  st->prepare(kCopyInsert);  // a new preparation looks at the table again
+  EXPECT_EQ(via(kCopyInsert), (Via{{"insert"}}));
+}
+
+TEST_F(PostgresBatch, ARefusedRowFailsAloneWhereverItStands) {
+  struct Case {
+    const char* where;
+    std::vector<int> keys;  // 7 is refused
+  } cases[] = {
+      {"first", {7, 1, 2, 3, 4}},
+      {"middle", {1, 2, 7, 3, 4}},
+      {"last", {1, 2, 3, 4, 7}},
+      {"several", {17, 1, 27, 2, 37, 3, 47}},
+  };
+  for (const char* sql : {kCopyInsert, kPipelineInsert}) {
+    for (bool inTransaction : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sql) +
+                     (inTransaction ? ", in a transaction, " : ", autocommit, ") + c.where);
+        Exec("delete from t");
+        if (inTransaction) conn_->startTransaction();
+        const std::vector<BatchOutcome> outcomes = Run(sql, KeyRows(c.keys), 2);
+        std::vector<std::string> expected;
+        std::vector<std::vector<std::string>> landed;
+        for (int k : c.keys) expected.push_back(k % 10 == 7 ? "23514" : "1");
+        std::vector<int> sorted = c.keys;
+        std::sort(sorted.begin(), sorted.end());
+        for (int k : sorted)
+          if (k % 10 != 7) landed.push_back({std::to_string(k), "row " + std::to_string(k)});
+        EXPECT_EQ(Summary(outcomes), expected);
+        for (const BatchOutcome& o : outcomes) {
+          if (!o.ok()) {
+            EXPECT_TRUE(Contains(o.message, "no_sevens")) << o.message;
+          }
+        }
+        if (inTransaction) {
+          // The transaction goes on after the refusals and keeps every row that passed.
+          EXPECT_EQ(Exec("insert into t values (100, 'after')"), 1);
+          conn_->commit();
+          landed.push_back({"100", "after"});
+        }
+        EXPECT_EQ(Table(), landed);
+      }
+    }
+  }
+}
+
+TEST_F(PostgresBatch, ManyRefusalsInALargeBatchGiveTheSameTableAsSeparateExecutes) {
+  // Refusals close together, far apart and in runs, so that every replay path is taken.
+  std::vector<int> keys;
+  for (int k = 0; k < 3000; ++k) keys.push_back(k);
+  for (int k = 5000; k < 5100; ++k) keys.push_back(k % 2 ? 7 + 10 * k : k);  // every other
+  for (int k = 0; k < 20; ++k) keys.push_back(100000 + 10 * k + 7);          // a run
+  keys.push_back(1);  // a duplicate key near the end
+  for (int k = 6000; k < 6500; ++k) keys.push_back(k);
+  const std::vector<Value> values = KeyRows(keys);
+
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+    Exec("delete from t");
+    if (inTransaction) conn_->startTransaction();
+    const std::vector<BatchOutcome> perRow = Run(kCopyInsert, values, 2, true);
+    if (inTransaction) conn_->commit();
+    const auto expectedTable = Table();
+    ASSERT_EQ(perRow.size(), keys.size());
+
+    for (const char* sql : {kCopyInsert, kPipelineInsert}) {
+      SCOPED_TRACE(sql);
+      Exec("delete from t");
+      if (inTransaction) conn_->startTransaction();
+      const std::vector<BatchOutcome> batched = Run(sql, values, 2);
+      if (inTransaction) conn_->commit();
+      EXPECT_EQ(Summary(batched), Summary(perRow));
+      EXPECT_EQ(Table(), expectedTable);
+    }
+  }
+}
+
+TEST_F(PostgresBatch, UpdatesThroughThePipelineCountEveryRow) {
+  Exec("create table u (k integer, v integer check (v < 100))");
+  Exec("insert into u values (1, 0), (2, 0), (2, 0), (3, 0)");
+  // Key 2 matches two rows, key 9 none; the value 500 is refused.
+  const std::vector<Value> values = {Int(10), Int(1),   Int(20), Int(2),  Int(30),
+                                     Int(9),  Int(500), Int(3),  Int(40), Int(3)};
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+    Exec("update u set v = 0");
+    if (inTransaction) conn_->startTransaction();
+    const auto outcomes = Run("update u set v = ? where k = ?", values, 2);
+    if (inTransaction) conn_->commit();
+    EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "2", "0", "23514", "1"}));
+    EXPECT_EQ(Rows("select k, v from u order by k, v"),
+              (std::vector<std::vector<std::string>>{
+                  {"1", "10"}, {"2", "20"}, {"2", "20"}, {"3", "40"}}));
+  }
+}
+
+TEST_F(PostgresBatch, AValueThatDoesNotFitFailsItsRowOnly) {
+  // "abc" is no integer: the driver refuses it before the server sees it.
+  const std::vector<Value> values = {Int(1), Text("a"), Text("abc"), Text("b"), Int(3), Text("c")};
+  for (const char* sql : {kCopyInsert, kPipelineInsert}) {
+    SCOPED_TRACE(sql);
+    Exec("delete from t");
+    const auto batched = Run(sql, values, 2);
+    Exec("delete from t");
+    const auto perRow = Run(sql, values, 2, true);
+    ASSERT_EQ(batched.size(), 3u);
+    EXPECT_TRUE(batched[0].ok());
+    EXPECT_FALSE(batched[1].ok());
+    EXPECT_EQ(batched[1].message, perRow[1].message);
+    EXPECT_TRUE(batched[2].ok());
+    EXPECT_EQ(Table(), (std::vector<std::vector<std::string>>{{"1", "a"}, {"3", "c"}}));
+  }
+}
+
+TEST_F(PostgresBatch, EveryValueLandsExactlyThroughCopy) {
+  const char* columns =
+      "(id integer, i2 smallint, i8 bigint, n numeric, n4 numeric(18,4), f8 double precision,"
+      " f4 real, b boolean, d date, tm time, ts timestamp, tz timestamptz, vc varchar(10),"
+      " tx text, ch char(3), by bytea, u uuid, js json, jb jsonb)";
+  Exec(std::string("create table viacopy ") + columns);
+  Exec(std::string("create table perrow ") + columns);
+  Exec(std::string("create table viapipeline ") + columns);
+
+  auto dec = [](const char* text) {
+    Value v;
+    v.setDecimal(Decimal::parse(text));
+    return v;
+  };
+  auto ts = [](const char* text) {
+    Timestamp t;
+    ParseTimestampText(text, t);
+    Value v;
+    v.setTimestamp(t);
+    return v;
+  };
+  std::vector<Value> values;
+  auto add = [&](std::vector<Value> row) { values.insert(values.end(), row.begin(), row.end()); };
+  Value null;
+  Value f8, f4, yes, no, day, noon, bytes, uuid;
+  f8.setDouble(0.1);
+  f4.setDouble(1.5);
+  yes.setBool(true);
+  no.setBool(false);
+  day.setDate(Date{1999, 12, 31});
+  noon.setTime(Time{12, 0, 0, 1});
+  bytes.setBinary(std::string_view("\0\x01\xff\\x", 5));
+  uuid.setText("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11");
+  add({Int(1), Int(-32768), Int(INT64_MIN), dec("12345678901234567890123456789012345678"),
+       dec("-0.0001"), f8, f4, yes, day, noon, ts("2024-02-29 23:59:59.999999"),
+       ts("1970-01-01 00:00:00"), Text(""), Text("€ und ü"), Text("ab"), bytes, uuid,
+       Text("{\"a\": [1, 2]}"), Text("{\"b\": null}")});
+  add({Int(2), null, null, null, null, null, null, null, null, null, null, null, null, null, null,
+       null, null, null, null});
+  add({Int(3), Int(32767), Int(INT64_MAX), dec("-0.00000000000000000000000000000000000001"),
+       dec("99999999999999.9999"), dec("1.25"), Int(7), no, Text("0001-01-01"), Text("00:00:00"),
+       ts("0001-01-01 00:00:00"), ts("9999-12-31 23:59:59.5"), Text("ten chars!"), Text(" "),
+       Text("abc"), Text("plain"), Text("A0EEBC999C0B4EF8BB6D6BB9BD380A11"), Text("[]"),
+       Text("[1, \"x\"]")});
+  add({Int(4), Int(0), Int(0), dec("0"), dec("0.00"), Int(0), Int(0), no, day, noon,
+       ts("2000-01-01 00:00:00"), ts("1999-12-31 23:59:59.000001"), Text("x"), Text("y"), Text("z"),
+       bytes, Text("{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11}"), Text("1"), Text("2")});
+
+  const char* params = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  const std::string list =
+      "(id, i2, i8, n, n4, f8, f4, b, d, tm, ts, tz, vc, tx, ch, by, u, js, jb)";
+  // With a column list the insert goes through COPY; without one, through the pipeline.
+  const auto viaCopy =
+      Run(("insert into viacopy " + list + " values " + params).c_str(), values, 19);
+  const auto viaPipeline =
+      Run((std::string("insert into viapipeline values ") + params).c_str(), values, 19);
+  const auto perRow =
+      Run(("insert into perrow " + list + " values " + params).c_str(), values, 19, true);
+  EXPECT_EQ(Summary(viaCopy), (std::vector<std::string>{"1", "1", "1", "1"}));
+  EXPECT_EQ(Summary(perRow), Summary(viaCopy));
+  EXPECT_EQ(Summary(viaPipeline), Summary(viaCopy));
+  // Compared as the server's own text of every column, NULL apart from ''.
+  const char* asText =
+      "select id, i2::text, i8::text, n::text, n4::text, f8::text, f4::text, b::text, d::text,"
+      " tm::text, ts::text, tz::text, coalesce(vc, '<null>'), tx, ch, encode(by, 'hex'), u::text,"
+      " js::text, jb::text from ";
+  const auto copied = Rows(std::string(asText) + "viacopy order by id");
+  EXPECT_EQ(copied, Rows(std::string(asText) + "perrow order by id"));
+  EXPECT_EQ(copied, Rows(std::string(asText) + "viapipeline order by id"));
+  ASSERT_EQ(copied.size(), 4u);
+  EXPECT_EQ(copied[0][3], "12345678901234567890123456789012345678");
+  EXPECT_EQ(copied[0][4], "-0.0001");
+  EXPECT_EQ(copied[0][12], "");  // the empty string stays empty, the NULL below stays NULL
+  EXPECT_EQ(copied[1][12], "<null>");
+  EXPECT_EQ(copied[2][3], "-0.00000000000000000000000000000000000001");
+  EXPECT_EQ(copied[0][10], "2024-02-29 23:59:59.999999");
+  EXPECT_EQ(copied[0][15], "0001ff5c78");
+}
+
+}  // namespace
+}  // namespace tarlic::test
