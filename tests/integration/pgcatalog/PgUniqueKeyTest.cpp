@@ -55,6 +55,28 @@ TEST_F(PgUniqueKey, ThePrimaryKeyFirstThenTheUniqueIndexWithTheLowestName) {
   for (const Case& c : cases) EXPECT_EQ(unit_->GetUniqueKeyFields(c.table), c.key) << c.table;
 }
 
+// A move matches rows by the key the catalogue gives: here the primary key, not the unique
+// code whose index name sorts first. Matched by the code, the row of id 1 would be taken for
+// a new one and refused by the primary key.
+TEST_F(PgUniqueKey, AMoveMatchesRowsByThePrimaryKey) {
+  pg_->Exec(
+      "create table items (id int, code text, v int, constraint zz_pk primary key (id));"
+      "create unique index aa_code on items (code);"
+      "insert into items values (1, 'old', 10), (2, 'two', 20);");
+  const std::unique_ptr<PgScratchDatabase> src = NewDatabase();
+  PgConn(server_, src->name())
+      .Exec(
+          "create table items (id int, code text, v int);"
+          "insert into items values (1, 'new', 11), (3, 'three', 30);");
+  const RunResult run = RunScriptIn(TARLIC_BINARY, dir_,
+                                    ConnectLine(1, *src) + ConnectLine(2, *db_) +
+                                        "Select1 \"select id, code, v from items order by id\";\n"
+                                        "BatchMove1 items \"\" batAppendUpdate;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(pg_->Rows("select id, code, v from items order by id"),
+            (Texts{"1|new|11", "2|two|20", "3|three|30"}));
+}
+
 TEST_F(PgUniqueKey, TheCurrentSchemaAndViews) {
   pg_->Exec(
       "create table t (id int);"
