@@ -121,6 +121,25 @@ TEST_F(PgTriggerSwitch, TheEndOfRunRestoreSwitchesEverythingBackInItsMode) {
             foreignKeyTriggers);
 }
 
+// On PostgreSQL switching is transactional: a run that fails inside its transaction has the
+// switches rolled back with it, and the restore after that must leave everything as it was.
+TEST_F(PgTriggerSwitch, ARunThatFailsInsideItsTransactionLeavesEverythingAsItWas) {
+  const Texts keys = ForeignKeys();
+  ASSERT_EQ(keys.size(), 1u);
+  const RunResult run =
+      Run("StartTransaction2;\n"
+          "Unactivate2 customers;\n"
+          "Constraint2 orders_cid_fkey off;\n"
+          "Execute2 \"insert into no_such_table values (1)\";\n"
+          "Commit2;\n");
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_TRUE(HasLines(run.lines, {"", "Activate 9 triggers from 9 (on DB2)"})) << run.log;
+  EXPECT_EQ(TriggerStates("customers"), before_);
+  EXPECT_EQ(ForeignKeys(), keys);
+  // The only error is the script's own: the key back by the rollback is not added again.
+  EXPECT_EQ(run.out.find("already exists"), std::string::npos) << run.out;
+}
+
 TEST_F(PgTriggerSwitch, NamesFindTheirTableInAnyCaseAndSchema) {
   pg_->Exec(
       "create schema \"Sales\";"
