@@ -1,6 +1,8 @@
 #include "access/AccessClass.h"
 
 #include "access/AccessStartup.h"
+#include "dataset/Errors.h"
+#include "drivers/DriverRegistry.h"
 
 namespace tarlic {
 
@@ -51,6 +53,22 @@ int64_t TDBAccess::ExecuteStatement(TDataSet* dataSet, std::string_view sql, TPa
 int64_t TDBAccess::Execute(TDataSet* dataSet) const {
   if (!dataSet) return 0;
   return dataSet->PSExecute();
+}
+
+bool TDBAccess::ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
+                             std::vector<driver::BatchOutcome>& outcomes) const {
+  outcomes.clear();
+  if (!dataSet) return false;
+  if (static_cast<int>(rows.width) != dataSet->PSGetParams()->Count())
+    throw Error("A batch of parameter rows does not match the command's parameters");
+  dataSet->PSExecuteBatch(rows.values, outcomes);
+  return true;
+}
+
+bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
+  if (!dataSet || !dataSet->Connection() || !dataSet->Connection()->Connected()) return false;
+  const driver::DriverEntry* entry = driver::FindDriver(dataSet->Connection()->Driver().protocol());
+  return entry && entry->can.nativeBatch;
 }
 
 std::string TDBAccess::GetCommandText(TDataSet* dataSet) const {

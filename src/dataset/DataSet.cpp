@@ -186,6 +186,17 @@ int64_t TDataSet::ExecSQL() {
   return affected;
 }
 
+void TDataSet::ExecBatch(std::span<const Value> rows, std::vector<driver::BatchOutcome>& outcomes) {
+  outcomes.clear();
+  Close();
+  Prepare();  // a batch is run again and again: it stays prepared
+  const driver::ParamRows bound = binding_.BindRows(parsed_.placeholders, params_, rows);
+  statement_->executeBatch(bound, outcomes);
+  rowsAffected_ = 0;
+  for (const driver::BatchOutcome& outcome : outcomes)
+    if (outcome.ok()) rowsAffected_ += outcome.rowsAffected;
+}
+
 void TDataSet::RaiseNotSupported(const char* operation) const {
   throw Error(std::string(ClassName()) + ": " + operation +
               " is not supported; rows are written through statements");

@@ -94,6 +94,12 @@ class TDataSet : public TComponent {
   // a command that returns rows, whose cursor is closed at once).
   int64_t ExecSQL();
   int64_t RowsAffected() const { return rowsAffected_; }
+  // Runs the command, which returns no rows, once per row of `rows`: one value per
+  // parameter for each row, in the order of Params(). One outcome per row run goes to
+  // `outcomes`, as driver::Statement::executeBatch leaves them (a row the server refuses
+  // does not stop the rows after it; a wider failure ends the batch at its row). The
+  // parameters' own values are left as they were.
+  void ExecBatch(std::span<const Value> rows, std::vector<driver::BatchOutcome>& outcomes);
 
   // Change notifications: nothing here watches a dataset, so these only count.
   void DisableControls() { ++disabledControls_; }
@@ -125,6 +131,10 @@ class TDataSet : public TComponent {
                              std::unique_ptr<TDataSet>* resultSet = nullptr);
   // Runs the dataset's own command; rows affected.
   int64_t PSExecute() { return ExecSQL(); }
+  // Runs the dataset's own command once per row of parameter values (see ExecBatch).
+  void PSExecuteBatch(std::span<const Value> rows, std::vector<driver::BatchOutcome>& outcomes) {
+    ExecBatch(rows, outcomes);
+  }
   bool PSInTransaction() const;
   void PSStartTransaction();
   void PSEndTransaction(bool commit);

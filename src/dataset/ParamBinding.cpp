@@ -47,4 +47,21 @@ std::span<const Value> ParamBinding::Bind(const std::vector<std::string>& placeh
   return buffer_;
 }
 
+driver::ParamRows ParamBinding::BindRows(const std::vector<std::string>& placeholders,
+                                         const TParams& params, std::span<const Value> rows) {
+  if (params_ != &params || version_ != params.Version()) Map(placeholders, params);
+  const size_t width = static_cast<size_t>(params.Count());
+  if (width == 0 || rows.size() % width != 0)
+    throw Error("A batch of parameter rows does not match the statement's " +
+                std::to_string(width) + " parameters");
+  if (direct_) return driver::ParamRows{rows, width};
+  const size_t count = rows.size() / width;
+  rowsBuffer_.resize(count * map_.size());
+  for (size_t r = 0; r < count; ++r)
+    for (size_t i = 0; i < map_.size(); ++i)
+      rowsBuffer_[r * map_.size() + i].assign(rows[r * width + static_cast<size_t>(map_[i])]);
+  return driver::ParamRows{std::span<const Value>(rowsBuffer_.data(), count * map_.size()),
+                           map_.size()};
+}
+
 }  // namespace tarlic

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/Driver.h"
 #include "dataset/Params.h"
 #include "dataset/Value.h"
 
@@ -20,6 +21,13 @@ class ParamBinding {
   // The values for `placeholders`, in placeholder order. Raises when a placeholder has no
   // parameter. The span is valid until the next call or until the parameters change.
   std::span<const Value> Bind(const std::vector<std::string>& placeholders, const TParams& params);
+
+  // Many rows at once: `rows` holds one value per parameter for each row, in parameter
+  // order; the result holds one value per placeholder for each row. Rows whose layout
+  // already matches the placeholders go through unchanged, others are copied into a
+  // buffer that the next call reuses.
+  driver::ParamRows BindRows(const std::vector<std::string>& placeholders, const TParams& params,
+                             std::span<const Value> rows);
 
   // Call when the placeholder list changes.
   void Reset() { params_ = nullptr; }
@@ -32,6 +40,7 @@ class ParamBinding {
   bool direct_ = false;
   std::vector<int> map_;  // placeholder -> parameter index
   std::vector<Value> buffer_;
+  std::vector<Value> rowsBuffer_;
 };
 
 }  // namespace tarlic

@@ -41,4 +41,15 @@ int64_t TDBAMove::ExecuteUpdate(TUpdateRec& rec) {
   return TDBMove::ExecuteUpdate(rec);
 }
 
+void TDBAMove::ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                            std::vector<driver::BatchOutcome>& outcomes) {
+  if (DestAccess && rec.Command && DestAccess->ExecuteBatch(rec.Command.get(), rows, outcomes))
+    return;
+  TDBMove::ExecuteBatch(rec, rows, outcomes);
+}
+
+bool TDBAMove::NativeBatch() {
+  return DestAccess && DestAccess->BatchesNatively(Destination);
+}
+
 }  // namespace tarlic

@@ -1,6 +1,6 @@
 // The mover every connection slot creates: it binds itself, at each Prepare, to the access
 // class serving the destination dataset, which decides the placeholder style and runs each
-// generated statement as a prepared command of its own.
+// generated statement as a prepared command of its own, row by row or in batches.
 #pragma once
 
 #include "access/AccessClass.h"
@@ -16,6 +16,9 @@ class TDBAMove : public TDBMove {
   void Prepare() override;
   void PrepareParams(TUpdateRec& rec) override;
   int64_t ExecuteUpdate(TUpdateRec& rec) override;
+  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                    std::vector<driver::BatchOutcome>& outcomes) override;
+  bool NativeBatch() override;
 };
 
 }  // namespace tarlic

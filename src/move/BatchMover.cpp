@@ -1,10 +1,13 @@
 #include "move/BatchMover.h"
 
+#include <algorithm>
 #include <exception>
+#include <span>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/FieldMapCheck.h"
+#include "move/KeyMatch.h"
 #include "move/MoveStatements.h"
 #include "util/Format.h"
 #include "util/Messages.h"
@@ -19,6 +22,9 @@ int IndexOfText(const std::vector<std::string>& list, std::string_view name) {
     if (SameText(list[i], name)) return static_cast<int>(i);
   return -1;
 }
+
+// RowFailed's row when the failure is that of the current source row.
+constexpr size_t kCurrentRow = static_cast<size_t>(-1);
 
 constexpr const char* kTransactionUndone =
     "The destination undid the open transaction after the failure of this row: the rows "
@@ -289,6 +295,7 @@ void TDBMove::Execute() {
 void TDBMove::RunRows() {
   // A transaction opened by the caller is the caller's to end.
   bool managed = !InTransaction() && CommitCount > 0;
+  undoPacket_ = false;
   // The counts as of the last commit that reached the server: the rows of a transaction
   // whose commit fails did not land, and the report must not count them as moved.
   int32_t committed[3] = {AppendCount, UpdateCount, DeleteCount};
@@ -312,21 +319,37 @@ void TDBMove::RunRows() {
     int32_t left = CommitCount;
     if (managed) StartTransaction();
     TDataSet& source = *Source;
+    const size_t rowsPerBatch = RowsPerBatch(managed);
+    if (rowsPerBatch > 1) {
+      BeginBatches(rowsPerBatch);
+      while (!source.Eof()) {
+        // A batch never runs past a commit point: the packets stay what they are row by row.
+        const size_t limit =
+            managed ? std::min(rowsPerBatch, static_cast<size_t>(left)) : rowsPerBatch;
+        std::exception_ptr pending;
+        bool interrupted = false;
+        const size_t count = GatherRows(limit, pending, interrupted);
+        // Stopped on request inside a packet that will be undone: the rows read for it need
+        // not run. Without a packet the rows before the stop ran one by one, so they run.
+        if (interrupted && managed) std::rethrow_exception(pending);
+        if (count > 0) {
+          SendRows(count);
+          WalkRows(count, managed);
+        }
+        if (pending) std::rethrow_exception(pending);
+        if (managed && (left -= static_cast<int32_t>(count)) == 0) {
+          commit();
+          left = CommitCount;
+          StartTransaction();
+        }
+      }
+    }
     while (!source.Eof()) {
       ThrowIfInterrupted();
       try {
         MoveRow();
       } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const DatabaseError*>(&e);
-        // A refusal that every further row would meet too (a read-only database, a lost
-        // connection, a missing table) ends the move instead of filling the problem list.
-        if (failure && !failure->rowOnly()) throw;
-        Problems.push_back(KeyDescription() + "; " + e.what());
-        if (AbortOnProblem) throw;
-        // Some servers (SQLite on a busy or full file) undo the whole transaction rather
-        // than the one statement: the rows since the last commit are gone, and the next
-        // ones would run outside any transaction.
-        if (failure && managed && !InTransaction()) throw Error(kTransactionUndone);
+        RowFailed(e, managed, kCurrentRow);
       }
       source.Next();
       // Every source row counts, applied, skipped or failed: the transaction size stays
@@ -355,7 +378,10 @@ void TDBMove::RunRows() {
     }
     throw;
   } catch (...) {
-    if (managed && !StillInTransaction()) {
+    if (managed && undoPacket_) {
+      RollbackQuietly();
+      forgetUncommitted();
+    } else if (managed && !StillInTransaction()) {
       // The server has undone the open transaction with the failure: its rows never landed.
       forgetUncommitted();
     } else if (managed) {
@@ -369,6 +395,20 @@ void TDBMove::RunRows() {
     }
     throw;
   }
+}
+
+void TDBMove::RowFailed(const std::exception& e, bool managed, size_t batchRow) {
+  const auto* failure = dynamic_cast<const DatabaseError*>(&e);
+  // A refusal that every further row would meet too (a read-only database, a lost
+  // connection, a missing table) ends the move instead of filling the problem list.
+  if (failure && !failure->rowOnly()) throw;
+  Problems.push_back((batchRow == kCurrentRow ? KeyDescription() : BatchKeyDescription(batchRow)) +
+                     "; " + e.what());
+  if (AbortOnProblem) throw;
+  // Some servers (SQLite on a busy or full file) undo the whole transaction rather than
+  // the one statement: the rows since the last commit are gone, and the next ones would
+  // run outside any transaction.
+  if (failure && managed && !InTransaction()) throw Error(kTransactionUndone);
 }
 
 // Whether the mover's transaction is still open after a failure; a connection that cannot
@@ -388,6 +428,246 @@ void TDBMove::RollbackQuietly() noexcept {
     if (InTransaction()) EndTransaction(false);
   } catch (...) {
   }
+}
+
+// --- the batched path ---
+
+size_t TDBMove::RowsPerBatch(bool managed) {
+  if (!UsesSQL() || BatchRows == 1) return 1;
+  // A problem that ends the move must leave the rows after it unwritten; a batch has run
+  // them by the time its outcomes are read.
+  if (AbortOnProblem) return 1;
+  if (managed && CommitCount == 1) return 1;
+  for (const TUpdateRec& rec : Updates)
+    if (Needs(BatchMode, rec.UpdateKind) && !rec.Params) return 1;
+  if (BatchRows > 1) return static_cast<size_t>(BatchRows);
+  return NativeBatch() ? static_cast<size_t>(kDefaultBatchRows) : 1;
+}
+
+void TDBMove::BeginBatches(size_t rowsPerBatch) {
+  // The first statement's parameters, in the order PrepareParams made them: the paired
+  // fields (insert, update), then the keys (update, delete).
+  rowFields_.clear();
+  keyColumns_.assign(KeyFields.size(), -1);
+  const bool fields = BatchMode != batDelete;
+  const bool keys = BatchMode != batAppend;
+  if (fields) {
+    for (const TFieldPair& pair : FieldPairs) rowFields_.push_back(pair.SourceField);
+    if (!keys)
+      for (size_t k = 0; k < KeyFields.size(); ++k) keyColumns_[k] = keyPairs_[k];
+  }
+  if (keys) {
+    for (size_t k = 0; k < KeyFields.size(); ++k) {
+      const TFieldPair* pair = KeyPair(k);
+      if (!pair) throw Error(messages::KeyFieldWithoutPair(KeyFields[k]));
+      keyColumns_[k] = static_cast<int>(rowFields_.size());
+      rowFields_.push_back(pair->SourceField);
+    }
+  }
+  width_ = rowFields_.size();
+  rows_.resize(rowsPerBatch * width_);
+  if (BatchMode == batAppendUpdate) insertRows_.resize(rowsPerBatch * FieldPairs.size());
+  insertOf_.assign(rowsPerBatch, -1);
+  outcomes_.reserve(rowsPerBatch);
+  insertOutcomes_.reserve(rowsPerBatch);
+}
+
+size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted) {
+  TDataSet& source = *Source;
+  const bool keyed = BatchMode != batAppend;
+  size_t count = 0;
+  try {
+    while (count < limit && !source.Eof()) {
+      ThrowIfInterrupted();
+      // Two rows of one key in one batch could meet in another order than row by row
+      // (append-update runs its updates before its inserts): the second waits for the
+      // next batch.
+      if (keyed) {
+        bool repeats = false;
+        for (size_t r = 0; r < count && !repeats; ++r) {
+          repeats = true;
+          for (size_t k = 0; k < keyColumns_.size() && repeats; ++k) {
+            const size_t column = static_cast<size_t>(keyColumns_[k]);
+            repeats = KeysMightMatch(rowFields_[column]->AsVariant(), rows_[r * width_ + column]);
+          }
+        }
+        if (repeats) break;
+      }
+      Value* row = &rows_[count * width_];
+      for (size_t i = 0; i < width_; ++i) {
+        const TField& field = *rowFields_[i];
+        if (field.IsNull())
+          row[i].clear();
+        else
+          row[i].assign(field.AsVariant());
+      }
+      ++count;
+      source.Next();
+    }
+  } catch (const Interrupted&) {
+    interrupted = true;
+    pending = std::current_exception();
+  } catch (...) {
+    pending = std::current_exception();
+  }
+  return count;
+}
+
+void TDBMove::SendRows(size_t count) {
+  const std::span<const Value> rows(rows_.data(), count * width_);
+  const driver::ParamRows batch{rows, width_};
+  switch (BatchMode) {
+    case batAppend:
+      ExecuteBatch(Updates[ukInsert], batch, outcomes_);
+      break;
+    case batUpdate:
+      ExecuteBatch(Updates[ukModify], batch, outcomes_);
+      break;
+    case batDelete:
+      ExecuteBatch(Updates[ukDelete], batch, outcomes_);
+      break;
+    case batAppendUpdate: {
+      ExecuteBatch(Updates[ukModify], batch, outcomes_);
+      // The rows whose update found nothing are inserted, in source order; an update row
+      // starts with the insert's values.
+      const size_t fields = FieldPairs.size();
+      size_t inserts = 0;
+      for (size_t r = 0; r < count; ++r) {
+        insertOf_[r] = -1;
+        if (r >= outcomes_.size() || !outcomes_[r].ok() || outcomes_[r].rowsAffected != 0) continue;
+        for (size_t i = 0; i < fields; ++i)
+          insertRows_[inserts * fields + i].assign(rows_[r * width_ + i]);
+        insertOf_[r] = static_cast<int>(inserts++);
+      }
+      insertOutcomes_.clear();
+      if (inserts > 0)
+        ExecuteBatch(
+            Updates[ukInsert],
+            driver::ParamRows{std::span<const Value>(insertRows_.data(), inserts * fields), fields},
+            insertOutcomes_);
+      break;
+    }
+    default:
+      throw Error(Format("Unknown batch mode %d", BatchMode));
+  }
+}
+
+void TDBMove::WalkRows(size_t count, bool managed) {
+  // After a batch that a wider failure ended, the transaction's state tells of that
+  // failure, not of the row failures before it: those stay problems, and the wider one
+  // ends the move when the walk reaches it.
+  const auto endedWider = [](const std::vector<driver::BatchOutcome>& outcomes) {
+    return !outcomes.empty() && !outcomes.back().ok() && outcomes.back().scope != FailureScope::Row;
+  };
+  const bool checkUndone = managed && !endedWider(outcomes_) && !endedWider(insertOutcomes_);
+  for (size_t r = 0; r < count; ++r) {
+    try {
+      ApplyOutcomes(r);
+    } catch (const std::exception& e) {
+      const auto* failure = dynamic_cast<const DatabaseError*>(&e);
+      // An insert that ends the move after later rows' updates already ran: undoing the
+      // packet keeps the destination to the rows the counters show.
+      if (BatchMode == batAppendUpdate && failure && !failure->rowOnly() && insertOf_[r] >= 0)
+        for (size_t later = r + 1; later < count && later < outcomes_.size(); ++later)
+          if (outcomes_[later].ok() && outcomes_[later].rowsAffected > 0) undoPacket_ = true;
+      RowFailed(e, checkUndone, r);
+    }
+  }
+}
+
+// Whether the statement applied to its row (one row changed) or found none, raising the
+// row's failure as ApplyStatement would.
+bool TDBMove::Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const {
+  if (index >= outcomes.size())
+    throw Error(
+        "The destination left a row of a batched execute without an outcome and without a "
+        "failure that ends the batch");
+  const driver::BatchOutcome& outcome = outcomes[index];
+  if (!outcome.ok()) std::rethrow_exception(outcome.error);
+  if (outcome.rowsAffected > 1)
+    throw Error(
+        Format("The statement changed %lld rows of the destination table instead of "
+               "one: the key (%s) does not single out a row",
+               static_cast<long long>(outcome.rowsAffected), KeyFieldNames().c_str()));
+  return outcome.rowsAffected == 1;
+}
+
+void TDBMove::ApplyOutcomes(size_t row) {
+  switch (BatchMode) {
+    case batAppend:
+      if (Applied(outcomes_, row)) ++AppendCount;
+      break;
+    case batUpdate:
+      if (Applied(outcomes_, row)) ++UpdateCount;
+      break;
+    case batAppendUpdate:
+      if (Applied(outcomes_, row))
+        ++UpdateCount;
+      else if (Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
+        ++AppendCount;
+      break;
+    case batDelete:
+      if (Applied(outcomes_, row)) ++DeleteCount;
+      break;
+    default:
+      throw Error(Format("Unknown batch mode %d", BatchMode));
+  }
+}
+
+// KeyDescription of a gathered row, from the values kept for it.
+std::string TDBMove::BatchKeyDescription(size_t row) const {
+  std::string text;
+  try {
+    for (size_t k = 0; k < KeyFields.size(); ++k) {
+      if (keyColumns_[k] < 0) continue;
+      if (!text.empty()) text += ';';
+      text += KeyFields[k];
+      text += '=';
+      text += rows_[row * width_ + static_cast<size_t>(keyColumns_[k])].asText();
+    }
+  } catch (...) {
+    // The description only decorates a problem entry; what was built so far will do.
+  }
+  return text;
+}
+
+void TDBMove::ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                           std::vector<driver::BatchOutcome>& outcomes) {
+  outcomes.clear();
+  if (!rec.Params) throw Error(Format("Update operation (type %d) not prepared", rec.UpdateKind));
+  TParams& params = *rec.Params;
+  const size_t count = rows.count();
+  for (size_t r = 0; r < count; ++r) {
+    const std::span<const Value> values = rows.row(r);
+    driver::BatchOutcome& outcome = outcomes.emplace_back();
+    try {
+      for (size_t i = 0; i < values.size(); ++i) {
+        TParam& param = params.Items(static_cast<int>(i));
+        if (values[i].isNull())
+          param.Clear();
+        else
+          param.SetValue(values[i]);
+      }
+      outcome.rowsAffected = ExecuteUpdate(rec);
+    } catch (const DatabaseError& e) {
+      outcome.error = std::current_exception();
+      outcome.scope = e.scope();
+      outcome.message = e.what();
+      outcome.sqlState = e.sqlState();
+      if (!e.rowOnly()) return;
+    } catch (const Interrupted&) {
+      throw;
+    } catch (const std::exception& e) {
+      // Whatever else fails one row is that row's problem, as it is row by row.
+      outcome.error = std::current_exception();
+      outcome.scope = FailureScope::Row;
+      outcome.message = e.what();
+    }
+  }
+}
+
+bool TDBMove::NativeBatch() {
+  return false;
 }
 
 void TDBMove::MoveRow() {

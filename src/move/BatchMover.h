@@ -1,14 +1,19 @@
 // The batch mover: copies the rows of a source dataset into a destination table, one
 // insert, update or delete per source row according to the batch mode, through statements
-// built once per move and executed with new parameter values for every row.
+// built once per move and executed with new parameter values for every row. Where the
+// destination can take them, the rows go to each statement in batches (many rows per
+// execute) with the same outcome as one by one: the same rows written, counts, problems
+// and commit points.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dataset/Driver.h"
 #include "dataset/Value.h"
 #include "move/BatchMode.h"
 
@@ -60,6 +65,12 @@ class TDBMove {
   bool NamedParams = false;
   bool AbortOnProblem = false;
   TBatchMode BatchMode = batAppendUpdate;
+  // Source rows sent together through one batched execute of a generated statement. 0:
+  // batches of kDefaultBatchRows when the destination's driver sends a batch in fewer
+  // round trips than its rows, one row at a time otherwise. 1: one row at a time. More:
+  // batches of up to that many rows whatever the driver.
+  int32_t BatchRows = 0;
+  static constexpr int32_t kDefaultBatchRows = 256;
 
   // Results of the last Execute.
   std::vector<std::string> Problems;
@@ -91,6 +102,14 @@ class TDBMove {
   virtual void MoveRow();
   virtual bool ApplyUpdate(TUpdateKind kind);
   virtual int64_t ExecuteUpdate(TUpdateRec& rec);
+  // Runs the statement of `rec` once per row of `rows` (one value per parameter of
+  // rec.Params, in their order) and leaves one outcome per row run, as
+  // driver::Statement::executeBatch does. This one sets the parameters and calls
+  // ExecuteUpdate for each row.
+  virtual void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                            std::vector<driver::BatchOutcome>& outcomes);
+  // Whether the destination sends a batch in fewer round trips than its rows.
+  virtual bool NativeBatch();
   virtual bool InTransaction();
   virtual void StartTransaction();
   virtual void EndTransaction(bool commit);
@@ -108,6 +127,20 @@ class TDBMove {
  private:
   void RequireSettings() const;
   void RunRows();
+  size_t RowsPerBatch(bool managed);
+  // A row's failure: a problem line, or the end of the move when it must be.
+  // `batchRow`: the gathered row that failed, or -1 for the current source row.
+  void RowFailed(const std::exception& e, bool managed, size_t batchRow);
+  // --- the batched path ---
+  void BeginBatches(size_t rowsPerBatch);
+  // Reads up to `limit` source rows into the batch; stops before a row whose key might
+  // repeat one already read. A failure to read (or an interrupt) is left in `pending`.
+  size_t GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted);
+  void SendRows(size_t count);
+  void WalkRows(size_t count, bool managed);
+  void ApplyOutcomes(size_t row);
+  bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
+  std::string BatchKeyDescription(size_t row) const;
   bool ApplyStatement(TUpdateKind kind);
   bool ApplyThroughDataSet(TUpdateKind kind);
   void RollbackQuietly() noexcept;
@@ -115,6 +148,21 @@ class TDBMove {
 
   std::vector<int> keyPairs_;  // per KeyFields entry: index into FieldPairs, or -1
   std::vector<Value> keyValues_;
+
+  // The batched path: the source fields of the first statement's parameters, the rows
+  // gathered for it (`width_` values each), the insert rows of those an update did not
+  // apply (append-update) and the outcomes of both statements. Sized once per move.
+  std::vector<const TField*> rowFields_;
+  size_t width_ = 0;
+  std::vector<int> keyColumns_;  // per KeyFields entry: its value's place in a row, or -1
+  std::vector<Value> rows_;
+  std::vector<Value> insertRows_;
+  std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
+  std::vector<driver::BatchOutcome> outcomes_;
+  std::vector<driver::BatchOutcome> insertOutcomes_;
+  // Set when statements ran for rows after the one whose failure ends the move: the open
+  // transaction must be undone rather than committed, so that it holds no row uncounted.
+  bool undoPacket_ = false;
 };
 
 }  // namespace tarlic

@@ -1,0 +1,500 @@
+// The mover's batched path against its row-by-row path: the same move runs twice, into
+// two destination databases that start alike, once one row at a time and once in batches,
+// and both must leave the same table, the same counts, the same problem lines, the same
+// commits and the same error. Real SQLite and embedded Firebird files serve the plain
+// moves; a driver wrapped around SQLite that declares a native batch and can lose its
+// connection or stop the run at a chosen row serves the rest.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "Values.h"
+#include "access/ZeosAccess.h"
+#include "dataset/Errors.h"
+#include "dataset/ZDataSets.h"
+#include "drivers/DriverRegistry.h"
+#include "move/AccessMover.h"
+#include "util/Interrupt.h"
+
+namespace tarlic::test {
+namespace {
+
+// --- a driver that wraps SQLite: native batches, a lost connection, a stop request ---
+
+// What the wrapped connections do besides passing calls on; set by a test, reset after it.
+struct Wrapper {
+  bool active = false;  // the hooks below act only while a move runs
+  // Called before each execute of a statement that returns no rows, with its values;
+  // returns true to lose the connection there.
+  std::function<bool(std::span<const Value>)> loseAt;
+  // Called after each row that a cursor fetches, with the number fetched so far.
+  std::function<void(int)> fetched;
+  int fetches = 0;
+};
+Wrapper g_wrapper;
+
+constexpr const char* kLost = "connection lost (scripted)";
+
+// The state one wrapped connection shares with its statements.
+struct Link {
+  driver::Connection* inner = nullptr;
+  bool lost = false;
+
+  void Check() const {
+    if (lost) throw ConnectionLost(kLost);
+  }
+  // A server that loses the connection drops its transaction with it.
+  [[noreturn]] void Lose() {
+    lost = true;
+    if (inner->inTransaction()) inner->rollback();
+    throw ConnectionLost(kLost);
+  }
+};
+
+class WrappedStatement : public driver::Statement {
+ public:
+  WrappedStatement(std::unique_ptr<driver::Statement> inner, Link* link)
+      : inner_(std::move(inner)), link_(link) {}
+  void prepare(std::string_view sql) override {
+    Check();
+    inner_->prepare(sql);
+  }
+  const std::vector<driver::ColumnInfo>& params() const override { return inner_->params(); }
+  const std::vector<driver::ColumnInfo>& columns() const override { return inner_->columns(); }
+  int64_t execute(std::span<const Value> params) override {
+    Check();
+    if (g_wrapper.active && inner_->columns().empty() && g_wrapper.loseAt &&
+        g_wrapper.loseAt(params))
+      link_->Lose();
+    return inner_->execute(params);
+  }
+  bool fetch(std::span<Value> row) override {
+    Check();
+    const bool got = inner_->fetch(row);
+    if (got && g_wrapper.active && g_wrapper.fetched) g_wrapper.fetched(++g_wrapper.fetches);
+    return got;
+  }
+  void closeCursor() override { inner_->closeCursor(); }
+  bool cursorOpen() const override { return inner_->cursorOpen(); }
+
+ private:
+  void Check() const { link_->Check(); }
+  std::unique_ptr<driver::Statement> inner_;
+  Link* link_;
+};
+
+class WrappedConnection : public driver::Connection {
+ public:
+  WrappedConnection(std::unique_ptr<driver::Connection> inner, std::string protocol)
+      : inner_(std::move(inner)), protocol_(std::move(protocol)) {
+    link_.inner = inner_.get();
+  }
+  // Statements keep the plain loop of executeBatch; the registry entry declares the batch
+  // native, so that the mover takes this driver for one that sends many rows at once.
+  std::unique_ptr<driver::Statement> createStatement() override {
+    Check();
+    return std::make_unique<WrappedStatement>(inner_->createStatement(), &link_);
+  }
+  void startTransaction() override {
+    Check();
+    inner_->startTransaction();
+  }
+  void commit() override {
+    Check();
+    inner_->commit();
+  }
+  void rollback() override {
+    if (!link_.lost) inner_->rollback();
+  }
+  bool inTransaction() const override { return !link_.lost && inner_->inTransaction(); }
+  const std::string& protocol() const override { return protocol_; }
+  TServerKind serverKind() const override { return inner_->serverKind(); }
+
+ private:
+  void Check() const { link_.Check(); }
+  std::unique_ptr<driver::Connection> inner_;
+  std::string protocol_;
+  Link link_;
+};
+
+constexpr const char* kWrapped = "wrapped-sqlite";
+
+void RegisterWrapper() {
+  static const bool registered = [] {
+    const driver::DriverEntry* sqlite = driver::FindDriver("sqlite-3");
+    if (!sqlite) throw Error("no SQLite driver");
+    driver::Opener open = sqlite->open;
+    driver::DriverEntry entry{
+        "wrapped",
+        {kWrapped},
+        [open](const driver::ConnectParams& params) {
+          driver::ConnectParams inner = params;
+          inner.protocol = "sqlite-3";
+          return std::unique_ptr<driver::Connection>(
+              std::make_unique<WrappedConnection>(open(inner), params.protocol));
+        },
+        sqlite->serverKind,
+        {}};
+    entry.can.nativeBatch = true;
+    driver::RegisterDriver(std::move(entry));
+    return true;
+  }();
+  (void)registered;
+}
+
+// --- databases and the mover ---
+
+struct Server {
+  const char* name;
+  const char* protocol;
+  const char* extension;
+};
+const Server kSqlite{"SQLite", "sqlite-3", ".db"};
+const Server kFirebird{"Firebird", "firebird-3.0", ".fdb"};
+const Server kWrappedSqlite{"Wrapped", kWrapped, ".db"};
+
+class Db {
+ public:
+  Db(const ScratchDir& dir, const Server& server, const std::string& name)
+      : connection_(TZAccess::Class()->CreateConnection(std::string("zdbc:") + server.protocol +
+                                                        ":///" + dir.File(name + server.extension) +
+                                                        "?UID=SYSDBA;PWD=masterkey;create=true")) {
+    if (!connection_) throw Error("the URL was not taken");
+  }
+  TCustomConnection* Connection() const { return connection_.get(); }
+  std::unique_ptr<TDataSet> Cursor(std::string_view sql) const {
+    auto ds = TZAccess::Class()->CreateDataSet(connection_.get(), dkCursor);
+    TZAccess::Class()->SetCommandText(ds.get(), sql);
+    return ds;
+  }
+  void Exec(std::string_view sql) const {
+    auto tool = TZAccess::Class()->CreateDataSet(connection_.get(), dkQuery);
+    TZAccess::Class()->ExecuteStatement(tool.get(), sql, nullptr, nullptr);
+  }
+  // "ID|NAME" lines in key order, as a second connection sees them (committed rows).
+  std::vector<std::string> Lines(std::string_view sql) const {
+    auto other = TZAccess::Class()->CreateDataSet(connection_.get(), dkCursor);
+    TZAccess::Class()->SetCommandText(other.get(), sql);
+    other->Open();
+    std::vector<std::string> lines;
+    for (; !other->Eof(); other->Next()) {
+      std::string line;
+      for (int c = 0; c < other->FieldCount(); ++c)
+        line += (c ? "|" : "") + other->Fields(c).AsVariant().asText();
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
+ private:
+  std::unique_ptr<TCustomConnection> connection_;
+};
+
+// The mover with its batches and commits counted.
+class CountingMove : public TDBAMove {
+ public:
+  std::vector<size_t> Batches;  // rows per batched execute, in order
+  int Commits = 0;
+
+ protected:
+  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                    std::vector<driver::BatchOutcome>& outcomes) override {
+    Batches.push_back(rows.count());
+    TDBAMove::ExecuteBatch(rec, rows, outcomes);
+  }
+  void EndTransaction(bool commit) override {
+    TDBAMove::EndTransaction(commit);
+    if (commit) ++Commits;
+  }
+};
+
+// Everything a move leaves behind that the two paths must agree on.
+struct Result {
+  std::string error;
+  std::vector<std::string> problems;
+  int32_t appended = 0, updated = 0, deleted = 0;
+  int commits = 0;
+  std::vector<std::string> table;
+
+  bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) {
+  *os << "error \"" << r.error << "\", appended " << r.appended << ", updated " << r.updated
+      << ", deleted " << r.deleted << ", commits " << r.commits << "\nproblems:";
+  for (const std::string& p : r.problems) *os << "\n  " << p;
+  *os << "\ntable:";
+  for (const std::string& line : r.table) *os << " " << line;
+}
+
+// A source row: its key and name ("bad" is refused by the destination's check).
+struct SourceRow {
+  int id;
+  const char* name;
+};
+
+// One move: the source rows, the destination's rows before it, the settings.
+struct Scenario {
+  const char* name;
+  TBatchMode mode;
+  int32_t commitCount;
+  int32_t batchRows;
+  std::vector<SourceRow> source;
+  std::vector<SourceRow> before;
+};
+
+std::vector<SourceRow> Numbered(int from, int to, const char* name) {
+  std::vector<SourceRow> rows;
+  for (int id = from; id <= to; ++id) rows.push_back({id, name});
+  return rows;
+}
+
+std::vector<SourceRow> Join(std::vector<SourceRow> a, const std::vector<SourceRow>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class PathTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_wrapper = Wrapper();
+    ClearInterrupt();
+  }
+
+  static void Fill(const Db& db, const char* table, const std::vector<SourceRow>& rows) {
+    db.Exec(std::string("create table ") + table +
+            " (ID integer not null primary key, NAME varchar(20) check (NAME <> 'bad'))");
+    db.Connection()->StartTransaction();
+    for (const SourceRow& r : rows)
+      if (std::string_view(r.name) != "bad")
+        db.Exec(std::string("insert into ") + table + " values (" + std::to_string(r.id) + ", '" +
+                r.name + "')");
+    db.Connection()->Commit();
+  }
+
+  // Runs the scenario into a fresh destination, `batchRows` rows per batch (1: row by row).
+  Result Run(const Scenario& s, int32_t batchRows, const Server& server,
+             std::vector<size_t>* batches = nullptr) {
+    ClearInterrupt();
+    const std::string tag = std::to_string(++runs_);
+    Db src(dir_, server, "source" + tag);
+    Db dst(dir_, server, "dest" + tag);
+    // The source keeps its order in a column of its own: keys repeat in it. Its check
+    // would refuse "bad", so it has none.
+    src.Exec("create table S (SEQ integer not null primary key, ID integer, NAME varchar(20))");
+    src.Connection()->StartTransaction();
+    for (size_t i = 0; i < s.source.size(); ++i)
+      src.Exec("insert into S values (" + std::to_string(i) + ", " +
+               std::to_string(s.source[i].id) + ", '" + s.source[i].name + "')");
+    src.Connection()->Commit();
+    Fill(dst, "T", s.before);
+
+    auto source = src.Cursor("select ID, NAME from S order by SEQ");
+    auto dest = dst.Cursor("select * from T where (1 = 2)");
+    CountingMove mover;
+    mover.Source = source.get();
+    mover.Destination = dest.get();
+    mover.KeyFields = {"ID"};
+    mover.UseSQL = true;
+    mover.BatchMode = s.mode;
+    mover.CommitCount = s.commitCount;
+    mover.BatchRows = batchRows;
+    Result r;
+    g_wrapper.fetches = 0;
+    g_wrapper.active = true;
+    try {
+      mover.Execute();
+    } catch (const std::exception& e) {
+      r.error = e.what();
+    }
+    g_wrapper.active = false;
+    ClearInterrupt();
+    r.problems = mover.Problems;
+    r.appended = mover.AppendCount;
+    r.updated = mover.UpdateCount;
+    r.deleted = mover.DeleteCount;
+    r.commits = mover.Commits;
+    // A lost connection leaves nothing to read through: a new one shows what landed.
+    Db reader(dir_, &server == &kWrappedSqlite ? kSqlite : server, "dest" + tag);
+    r.table = reader.Lines("select ID, NAME from T order by ID");
+    if (batches) *batches = mover.Batches;
+    return r;
+  }
+
+  // The scenario row by row and in batches: the same result, which is returned.
+  Result Compare(const Scenario& s, const Server& server) {
+    SCOPED_TRACE(s.name);
+    const Result rowByRow = Run(s, 1, server);
+    std::vector<size_t> batches;
+    const Result batched = Run(s, s.batchRows, server, &batches);
+    EXPECT_EQ(batched, rowByRow);
+    EXPECT_FALSE(batches.empty()) << "the batched run sent no batch";
+    return rowByRow;
+  }
+
+  ScratchDir dir_;
+  int runs_ = 0;
+};
+
+class BatchedPathTest : public PathTest, public ::testing::WithParamInterface<const Server*> {};
+
+// 40 rows into a table that holds the even keys up to 20: every batch mode, a refused row
+// ("bad") and a key the destination already holds at the first, a middle and the last place
+// of a batch of 4, a key twice in a row and twice within a few rows, batches smaller than,
+// equal to and larger than the commit count, and no commit count at all.
+std::vector<Scenario> Scenarios() {
+  // Place (1-based) -> row: 1 bad (first of batch 1), 6 bad (middle of batch 2), 8 holds a
+  // key already there in append (last of batch 2), 12 bad (last of batch 3), 13/14 the
+  // same new key, 17 and 19 the same key.
+  std::vector<SourceRow> source = Numbered(1, 40, "new");
+  source[0].name = "bad";
+  source[5].name = "bad";
+  source[11].name = "bad";
+  source[13] = {13, "again"};
+  source[18] = {17, "twice"};
+  source[30] = {5, "late"};
+  const std::vector<SourceRow> before = Numbered(1, 10, "old");
+  std::vector<SourceRow> evens;
+  for (int id = 2; id <= 20; id += 2) evens.push_back({id, "old"});
+  std::vector<Scenario> all;
+  for (TBatchMode mode : {batAppend, batUpdate, batAppendUpdate, batDelete}) {
+    all.push_back({"mode", mode, 0, 4, source, evens});
+    all.push_back({"mode", mode, 10, 4, source, evens});
+    all.push_back({"mode", mode, 10, 32, source, evens});
+    all.push_back({"mode", mode, 3, 4, source, Join(evens, {{31, "old"}})});
+    all.push_back({"mode", mode, 4, 4, source, before});
+  }
+  return all;
+}
+
+TEST_P(BatchedPathTest, BatchesLeaveWhatRowByRowLeaves) {
+  for (const Scenario& s : Scenarios()) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(s.mode) << ", commit count "
+                                      << s.commitCount << ", batch " << s.batchRows);
+    const Result r = Compare(s, *GetParam());
+    // The scenario is what it says: rows refused, and in the keyed modes rows not found.
+    EXPECT_FALSE(r.problems.empty() && s.mode != batDelete);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+  }
+}
+
+// The problem lines name each refused row's own key, in source order, whatever its place in
+// its batch.
+TEST_P(BatchedPathTest, RefusedRowsAtEveryPlaceOfABatchNameTheirOwnKeys) {
+  std::vector<SourceRow> source = Numbered(1, 12, "new");
+  for (int place : {1, 6, 7, 12}) source[place - 1].name = "bad";
+  const Result r = Compare({"places", batAppend, 100, 4, source, {}}, *GetParam());
+  ASSERT_EQ(r.problems.size(), 4u);
+  const char* keys[] = {"ID=1; ", "ID=6; ", "ID=7; ", "ID=12; "};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.problems[i].rfind(keys[i], 0), 0u) << r.problems[i];
+  EXPECT_EQ(r.appended, 8);
+}
+
+// A key that comes back within one batch in append-update: inserted by its first row,
+// updated by the second, as row by row; the batch is cut before the second.
+TEST_P(BatchedPathTest, AKeyRepeatedInABatchIsInsertedThenUpdated) {
+  const Scenario s{"repeat",
+                   batAppendUpdate,
+                   100,
+                   8,
+                   {{1, "a"}, {2, "b"}, {1, "c"}, {3, "d"}, {2, "e"}, {4, "f"}},
+                   {}};
+  const Result r = Compare(s, *GetParam());
+  EXPECT_EQ(r.table, (std::vector<std::string>{"1|c", "2|e", "3|d", "4|f"}));
+  EXPECT_EQ(r.appended, 4);
+  EXPECT_EQ(r.updated, 2);
+  EXPECT_TRUE(r.problems.empty());
+  std::vector<size_t> batches;
+  Run(s, 8, *GetParam(), &batches);
+  // Updates and inserts of (1, 2); the second 1 starts the next batch, which takes the
+  // second 2 as well: updates of (1, 3, 2, 4), inserts of (3, 4).
+  EXPECT_EQ(batches, (std::vector<size_t>{2, 2, 4, 2}));
+}
+
+// An update that matches no row is neither counted nor a problem.
+TEST_P(BatchedPathTest, AnUpdateThatMatchesNoRowIsNotApplied) {
+  const Scenario s{"no match", batUpdate, 10, 4, Numbered(1, 6, "new"), Numbered(3, 4, "old")};
+  const Result r = Compare(s, *GetParam());
+  EXPECT_EQ(r.updated, 2);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.table, (std::vector<std::string>{"3|new", "4|new"}));
+}
+
+// Batches end at the commit points: 10 rows, commit count 4, batches of 3.
+TEST_P(BatchedPathTest, BatchesStopAtCommitPoints) {
+  const Scenario s{"commits", batAppend, 4, 3, Numbered(1, 10, "new"), {}};
+  const Result r = Compare(s, *GetParam());
+  EXPECT_EQ(r.commits, 3);
+  std::vector<size_t> batches;
+  Run(s, 3, *GetParam(), &batches);
+  EXPECT_EQ(batches, (std::vector<size_t>{3, 1, 3, 1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BatchedPathTest, ::testing::Values(&kSqlite, &kFirebird),
+                         [](const ::testing::TestParamInfo<const Server*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+// --- the driver that batches natively ---
+
+class NativeBatchTest : public PathTest {
+ protected:
+  void SetUp() override { RegisterWrapper(); }
+};
+
+// Left to choose, the mover batches for a driver that batches natively, and only for it.
+TEST_F(NativeBatchTest, TheMoverBatchesWhereTheDriverDoes) {
+  const Scenario s{"auto", batAppend, 1000, 0, Numbered(1, 600, "new"), {}};
+  std::vector<size_t> batches;
+  Run(s, 0, kWrappedSqlite, &batches);
+  EXPECT_EQ(batches,
+            (std::vector<size_t>{TDBMove::kDefaultBatchRows, TDBMove::kDefaultBatchRows, 88}));
+  Run(s, 0, kSqlite, &batches);
+  EXPECT_TRUE(batches.empty());
+}
+
+// The connection goes under the first statement of the row with key 7 (the 3rd row of the
+// second batch): the rows before it count as far as a commit keeps them, the rest do not
+// run.
+TEST_F(NativeBatchTest, ALostConnectionEndsTheMoveAsRowByRow) {
+  g_wrapper.loseAt = [](std::span<const Value> params) {
+    return !params.empty() && params[0].type() == DataType::Integer && params[0].rawInt() == 7;
+  };
+  for (int32_t commitCount : {0, 4, 100}) {
+    for (TBatchMode mode : {batAppend, batUpdate, batAppendUpdate, batDelete}) {
+      SCOPED_TRACE(::testing::Message() << "commit count " << commitCount << ", mode " << mode);
+      const Scenario s{"lost", mode, commitCount, 4, Numbered(1, 12, "new"), Numbered(1, 6, "old")};
+      const Result r = Compare(s, kWrappedSqlite);
+      EXPECT_EQ(r.error, kLost);
+      if (commitCount == 4 && mode == batAppend) {
+        EXPECT_EQ(r.table.size(), 6u);
+        EXPECT_EQ(r.problems.size(), 6u);  // keys 1 to 6 are there already
+      }
+    }
+  }
+}
+
+// A stop request arrives while the 6th source row is read: with a commit count the packet
+// that holds it is undone; without, the rows before it stay.
+TEST_F(NativeBatchTest, AnInterruptStopsTheMoveAsRowByRow) {
+  for (int32_t commitCount : {0, 4}) {
+    SCOPED_TRACE(::testing::Message() << "commit count " << commitCount);
+    g_wrapper.fetched = [](int fetched) {
+      if (fetched == 6) RequestInterrupt(2);
+    };
+    const Scenario s{"stop", batAppendUpdate, commitCount, 8, Numbered(1, 12, "new"), {}};
+    const Result r = Compare(s, kWrappedSqlite);
+    EXPECT_EQ(r.error, "Interrupted by signal SIGINT");
+    EXPECT_EQ(r.table.size(), commitCount == 0 ? 5u : 4u);
+    EXPECT_EQ(r.appended, commitCount == 0 ? 5 : 4);
+  }
+}
+
+}  // namespace
+}  // namespace tarlic::test
