@@ -6,8 +6,11 @@
 // connection or stop the run at a chosen row serves the rest.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +23,34 @@
 #include "dataset/ZDataSets.h"
 #include "drivers/DriverRegistry.h"
 #include "move/AccessMover.h"
+#include "move/KeyMatch.h"
 #include "util/Interrupt.h"
+
+// Allocations counted while a test asks for it, to show that batches in a steady state
+// allocate nothing (those of the client libraries' own C code are not seen).
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace tarlic::test {
 namespace {
@@ -199,12 +229,14 @@ class Db {
 // The mover with its batches and commits counted.
 class CountingMove : public TDBAMove {
  public:
-  std::vector<size_t> Batches;  // rows per batched execute, in order
+  std::vector<size_t> Batches;    // rows per batched execute, in order
+  std::vector<long> Allocations;  // allocations counted before each batched execute
   int Commits = 0;
 
  protected:
   void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
                     std::vector<driver::BatchOutcome>& outcomes) override {
+    if (g_counting) Allocations.push_back(g_allocations.load());
     Batches.push_back(rows.count());
     TDBAMove::ExecuteBatch(rec, rows, outcomes);
   }
@@ -493,6 +525,99 @@ TEST_F(NativeBatchTest, AnInterruptStopsTheMoveAsRowByRow) {
     EXPECT_EQ(r.error, "Interrupted by signal SIGINT");
     EXPECT_EQ(r.table.size(), commitCount == 0 ? 5u : 4u);
     EXPECT_EQ(r.appended, commitCount == 0 ? 5 : 4);
+  }
+}
+
+// Which key values might meet the same destination row: erring towards "might" is only
+// slower, erring towards "cannot" would let append-update insert a row twice.
+TEST(KeysMightMatch, ErrsTowardsMight) {
+  Value dec15;
+  dec15.setDecimal(Decimal{15, 1});
+  Value dec150;
+  dec150.setDecimal(Decimal{150, 2});
+  struct Case {
+    Value a, b;
+    bool might;
+  } cases[] = {
+      {Int(1), Int(1), true},
+      {Int(1), Int(2), false},
+      {Null(), Null(), false},  // key = null finds nothing
+      {Int(1), Null(), false},
+      {dec15, dec150, true},
+      {Dec("2"), Int(2), true},
+      {Dbl(2.0), Int(2), true},
+      {Dbl(2.5), Int(2), false},
+      {Text("abc"), Text("ABC "), true},  // case-blind collations, blank padding
+      {Text("abc"), Text("abd"), false},
+      {Text("abc"), Text("ab"), false},
+      {Text("Иван"), Text("ИВАН"), true},  // outside ASCII: any letter
+      {Text("é1"), Text("e1"), true},
+      {Text("é1"), Text("e2"), false},
+      {Text("7"), Int(7), true},  // a server may convert one to the other
+      {Bin("\x01"), Bin("\x02"), false},
+      {Day(2020, 1, 2), Day(2020, 1, 2), true},
+      {Day(2020, 1, 2), Day(2020, 1, 3), false},
+      {Day(2020, 1, 2), Stamp(2020, 1, 2, 0, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeysMightMatch(c.a, c.b), c.might) << c.a.asText() << " / " << c.b.asText();
+    EXPECT_EQ(KeysMightMatch(c.b, c.a), c.might) << c.b.asText() << " / " << c.a.asText();
+  }
+}
+
+// A command whose named placeholders do not match its parameters one to one (a name used
+// twice) still gets each row's values in placeholder order.
+TEST_F(PathTest, ABatchReachesRepeatedPlaceholders) {
+  Db db(dir_, kSqlite, "named");
+  Fill(db, "T", Numbered(1, 4, "old"));
+  auto cmd = TZAccess::Class()->CreateDataSet(db.Connection(), dkCursor);
+  TZAccess::Class()->SetCommandText(cmd.get(),
+                                    "update T set NAME = :NAME where ID = :ID or ID = :ID + 2");
+  ASSERT_EQ(cmd->Params().Count(), 2);
+  const std::vector<Value> rows = {Text("a"), Int(1), Text("b"), Int(2), Text("c"), Int(9)};
+  std::vector<driver::BatchOutcome> outcomes;
+  ASSERT_TRUE(TZAccess::Class()->ExecuteBatch(cmd.get(), driver::ParamRows{rows, 2}, outcomes));
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].rowsAffected, 2);
+  EXPECT_EQ(outcomes[1].rowsAffected, 2);
+  EXPECT_EQ(outcomes[2].rowsAffected, 0);
+  EXPECT_EQ(db.Lines("select ID, NAME from T order by ID"),
+            (std::vector<std::string>{"1|a", "2|b", "3|a", "4|b"}));
+}
+
+// Batches after the first allocate nothing: values are copied into reused rows and the
+// outcomes into a reused list. 38 rows per batch, so that each place of a batch always
+// gets a text of the same length; a commit may allocate, a batch may not.
+TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
+  Db src(dir_, *GetParam(), "source");
+  Db dst(dir_, *GetParam(), "dest");
+  src.Exec("create table S (ID integer, NAME varchar(30))");
+  src.Connection()->StartTransaction();
+  for (int i = 0; i < 1520; ++i)
+    src.Exec("insert into S values (" + std::to_string(i) + ", '" +
+             std::string(static_cast<size_t>(i % 19), 'x') + "')");
+  src.Connection()->Commit();
+  Fill(dst, "T", {});
+  for (TBatchMode mode : {batAppend, batAppendUpdate, batUpdate, batDelete}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(mode));
+    auto source = src.Cursor("select ID, NAME from S order by ID");
+    auto dest = dst.Cursor("select * from T where (1 = 2)");
+    CountingMove mover;
+    mover.Source = source.get();
+    mover.Destination = dest.get();
+    mover.KeyFields = {"ID"};
+    mover.UseSQL = true;
+    mover.BatchMode = mode;
+    mover.CommitCount = 76;
+    mover.BatchRows = 38;
+    g_counting = true;
+    mover.Execute();
+    g_counting = false;
+    EXPECT_TRUE(mover.Problems.empty()) ;
+    const std::vector<long>& marks = mover.Allocations;
+    ASSERT_GE(marks.size(), 40u);
+    // 36 batches and 18 commits between the marks.
+    EXPECT_LE(marks[38] - marks[2], 18);
   }
 }
 
