@@ -64,17 +64,25 @@ bool PgServerFromEnv(PgServer& into) {
   return true;
 }
 
+void CreatePgDatabase(const PgServer& server, const std::string& name) {
+  RunOnServer(server, "CREATE DATABASE \"" + name + "\" ENCODING 'UTF8' TEMPLATE template0");
+}
+
+void DropPgDatabase(const PgServer& server, const std::string& name) {
+  RunOnServer(server, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+}
+
 PgScratchDatabase::PgScratchDatabase(const PgServer& server) : server_(server) {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   name_ = "tarlic_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
           std::to_string(random() % 1000000);
-  RunOnServer(server_, "CREATE DATABASE " + name_ + " ENCODING 'UTF8' TEMPLATE template0");
+  CreatePgDatabase(server_, name_);
 }
 
 PgScratchDatabase::~PgScratchDatabase() {
   try {
-    RunOnServer(server_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    DropPgDatabase(server_, name_);
   } catch (const std::exception&) {
     // The cluster is thrown away at the end of the run anyway.
   }

@@ -36,6 +36,11 @@ struct PgServer {
 // not set.
 bool PgServerFromEnv(PgServer& into);
 
+// Creates (UTF8) and drops (with whatever is still connected to it) a database of the
+// PostgreSQL test server; both raise std::runtime_error with the server's message.
+void CreatePgDatabase(const PgServer& server, const std::string& name);
+void DropPgDatabase(const PgServer& server, const std::string& name);
+
 // A database of one test's own on the PostgreSQL test server: created under a name no
 // other test uses, dropped with whatever is still connected to it when the object goes.
 class PgScratchDatabase {

@@ -1,11 +1,13 @@
 #include "drivers/postgres/PostgresStatement.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "dataset/Errors.h"
 #include "drivers/postgres/PostgresBatch.h"
 #include "drivers/postgres/PostgresError.h"
+#include "drivers/postgres/PostgresParamTargets.h"
 #include "drivers/postgres/PostgresSql.h"
 
 namespace tarlic::driver::postgres {
@@ -66,6 +68,7 @@ void PostgresStatement::prepare(std::string_view sql) {
     params_[static_cast<size_t>(i)] = DescribeType(type, -1);
     slots_[static_cast<size_t>(i)].type = type;
   }
+  findNumericScales(text);
   values_.assign(slots_.size(), nullptr);
   lengths_.assign(slots_.size(), 0);
   formats_.assign(slots_.size(), 0);
@@ -87,6 +90,39 @@ void PostgresStatement::prepare(std::string_view sql) {
     // One format serves every column of a result: binary when each column has a binary
     // form the driver reads exactly, text otherwise.
     if (!ReadsBinary(type)) binaryResults_ = false;
+  }
+}
+
+void PostgresStatement::findNumericScales(const std::string& text) {
+  bool numeric = false;
+  for (const ParamSlot& slot : slots_) numeric = numeric || slot.type == oid::kNumeric;
+  if (!numeric) return;
+  const ParamTargets targets = FindParamTargets(text, slots_.size());
+  if (targets.table.empty()) return;
+  const char* table = targets.table.c_str();
+  ResultHandle result;
+  try {
+    session_->piped(std::span(&result, 1), session_->guardCommands(), [&](PGconn* c) {
+      return PQsendQueryParams(c,
+                               "select attname, atttypmod from pg_attribute where attrelid = "
+                               "$1::regclass and attnum > 0 and not attisdropped and "
+                               "atttypid = 1700 and atttypmod >= 4",
+                               1, nullptr, &table, nullptr, nullptr, 0) == 1;
+    });
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DatabaseError&) {
+    return;  // not a table the catalogue knows by that name: the server decides alone
+  }
+  for (int row = 0; row < PQntuples(result.get()); ++row) {
+    const std::string_view column = PQgetvalue(result.get(), row, 0);
+    const int typmod = std::atoi(PQgetvalue(result.get(), row, 1));
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].type == oid::kNumeric && targets.columns[i] == column) {
+        slots_[i].scale = (typmod - 4) & 0xffff;
+        params_[i] = DescribeType(oid::kNumeric, typmod);
+        params_[i].name = targets.columns[i];
+      }
   }
 }
 

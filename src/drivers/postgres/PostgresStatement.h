@@ -61,6 +61,8 @@ class PostgresStatement final : public Statement {
 
  private:
   void requirePrepared() const;
+  // The scales of the numeric columns that placeholders stand for, from the catalogue.
+  void findNumericScales(const std::string& text);
   // The next row's result: buffered, or read from the connection; null at the end.
   ResultHandle nextResult();
   void endStream();

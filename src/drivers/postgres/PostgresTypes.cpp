@@ -532,16 +532,22 @@ void EncodeParam(const Value& value, ParamSlot& slot) {
       Put64(bits, slot.fixed);
       return SetFixed(slot, 8);
     }
-    case oid::kNumeric:
-      // The exact digits as text; a text value goes as it is and the server reads it.
-      if (value.type() == DataType::Text) return SetText(slot, value.bytes());
+    case oid::kNumeric: {
+      // The exact digits as text. A double goes as its shortest text, which the server
+      // rounds to the column's scale as it rounds any double.
       if (value.type() == DataType::Float) {
         const double d = value.rawDouble();
         if (!std::isfinite(d))
           throw ConversionError("a non-finite float cannot be stored as a numeric");
         return SetFormatted(slot, text, FormatDouble(d, text));
       }
-      return SetFormatted(slot, text, FormatDecimal(value.asDecimal(), text));
+      if (slot.scale < 0 && value.type() == DataType::Text) return SetText(slot, value.bytes());
+      Decimal d =
+          value.type() == DataType::Text ? Decimal::parse(value.bytes()) : value.asDecimal();
+      // Places beyond the column's scale would be rounded away by the server unseen.
+      if (slot.scale >= 0) d = d.rescaled(slot.scale);
+      return SetFormatted(slot, text, FormatDecimal(d, text));
+    }
     case oid::kDate:
       Put32(static_cast<uint32_t>(static_cast<int32_t>(value.asDate().toDays() - kEpochDays)),
             slot.fixed);

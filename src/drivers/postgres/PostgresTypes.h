@@ -45,6 +45,9 @@ void ReadField(const ColumnReader& column, bool binary, const char* data, int le
 // Where one parameter's value is converted to before it is sent, reused row after row.
 struct ParamSlot {
   Oid type = oid::kText;
+  // For a numeric placeholder whose column is known: the column's scale. A decimal or
+  // text with more places than that is refused rather than rounded by the server.
+  int32_t scale = -1;
   std::string text;  // the converted form when the value's own bytes cannot be sent
   char fixed[8];     // binary numbers, dates and times
   // What goes to libpq: null for NULL.

@@ -101,7 +101,9 @@ TEST_F(PostgresTransactions, ACommitOfAnAbortedTransactionFails) {
 
 TEST_F(PostgresTransactions, FailuresHaveTheScopeTheirSqlStateGives) {
   Exec("create table t (id int primary key, name varchar(3))");
-  Exec("create role reader");
+  // Roles belong to the whole cluster: one of this test's own.
+  const std::string reader = db_->name() + "_reader";
+  Exec("create role " + reader);
   Exec("insert into t values (1, 'a')");
   auto scopeOf = [&](const std::string& sql) {
     try {
@@ -117,10 +119,11 @@ TEST_F(PostgresTransactions, FailuresHaveTheScopeTheirSqlStateGives) {
   EXPECT_EQ(scopeOf("insert into t values (2, 'long')"), "22001 row");
   EXPECT_EQ(scopeOf("insert into t values (null, 'b')"), "23502 row");
   EXPECT_EQ(scopeOf("insert into missing values (1)"), "42P01 object");
-  EXPECT_EQ(scopeOf("set role reader; insert into t values (3, 'c')"), "42601 object");
-  Exec("set role reader");
+  EXPECT_EQ(scopeOf("set role " + reader + "; insert into t values (3, 'c')"), "42601 object");
+  Exec("set role " + reader);
   EXPECT_EQ(scopeOf("insert into t values (3, 'c')"), "42501 object");
   Exec("reset role");
+  Exec("drop role " + reader);
 
   // The connection killed under a statement: ConnectionLost.
   auto other = Open();

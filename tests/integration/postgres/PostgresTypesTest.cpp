@@ -194,6 +194,38 @@ TEST_F(PostgresTypes, ANumericBeyond38DigitsFailsItsRowAndIsNeverRounded) {
   }
 }
 
+TEST_F(PostgresTypes, PlacesBeyondANumericColumnsScaleAreRefusedNotRounded) {
+  Exec("create table t (id int, v numeric(18,4))");
+  Exec("insert into t values (1, 0)");
+  auto insert = conn_->createStatement();
+  insert->prepare("insert into t (id, v) values (?, ?)");
+  EXPECT_EQ(insert->params()[1].size, 4);
+  auto update = conn_->createStatement();
+  update->prepare("update t set v = ? where id = ?");
+  std::vector<Value> row(2);
+  row[0].setInt(2);
+  for (const char* refused : {"1.23456", "-0.00001"}) {
+    row[1].setDecimal(Decimal::parse(refused));
+    EXPECT_THROW(insert->execute(row), ConversionError) << refused;
+    row[1].setText(refused);
+    EXPECT_THROW(insert->execute(row), ConversionError) << refused;
+    std::swap(row[0], row[1]);
+    row[1].setInt(1);
+    row[0].setText(refused);
+    EXPECT_THROW(update->execute(row), ConversionError) << refused;
+    row[0].setInt(2);
+  }
+  // Fewer places are filled with zeros; a double is rounded as the server rounds any.
+  row[1].setDecimal(Decimal::parse("1.5"));
+  EXPECT_EQ(insert->execute(row), 1);
+  row[0].setInt(3);
+  row[1].setDouble(0.1 + 0.2);
+  EXPECT_EQ(insert->execute(row), 1);
+  EXPECT_EQ(
+      Rows("select id, v from t order by id"),
+      (std::vector<std::vector<std::string>>{{"1", "0.0000"}, {"2", "1.5000"}, {"3", "0.3000"}}));
+}
+
 TEST_F(PostgresTypes, TimestampsWithTimeZoneReadAndWriteAsUtc) {
   Exec("create table t (v timestamptz)");
   Exec("insert into t values ('2024-01-01 12:00:00.123456+03')");
