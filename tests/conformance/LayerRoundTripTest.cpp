@@ -26,10 +26,10 @@ std::string TenMegabytes() {
 class RoundTripTest : public LayerTest {};
 
 TEST_P(RoundTripTest, EveryTypeComesBackEqual) {
-  const Backend& b = *GetParam();
-  Exec(std::string("create table RT (ID integer not null primary key, S ") + b.smallInt + ", B " +
-       b.bigInt + ", F " + b.floating + ", M " + b.money + ", D " + b.date + ", TM " + b.time +
-       ", TS " + b.timestamp + ", V " + b.varchar + ", BL " + b.blob + ", BO " + b.boolean + ")");
+  const TypeNames& t = Types();
+  Exec("create table RT (ID integer not null primary key, S " + t.smallInt + ", B " + t.bigInt +
+       ", F " + t.floating + ", M " + t.money + ", D " + t.date + ", TM " + t.time + ", TS " +
+       t.timestamp + ", V " + t.text + ", BL " + t.binaryBlob + ", BO " + t.boolean + ")");
 
   const std::vector<std::vector<Value>> rows = {
       {Int(-32768), Int(std::numeric_limits<int64_t>::min()), Dbl(-DBL_MAX),
@@ -70,7 +70,7 @@ TEST_P(RoundTripTest, EveryTypeComesBackEqual) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const TField& field = cursor->Fields(static_cast<int>(c));
       EXPECT_EQ(field.AsVariant(), rows[r][c])
-          << b.name << " row " << r << " column " << kColumns[c] << ": sent "
+          << B().Name() << " row " << r << " column " << kColumns[c] << ": sent "
           << Describe(rows[r][c]) << ", got " << Describe(field.AsVariant());
       EXPECT_EQ(field.IsNull(), rows[r][c].isNull());
     }
@@ -80,8 +80,7 @@ TEST_P(RoundTripTest, EveryTypeComesBackEqual) {
 }
 
 TEST_P(RoundTripTest, FieldsDescribeTheirColumns) {
-  Exec(std::string("create table FD (ID integer not null, M ") + GetParam()->money + ", V " +
-       GetParam()->varchar + ")");
+  Exec("create table FD (ID integer not null, M " + Types().money + ", V " + Types().text + ")");
   auto dest = Create(dkCursor, "select * from FD where (1 = 2)");
   dest->Open();
   EXPECT_TRUE(dest->Eof());
@@ -105,7 +104,7 @@ TEST_P(RoundTripTest, FieldsDescribeTheirColumns) {
 // A mover needs only the destination's columns: describing them reads no row and keeps
 // no statement that would hold the table in use.
 TEST_P(RoundTripTest, DescribedFieldsNeedNoRows) {
-  Exec(std::string("create table FD2 (ID integer not null, V ") + GetParam()->varchar + ")");
+  Exec("create table FD2 (ID integer not null, V " + Types().text + ")");
   Exec("insert into FD2 (ID, V) values (1, 'row')");
   auto dest = Create(dkCursor, "select * from FD2");
   dest->DescribeFields();
@@ -117,8 +116,7 @@ TEST_P(RoundTripTest, DescribedFieldsNeedNoRows) {
   Exec("drop table FD2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

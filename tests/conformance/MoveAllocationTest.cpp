@@ -42,6 +42,8 @@ class AllocationTest : public MoveTest {
   static constexpr int kRows = 2000;
 
   void SetUp() override {
+    MoveTest::SetUp();
+    if (!Ready()) return;
     src_.Exec("create table S (ID integer, N numeric(18,4), V varchar(30), D timestamp)");
     dst_.Exec(
         "create table T (ID integer primary key, N numeric(18,4), V varchar(30), "
@@ -78,8 +80,8 @@ TEST_P(AllocationTest, RowsAfterTheFirstAllocateNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AllocationTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AllocationTest, ::testing::ValuesIn(Backends()),
+                         BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

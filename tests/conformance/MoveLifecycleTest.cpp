@@ -9,6 +9,8 @@ namespace {
 class LifecycleTest : public MoveTest {
  protected:
   void SetUp() override {
+    MoveTest::SetUp();
+    if (!Ready()) return;
     src_.Exec("create table S (ID integer not null, NAME varchar(20))");
     dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
     src_.Insert("S", {"ID", "NAME"},
@@ -151,8 +153,7 @@ TEST_P(LifecycleTest, WithoutStatementsEachRowReportsThatEditingIsNotOffered) {
   EXPECT_EQ(Rows(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LifecycleTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, LifecycleTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

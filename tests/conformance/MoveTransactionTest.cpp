@@ -9,6 +9,8 @@ namespace {
 class MoveTransactionTest : public MoveTest {
  protected:
   void SetUp() override {
+    MoveTest::SetUp();
+    if (!Ready()) return;
     src_.Exec("create table S (ID integer not null, NAME varchar(20))");
     dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
     std::vector<Row> rows;
@@ -97,8 +99,8 @@ TEST_P(MoveTransactionTest, AbortOnProblemCommitsTheRowsBeforeIt) {
   EXPECT_FALSE(dest_->Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MoveTransactionTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, MoveTransactionTest, ::testing::ValuesIn(Backends()),
+                         BackendTestName);
 
 // A commit that the server refuses (a deferred foreign key, checked only at commit time):
 // the failure is recorded as a commit problem, nothing half-done is kept, and the
@@ -127,7 +129,9 @@ TEST_P(FailedCommitTest, AFailedCommitIsAProblemAndEndsTheTransaction) {
   EXPECT_EQ(dst_.Scalar("select count(*) from P", observer_.get()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FailedCommitTest, ::testing::Values(&kSqlite), BackendName);
+// Of the backends here, only SQLite defers a foreign key to the commit.
+INSTANTIATE_TEST_SUITE_P(Backends, FailedCommitTest,
+                         ::testing::ValuesIn(BackendsOfDriver("sqlite")), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

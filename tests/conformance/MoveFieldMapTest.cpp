@@ -9,6 +9,8 @@ namespace {
 class FieldMapTest : public MoveTest {
  protected:
   void SetUp() override {
+    MoveTest::SetUp();
+    if (!Ready()) return;
     src_.Exec("create table S (ID integer, A varchar(5), B varchar(5), X varchar(5))");
     src_.Insert("S", {"ID", "A", "B", "X"}, {{Int(1), Text("a"), Text("b"), Text("x")}});
     dst_.Exec("create table D (ID integer, A varchar(5), B varchar(5), C varchar(5))");
@@ -163,8 +165,7 @@ TEST_P(FieldMapTest, KeysCarryTheirPairs) {
   EXPECT_EQ(mover_.KeyFieldNames(), "B;ID;C");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FieldMapTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, FieldMapTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

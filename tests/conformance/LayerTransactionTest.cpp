@@ -9,6 +9,7 @@ class TransactionTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
+    if (!Ready()) return;
     Exec("create table T (ID integer)");
   }
   const TDBAccessClass z = TZAccess::Class();
@@ -77,8 +78,8 @@ TEST_P(TransactionTest, OpenCursorSurvivesAnExplicitTransaction) {
   EXPECT_EQ(Scalar("select count(*) from T"), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TransactionTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TransactionTest, ::testing::ValuesIn(Backends()),
+                         BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

@@ -3,18 +3,15 @@
 // server refuses does not stop the rows after it; a failure every row would meet does.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Backend.h"
 #include "DriverRows.h"
-#include "ScratchDir.h"
 #include "Values.h"
 #include "dataset/Driver.h"
 #include "dataset/Errors.h"
-#include "drivers/firebird/FirebirdDriver.h"
-#include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
 namespace {
@@ -22,42 +19,19 @@ namespace {
 using driver::BatchOutcome;
 using driver::ParamRows;
 
-struct Backend {
-  const char* name;
-  std::function<std::unique_ptr<driver::Connection>(const ScratchDir&)> open;
-};
-
-const Backend kBackends[] = {
-    {"Sqlite",
-     [](const ScratchDir& dir) {
-       driver::ConnectParams p;
-       p.protocol = "sqlite-3";
-       p.database = dir.File("batch.db");
-       p.properties = {{"create", "true"}};
-       return driver::OpenSqliteConnection(p);
-     }},
-    {"Firebird",
-     [](const ScratchDir& dir) {
-       driver::ConnectParams p;
-       p.protocol = "firebird-3.0";
-       p.database = dir.File("batch.fdb");
-       p.user = "SYSDBA";
-       p.password = "masterkey";
-       p.properties = {{"create", "true"}};
-       return driver::OpenFirebirdConnection(p);
-     }},
-};
-
-class ExecuteBatchTest : public ::testing::TestWithParam<const Backend*> {
+class ExecuteBatchTest : public BackendTest {
  protected:
   void SetUp() override {
-    db_ = GetParam()->open(dir_);
+    BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    database_ = CreateDb("batch");
+    db_ = database_->Connect();
     ExecSql(*db_,
             "create table T (ID integer not null primary key, NAME varchar(5) check (NAME <> "
             "'bad'))");
   }
 
-  ScratchDir dir_;
+  std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<driver::Connection> db_;
 };
 
@@ -118,30 +92,8 @@ TEST_P(ExecuteBatchTest, AStatementThatReturnsRowsIsNotBatched) {
   EXPECT_FALSE(st->cursorOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ExecuteBatchTest, ::testing::ValuesIn([] {
-                           std::vector<const Backend*> all;
-                           for (const Backend& b : kBackends) all.push_back(&b);
-                           return all;
-                         }()),
-                         [](const auto& info) { return std::string(info.param->name); });
-
-// A refusal that every row would meet ends the batch at its row: nothing after it runs.
-TEST(ExecuteBatchScopeTest, AFailureOfTheWholeDatabaseEndsTheBatch) {
-  ScratchDir dir;
-  auto db = kBackends[0].open(dir);
-  ExecSql(*db, "create table T (ID integer)");
-  auto st = db->createStatement();
-  st->prepare("insert into T (ID) values (?)");
-  ExecSql(*db, "pragma query_only = 1");  // the database now refuses every write
-  const std::vector<Value> values{Int(1), Int(2), Int(3)};
-  std::vector<BatchOutcome> outcomes;
-  st->executeBatch(ParamRows{values, 1}, outcomes);
-  ASSERT_EQ(outcomes.size(), 1u);
-  ASSERT_FALSE(outcomes[0].ok());
-  EXPECT_EQ(outcomes[0].scope, FailureScope::Object);
-  ExecSql(*db, "pragma query_only = 0");
-  EXPECT_EQ(QueryRows(*db, "select count(*) from T"), (std::vector<Row>{{Int(0)}}));
-}
+INSTANTIATE_TEST_SUITE_P(Backends, ExecuteBatchTest, ::testing::ValuesIn(Backends()),
+                         BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

@@ -12,6 +12,7 @@ class StatementTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
+    if (!Ready()) return;
     Exec("create table T (ID integer not null primary key, NAME varchar(40))");
     for (int i = 1; i <= 3; ++i)
       Exec("insert into T (ID, NAME) values (" + std::to_string(i) + ", 'n" + std::to_string(i) +
@@ -183,14 +184,12 @@ TEST_P(StatementTest, ADatasetOutlivingItsConnectionIsUnboundNotDangling) {
 
 TEST_P(StatementTest, ServerKindComesFromTheProtocol) {
   auto q = Create(dkCursor);
-  const TServerKind expected =
-      std::string(GetParam()->protocol).starts_with("firebird") ? skInterbase : skUnknown;
+  const TServerKind expected = B().Kind();
   EXPECT_EQ(TZAccess::Class()->GetServerKind(connection_.get()), expected);
   EXPECT_EQ(TZAccess::Class()->GetServerKind(q.get()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StatementTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StatementTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 // The statement text goes to the server as written when no parameters are given: Firebird
 // procedure bodies use ":name" for their own variables.
@@ -204,8 +203,8 @@ TEST_P(FirebirdStatementTest, ProcedureBodiesKeepTheirColons) {
   EXPECT_EQ(Scalar("select ID from T"), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, FirebirdStatementTest, ::testing::Values(&kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Firebird, FirebirdStatementTest,
+                         ::testing::ValuesIn(BackendsOfDriver("firebird")), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

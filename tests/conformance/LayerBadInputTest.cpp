@@ -13,35 +13,39 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// Expects `f` to raise an Error whose message contains `part` and not the password.
-template <typename F>
-void ExpectError(F&& f, std::string_view part) {
-  try {
-    f();
-    ADD_FAILURE() << "no error, expected one containing " << part;
-  } catch (const Error& e) {
-    EXPECT_TRUE(Contains(e.what(), part)) << e.what();
-    EXPECT_FALSE(Contains(e.what(), "masterkey")) << e.what();
+class BadInputTest : public LayerTest {
+ protected:
+  // Expects `f` to raise an Error whose message contains `part` and no password.
+  template <typename F>
+  void ExpectError(F&& f, std::string_view part) const {
+    try {
+      f();
+      ADD_FAILURE() << "no error, expected one containing " << part;
+    } catch (const Error& e) {
+      EXPECT_TRUE(Contains(e.what(), part)) << e.what();
+      EXPECT_FALSE(Contains(e.what(), "masterkey")) << e.what();
+      const std::string& password = database_->Params().password;
+      if (!password.empty()) {
+        EXPECT_FALSE(Contains(e.what(), password)) << e.what();
+      }
+    }
   }
-}
-
-class BadInputTest : public LayerTest {};
+};
 
 TEST_P(BadInputTest, ConnectStringsThatCannotOpen) {
-  const std::string protocol = GetParam()->protocol;
+  const std::string protocol = B().Protocol();
   const TDBAccessClass z = TZAccess::Class();
   ExpectError([&] { z->CreateConnection("zdbc:" + protocol + "://host?UID=a;PWD=masterkey"); },
               "Incorrect connection URL: zdbc:" + protocol + "://host?UID=a");
   ExpectError([&] { z->CreateConnection("zdbc:nosuch-1.0:///x?PWD=masterkey"); },
               "Не верный zdbc протокол \"nosuch-1.0\"");
-  // A missing file is not made anew without create=true.
-  const std::string missing = dir_.File("missing.db");
-  ExpectError(
-      [&] {
-        z->CreateConnection("zdbc:" + protocol + ":///" + missing + "?UID=SYSDBA;PWD=masterkey");
-      },
-      "missing.db");
-  EXPECT_FALSE(std::filesystem::exists(missing));
+  // A missing database is not made anew without create=true.
+  const driver::ConnectParams missing = B().Params(dir_, "missing");
+  ExpectError([&] { z->CreateConnection(ZdbcUrlOf(missing)); },
+              std::filesystem::path(missing.database).filename().string());
+  if (missing.database.starts_with(dir_.path().string())) {
+    EXPECT_FALSE(std::filesystem::exists(missing.database));
+  }
 }
 
 TEST_P(BadInputTest, RejectedStatementsAndParameters) {
@@ -77,18 +81,18 @@ TEST_P(BadInputTest, DatasetsWithoutConnectionOrText) {
 // "zdbc:sqlite-3:///a.db" names a.db in the current folder: the database is what follows the
 // slash after the (empty) host.
 TEST_P(BadInputTest, ThreeSlashesOpenARelativePath) {
+  if (!B().Embedded()) GTEST_SKIP() << "a server's database is no file of this folder";
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   std::unique_ptr<TCustomConnection> relative;
-  EXPECT_NO_THROW(relative = TZAccess::Class()->CreateConnection(
-                      std::string("zdbc:") + GetParam()->protocol +
-                      ":///relative.db?UID=SYSDBA;PWD=masterkey;create=true"));
+  EXPECT_NO_THROW(
+      relative = TZAccess::Class()->CreateConnection(
+          "zdbc:" + B().Protocol() + ":///relative.db?UID=SYSDBA;PWD=masterkey;create=true"));
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "relative.db"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BadInputTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, BadInputTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

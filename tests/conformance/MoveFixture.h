@@ -1,7 +1,7 @@
-// The batch mover on real databases: a fresh SQLite or embedded Firebird file per database
-// per test, a ZeosLib cursor as the source and the destination dataset set up as the data
-// module sets it up ("select * from T where (1 = 2)", key fields given), and a TDBAMove
-// configured as a connection slot configures it.
+// The batch mover on real databases: a fresh source and destination database of the
+// backend per test, a ZeosLib cursor as the source and the destination dataset set up as
+// the data module sets it up ("select * from T where (1 = 2)", key fields given), and a
+// TDBAMove configured as a connection slot configures it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "Backend.h"
 #include "Values.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
@@ -21,54 +21,22 @@
 
 namespace tarlic::test {
 
-// What differs between the servers: the protocol and the column types of the test tables.
-struct Backend {
-  const char* name;
-  const char* protocol;
-  const char* extension;
-  const char* bigInt;
-  const char* money;  // 18 digits, 4 places
-  const char* floating;
-  const char* date;
-  const char* time;
-  const char* timestamp;
-  const char* oneByteText;  // 40 characters in a one-byte character set where there is one
-  const char* utf8Text;     // 40 characters
-  const char* textBlob;
-  const char* binaryBlob;
-  const char* boolean;
-};
-
-inline const Backend kSqlite{"SQLite",      "sqlite-3", ".db",  "BIGINT",    "NUMERIC(18,4)",
-                             "DOUBLE",      "DATE",     "TIME", "TIMESTAMP", "VARCHAR(40)",
-                             "VARCHAR(40)", "TEXT",     "BLOB", "BOOLEAN"};
-inline const Backend kFirebird{"Firebird",
-                               "firebird-3.0",
-                               ".fdb",
-                               "BIGINT",
-                               "NUMERIC(18,4)",
-                               "DOUBLE PRECISION",
-                               "DATE",
-                               "TIME",
-                               "TIMESTAMP",
-                               "VARCHAR(40) CHARACTER SET WIN1251",
-                               "VARCHAR(40) CHARACTER SET UTF8",
-                               "BLOB SUB_TYPE TEXT",
-                               "BLOB SUB_TYPE 0",
-                               "BOOLEAN"};
-
-// One database file reached through the ZeosLib access class.
+// One database of a backend, made for the test, reached through the ZeosLib access class.
 class TestDb {
  public:
-  TestDb(const ScratchDir& dir, const Backend& backend, const std::string& name)
-      : url_(std::string("zdbc:") + backend.protocol + "://" + "/" +
-             dir.File(name + backend.extension) + "?UID=SYSDBA;PWD=masterkey;create=true") {
+  TestDb() = default;
+  TestDb(const ScratchDir& dir, const Backend& backend, std::string_view name) {
+    Make(dir, backend, name);
+  }
+
+  void Make(const ScratchDir& dir, const Backend& backend, std::string_view name) {
+    database_ = backend.Create(dir, name);
     connection_ = Open();
   }
 
   // Another connection to the same database, to see what has been committed.
   std::unique_ptr<TCustomConnection> Open() const {
-    auto connection = TZAccess::Class()->CreateConnection(url_);
+    auto connection = TZAccess::Class()->CreateConnection(database_->Url());
     if (!connection) throw Error("the URL was not taken");
     return connection;
   }
@@ -125,8 +93,8 @@ class TestDb {
   }
 
  private:
-  std::string url_;
-  std::unique_ptr<TCustomConnection> connection_;
+  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<TCustomConnection> connection_;  // after database_: closes before it goes
 };
 
 // The mover's protected steps, opened up for the tests that watch them.
@@ -152,16 +120,19 @@ class ProbeMove : public TDBAMove {
   }
 };
 
-inline std::string BackendName(const ::testing::TestParamInfo<const Backend*>& info) {
-  return info.param->name;
-}
-
-// A source and a destination database of one server kind, and a mover between them.
-class MoveTest : public ::testing::TestWithParam<const Backend*> {
+// A source and a destination database of one backend, and a mover between them.
+class MoveTest : public BackendTest {
  protected:
-  MoveTest() : src_(dir_, *GetParam(), "source"), dst_(dir_, *GetParam(), "dest") {
+  MoveTest() {
     mover_.CommitCount = 100;
     mover_.UseSQL = true;
+  }
+
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (!Ready()) return;
+    src_.Make(dir_, B(), "source");
+    dst_.Make(dir_, B(), "dest");
   }
 
   // Points the mover as a BatchMove does: source query, destination table, its key.
@@ -185,7 +156,6 @@ class MoveTest : public ::testing::TestWithParam<const Backend*> {
     return {};
   }
 
-  ScratchDir dir_;
   TestDb src_;
   TestDb dst_;
   std::unique_ptr<TDataSet> source_;

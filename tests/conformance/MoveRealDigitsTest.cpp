@@ -1,16 +1,17 @@
-// A REAL of a SQLite decimal column moved into a Firebird NUMERIC keeps every digit the
-// double holds: 12345678901234.5678 is stored in SQLite as the double 12345678901234.568359375,
-// whose shortest text 12345678901234.568 lands at scale 4, where 15 digits would have made it
-// 12345678901234.6000.
+// A REAL of a SQLite decimal column moved into an exact NUMERIC of another backend keeps
+// every digit the double holds: 12345678901234.5678 is stored in SQLite as the double
+// 12345678901234.568359375, whose shortest text 12345678901234.568 lands at scale 4, where
+// 15 digits would have made it 12345678901234.6000.
 #include "MoveFixture.h"
 
 namespace tarlic::test {
 namespace {
 
-TEST(RealDigits, ARealMovesFromSqliteIntoAFirebirdNumericWithAllItsDigits) {
-  ScratchDir dir;
-  TestDb src(dir, kSqlite, "source");
-  TestDb dst(dir, kFirebird, "dest");
+class RealDigits : public BackendTest {};
+
+TEST_P(RealDigits, ARealMovesFromSqliteIntoANumericWithAllItsDigits) {
+  TestDb src(dir_, BackendNamed("Sqlite"), "source");
+  TestDb dst(dir_, B(), "dest");
   src.Exec("create table S (ID integer, N NUMERIC(18,4))");
   src.Exec(
       "insert into S values (1, 12345678901234.5678), (2, 0.1), (3, -0.0001), "
@@ -40,6 +41,15 @@ TEST(RealDigits, ARealMovesFromSqliteIntoAFirebirdNumericWithAllItsDigits) {
                               {Int(4), Dec("0.3000")},
                               {Int(5), Dec("-99999999999.9999")}}));
 }
+
+// Into every backend that keeps a NUMERIC exact (SQLite would store a REAL again).
+INSTANTIATE_TEST_SUITE_P(Backends, RealDigits, ::testing::ValuesIn([] {
+                           std::vector<const Backend*> exact;
+                           for (const Backend* b : Backends())
+                             if (b->DriverName() != "sqlite") exact.push_back(b);
+                           return exact;
+                         }()),
+                         BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

@@ -7,6 +7,8 @@ namespace {
 class BatchModeTest : public MoveTest {
  protected:
   void SetUp() override {
+    MoveTest::SetUp();
+    if (!Ready()) return;
     src_.Exec("create table S (ID integer not null primary key, NAME varchar(20))");
     dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
     src_.Insert("S", {"ID", "NAME"},
@@ -148,8 +150,7 @@ TEST_P(BatchModeTest, CompositeKeysSelectTheRow) {
   EXPECT_EQ(dst_.Scalar("select count(*) from C"), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BatchModeTest, ::testing::Values(&kSqlite, &kFirebird),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, BatchModeTest, ::testing::ValuesIn(Backends()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "MoveFixture.h"
@@ -59,18 +60,24 @@ std::string Describe(const Value& v) {
   return ::testing::PrintToString(v);
 }
 
-using Direction = std::pair<const Backend*, const Backend*>;
+// The source's backend and the destination's: every pair of backends.
+using Direction = std::tuple<const Backend*, const Backend*>;
 
 class ExactnessTest : public ::testing::TestWithParam<Direction> {
  protected:
-  ExactnessTest()
-      : src_(dir_, *GetParam().first, "source"), dst_(dir_, *GetParam().second, "dest") {}
+  void SetUp() override {
+    TARLIC_REQUIRE_BACKEND(*std::get<0>(GetParam()));
+    TARLIC_REQUIRE_BACKEND(*std::get<1>(GetParam()));
+    src_.Make(dir_, *std::get<0>(GetParam()), "source");
+    dst_.Make(dir_, *std::get<1>(GetParam()), "dest");
+  }
 
   static void CreateTable(const TestDb& db, const Backend& b) {
-    db.Exec(std::string("create table EX (ID integer not null primary key, I64 ") + b.bigInt +
-            ", N " + b.money + ", F " + b.floating + ", D " + b.date + ", TM " + b.time + ", TS " +
-            b.timestamp + ", T1 " + b.oneByteText + ", TU " + b.utf8Text + ", BT " + b.textBlob +
-            ", BB " + b.binaryBlob + ", BO " + b.boolean + ")");
+    const TypeNames& t = b.Types();
+    db.Exec("create table EX (ID integer not null primary key, I64 " + t.bigInt + ", N " + t.money +
+            ", F " + t.floating + ", D " + t.date + ", TM " + t.time + ", TS " + t.timestamp +
+            ", T1 " + t.oneByteText + ", TU " + t.text + ", BT " + t.textBlob + ", BB " +
+            t.binaryBlob + ", BO " + t.boolean + ")");
   }
 
   void Move(TBatchMode mode) {
@@ -106,8 +113,8 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
 };
 
 TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
-  CreateTable(src_, *GetParam().first);
-  CreateTable(dst_, *GetParam().second);
+  CreateTable(src_, *std::get<0>(GetParam()));
+  CreateTable(dst_, *std::get<1>(GetParam()));
   src_.Insert("EX", kColumns, Rows(0));
   Move(batAppend);
   ExpectDestination(Rows(0));
@@ -119,14 +126,12 @@ TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
 }
 
 std::string DirectionName(const ::testing::TestParamInfo<Direction>& info) {
-  return std::string(info.param.first->name) + "To" + info.param.second->name;
+  return std::get<0>(info.param)->Name() + "To" + std::get<1>(info.param)->Name();
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ExactnessTest,
-                         ::testing::Values(Direction{&kFirebird, &kFirebird},
-                                           Direction{&kSqlite, &kFirebird},
-                                           Direction{&kFirebird, &kSqlite},
-                                           Direction{&kSqlite, &kSqlite}),
+                         ::testing::Combine(::testing::ValuesIn(Backends()),
+                                            ::testing::ValuesIn(Backends())),
                          DirectionName);
 
 }  // namespace

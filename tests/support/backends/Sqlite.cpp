@@ -1,0 +1,45 @@
+// SQLite: a database file of the test's scratch folder, opened by the program's own engine.
+#include "Backend.h"
+
+namespace tarlic::test {
+namespace {
+
+class SqliteBackend : public Backend {
+ public:
+  std::string Name() const override { return "Sqlite"; }
+  std::string DriverName() const override { return "sqlite"; }
+  std::string Protocol() const override { return "sqlite-3"; }
+  // The driver does not name SQLite a server kind; its dialect follows from the protocol.
+  TServerKind Kind() const override { return skUnknown; }
+  const TypeNames& Types() const override {
+    static const TypeNames types{.smallInt = "SMALLINT",
+                                 .integer = "INTEGER",
+                                 .bigInt = "BIGINT",
+                                 .floating = "DOUBLE",
+                                 .money = "NUMERIC(18,4)",
+                                 .date = "DATE",
+                                 .time = "TIME",
+                                 .timestamp = "TIMESTAMP",
+                                 .text = "VARCHAR(40)",
+                                 .oneByteText = "VARCHAR(40)",
+                                 .textBlob = "TEXT",
+                                 .binaryBlob = "BLOB",
+                                 .boolean = "BOOLEAN"};
+    return types;
+  }
+  bool Embedded() const override { return true; }
+  bool ChecksTextLength() const override { return false; }
+  bool TellsMissingTables() const override { return false; }
+
+  driver::ConnectParams Params(const ScratchDir& dir, std::string_view name) const override {
+    driver::ConnectParams params;
+    params.protocol = Protocol();
+    params.database = dir.File(std::string(name) + ".db");
+    return params;
+  }
+};
+
+const RegisterBackend kRegistered{std::make_unique<SqliteBackend>()};
+
+}  // namespace
+}  // namespace tarlic::test
