@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dataset/Errors.h"
+#include "dataset/SqlText.h"
 #include "drivers/postgres/PostgresBatch.h"
 #include "drivers/postgres/PostgresError.h"
 #include "drivers/postgres/PostgresParamTargets.h"
@@ -157,6 +158,15 @@ int64_t PostgresStatement::executeBound() {
                                 paramFormats(), 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ThrowError(c, result.get());
+  }
+  // The server answers COMMIT of a transaction that a failure has aborted with a
+  // rollback, and no error: the work must not be reported as saved.
+  if (controlsTransaction_ && std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0) {
+    const std::string word = FirstSqlKeyword(sql_);
+    if (word == "COMMIT" || word == "END")
+      throw DatabaseError(
+          "COMMIT: the transaction was aborted by an earlier failure and has been rolled back",
+          "25P02", 0, FailureScope::Object);
   }
   return RowsAffected(result.get());
 }

@@ -97,6 +97,14 @@ TEST_F(PostgresTransactions, ACommitOfAnAbortedTransactionFails) {
   }
   EXPECT_FALSE(conn_->inTransaction());
   EXPECT_EQ(Rows("select count(*) from t"), (Table{{"0"}}));
+
+  // The same when the script commits with a statement of its own.
+  Exec("begin");
+  Exec("insert into t values (1)");
+  EXPECT_THROW(Rows("select 1 / (id - 1) from t"), DatabaseError);
+  EXPECT_THROW(Exec("commit"), DatabaseError);
+  EXPECT_FALSE(conn_->inTransaction());
+  EXPECT_EQ(Rows("select count(*) from t"), (Table{{"0"}}));
 }
 
 TEST_F(PostgresTransactions, FailuresHaveTheScopeTheirSqlStateGives) {
