@@ -1,0 +1,76 @@
+// PostgreSQL: the throwaway cluster that scripts/test.sh starts (scripts/pg-server.sh) and
+// names in TARLIC_PG_HOST, TARLIC_PG_PORT, TARLIC_PG_USER and TARLIC_PG_PASSWORD. Each test
+// database is a database of that server, named after the test's scratch folder, created
+// for the test and dropped after it.
+#include <string>
+
+#include "Backend.h"
+
+namespace tarlic::test {
+namespace {
+
+class PostgresBackend : public Backend {
+ public:
+  std::string Name() const override { return "Postgres"; }
+  std::string DriverName() const override { return "postgres"; }
+  std::string Protocol() const override { return "postgresql"; }
+  TServerKind Kind() const override { return skPostgreSQL; }
+  const TypeNames& Types() const override {
+    static const TypeNames types{.smallInt = "SMALLINT",
+                                 .integer = "INTEGER",
+                                 .bigInt = "BIGINT",
+                                 .floating = "DOUBLE PRECISION",
+                                 .money = "NUMERIC(18,4)",
+                                 .date = "DATE",
+                                 .time = "TIME",
+                                 .timestamp = "TIMESTAMP",
+                                 .text = "VARCHAR(40)",
+                                 .oneByteText = "VARCHAR(40)",
+                                 .textBlob = "TEXT",
+                                 .binaryBlob = "BYTEA",
+                                 .boolean = "BOOLEAN"};
+    return types;
+  }
+
+  std::string Unavailable() const override {
+    PgServer server;
+    if (!PgServerFromEnv(server))
+      return "TARLIC_PG_HOST is not set (scripts/test.sh starts the PostgreSQL server)";
+    return {};
+  }
+
+  driver::ConnectParams Params(const ScratchDir& dir, std::string_view name) const override {
+    PgServer server;
+    PgServerFromEnv(server);
+    driver::ConnectParams params;
+    params.protocol = Protocol();
+    params.host = server.host;
+    params.port = server.port;
+    params.database = DatabaseName(dir, name);
+    params.user = server.user;
+    params.password = server.password;
+    return params;
+  }
+
+  std::unique_ptr<TestDatabase> Create(const ScratchDir& dir,
+                                       std::string_view name) const override {
+    PgServer server;
+    PgServerFromEnv(server);
+    const std::string database = DatabaseName(dir, name);
+    CreatePgDatabase(server, database);
+    return std::make_unique<TestDatabase>(Params(dir, name),
+                                          [server, database] { DropPgDatabase(server, database); });
+  }
+
+ private:
+  // Unique on the server while the scratch folder exists, as its name
+  // ("tarlic-test-XXXXXX", letter case and all) is on this machine.
+  static std::string DatabaseName(const ScratchDir& dir, std::string_view name) {
+    return dir.path().filename().string() + "-" + std::string(name);
+  }
+};
+
+const RegisterBackend kRegistered{std::make_unique<PostgresBackend>()};
+
+}  // namespace
+}  // namespace tarlic::test
