@@ -73,7 +73,8 @@ void Session::startTransaction() {
 }
 
 void Session::commit() {
-  claim(nullptr, false);
+  // Rows still arriving are read first: the cursor stays readable, as it was opened.
+  claim(nullptr);
   const PGTransactionStatusType status = PQtransactionStatus(conn());
   if (status == PQTRANS_IDLE) return;
   // The server answers COMMIT of a transaction that a failure has aborted by rolling it
@@ -103,7 +104,8 @@ void Session::commit() {
 }
 
 void Session::rollback() {
-  claim(nullptr, false);
+  // Rows still arriving are read first: the cursor stays readable, as it was opened.
+  claim(nullptr);
   if (PQtransactionStatus(conn()) == PQTRANS_IDLE) return;
   exec("ROLLBACK", "ROLLBACK");
   explicit_ = false;

@@ -157,6 +157,15 @@ TEST_F(PostgresTransactions, ACursorStaysReadableWhileTheConnectionRunsOtherStat
     ++count;
   }
   EXPECT_EQ(count, 5000);
+  // Nor does a commit cut it short: every row still arrives.
+  conn_->startTransaction();
+  select->execute({});
+  ASSERT_TRUE(select->fetch(row));
+  conn_->commit();
+  count = 1;
+  while (select->fetch(row)) ++count;
+  EXPECT_EQ(count, 5001);
+
   // A cursor closed early leaves the connection usable.
   select->execute({});
   ASSERT_TRUE(select->fetch(row));
