@@ -93,15 +93,15 @@ struct BatchEnded {};
 class Batch {
  public:
   Batch(PostgresStatement& statement, const ParamRows& rows, std::vector<BatchOutcome>& outcomes)
-      : st_(statement), rows_(rows), out_(outcomes), conn_(statement.session().conn()) {}
+      : st_(statement),
+        rows_(rows),
+        out_(outcomes),
+        conn_(statement.session().conn()),
+        guard_(statement.session().guardCommands() ? kInTransaction : kAutocommit) {}
 
   void run();
 
  private:
-  const Guard& guard() const {
-    return st_.session().guardCommands() ? kInTransaction : kAutocommit;
-  }
-
   // Records `error` as row i's outcome; one wider than the row ends the batch after it.
   void fail(size_t i, std::exception_ptr error) {
     Record(out_[i], error);
@@ -125,9 +125,17 @@ class Batch {
     if (!Succeeded(result.get())) endWith(i, FailureOf(conn_, result.get()));
   }
 
+  // Undoes a refused COPY now, when no later command could carry the undo.
+  void flushUndo(size_t i) {
+    if (!pendingUndo_) return;
+    pendingUndo_ = false;
+    command(guard_.undo, i);
+  }
+
   // One row through the statement's own execute (under a savepoint of its own inside a
   // transaction): its outcome exactly as a separate execute gives it.
   void executeOne(size_t i) {
+    flushUndo(i);
     try {
       RecordSuccess(out_[i], st_.execute(rows_.row(i)));
     } catch (const DatabaseError&) {
@@ -137,7 +145,7 @@ class Batch {
     }
   }
 
-  bool copyFitsTable(const std::string& table);
+  bool copyFitsTable(const std::string& table, BatchPlan& plan);
   void runCopy();
   void copyRun(size_t first, size_t last);
   bool copyOnce(size_t first, size_t last, long& failedRow);
@@ -149,10 +157,13 @@ class Batch {
   const ParamRows& rows_;
   std::vector<BatchOutcome>& out_;
   PGconn* conn_;
+  // Decided once: inside the caller's transaction, or a transaction of the batch's own.
+  const Guard& guard_;
   size_t last_ = 0;  // rows with an outcome
 
-  const std::string* copyCommand_ = nullptr;
-  std::string copySql_;       // the guard's opening command, then the COPY
+  const BatchPlan* plan_ = nullptr;
+  std::string copySql_;       // the COPY with the guard's commands around it
+  bool pendingUndo_ = false;  // a refused COPY is still to be undone
   CopyRows copy_;             // the encoded rows of the current run
   size_t copyBase_ = 0;       // batch index of copy_'s first row
   bool copyRefused_ = false;  // a COPY failed before any row: not again for this statement
@@ -163,13 +174,16 @@ class Batch {
 // them), without row security (COPY refuses it), without an identity column that refuses
 // given values (COPY writes them), and without triggers that would see the rows together
 // where the inserts show them one by one (statement triggers on insert, transition tables).
-bool Batch::copyFitsTable(const std::string& table) {
+// A row trigger before insert may keep rows out: then the count of a COPY is checked
+// before the run is kept.
+bool Batch::copyFitsTable(const std::string& table, BatchPlan& plan) {
   static constexpr const char* kSql =
       "select c.relkind in ('r', 'p') and not c.relhasrules and not c.relrowsecurity"
       " and not exists (select 1 from pg_attribute a where a.attrelid = c.oid"
       " and a.attnum > 0 and not a.attisdropped and a.attidentity = 'a')"
       " and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid"
-      " and ((g.tgtype & 1) = 0 and (g.tgtype & 4) <> 0 or g.tgnewtable is not null))"
+      " and ((g.tgtype & 1) = 0 and (g.tgtype & 4) <> 0 or g.tgnewtable is not null)),"
+      " exists (select 1 from pg_trigger g where g.tgrelid = c.oid and (g.tgtype & 7) = 7)"
       " from pg_class c where c.oid = to_regclass($1)";
   const char* values[1] = {table.c_str()};
   ResultHandle result;
@@ -180,7 +194,10 @@ bool Batch::copyFitsTable(const std::string& table) {
   } catch (const DatabaseError&) {
     return false;  // the rows then show what is wrong, one by one
   }
-  return PQntuples(result.get()) == 1 && std::strcmp(PQgetvalue(result.get(), 0, 0), "t") == 0;
+  if (PQntuples(result.get()) != 1 || std::strcmp(PQgetvalue(result.get(), 0, 0), "t") != 0)
+    return false;
+  plan.countCopies = std::strcmp(PQgetvalue(result.get(), 0, 1), "t") == 0;
+  return true;
 }
 
 void Batch::run() {
@@ -196,15 +213,19 @@ void Batch::run() {
       std::string copy = CopyCommandForInsert(st_.sqlText(), &table);
       bool loads = !copy.empty();
       for (const ParamSlot& slot : st_.paramSlots()) loads = loads && CopyRows::Loads(slot.type);
-      if (loads && copyFitsTable(table)) plan.copyCommand = std::move(copy);
+      if (loads && copyFitsTable(table, plan)) plan.copyCommand = std::move(copy);
     }
     if (!plan.copyCommand.empty() && count > 1) {
-      copyCommand_ = &plan.copyCommand;
+      plan_ = &plan;
       runCopy();
     } else {
       runPipeline(0, count);
     }
+    flushUndo(count - 1);
   } catch (const BatchEnded&) {
+    // The connection's state is not known there: what a refused COPY left is undone if it
+    // can be.
+    if (pendingUndo_ && PQstatus(conn_) == CONNECTION_OK) ResultHandle(PQexec(conn_, guard_.undo));
   }
   out_.resize(last_);
   if (copyRefused_) plan.copyCommand.clear();
@@ -253,12 +274,14 @@ void Batch::copyRun(size_t first, size_t last) {
     // Nothing of [at, end) stayed.
     if (failed < 0 || static_cast<size_t>(failed) >= end - at) {
       // The server named no row (or the count did not match): each row shows for itself.
+      flushUndo(at);
       runPipeline(at, end);
       at = end;
       continue;
     }
     const size_t refused = at + static_cast<size_t>(failed);
-    // The rows before it landed once; they land again, then the refused row runs alone.
+    // The rows before it landed once; they land again (the undo goes out with them), then
+    // the refused row runs alone.
     if (refused > at) copyRun(at, refused);
     executeOne(refused);
     at = refused + 1;
@@ -267,16 +290,29 @@ void Batch::copyRun(size_t first, size_t last) {
 }
 
 bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
-  const Guard& g = guard();
-  copySql_.assign(g.open);
+  failedRow = -1;
+  // One query: the undo of a refused COPY before, the guard's end after when the count
+  // needs no check, so that a run costs two round trips (the COPY's start, its rows).
+  const bool closeAfter = !plan_->countCopies;
+  copySql_.clear();
+  if (pendingUndo_) {
+    copySql_ += guard_.undo;
+    copySql_ += "; ";
+    pendingUndo_ = false;
+  }
+  copySql_ += guard_.open;
   copySql_ += "; ";
-  copySql_ += *copyCommand_;
+  copySql_ += plan_->copyCommand;
+  if (closeAfter) {
+    copySql_ += "; ";
+    copySql_ += guard_.close;
+  }
   ResultHandle start(PQexec(conn_, copySql_.c_str()));
   if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
     if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, start.get()));
     // The COPY itself was refused (a right, a column): the rows go one by one, which
     // shows the failure where the inserts meet it.
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || &g == &kInTransaction) command(g.undo, first);
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(guard_.undo, first);
     copyRefused_ = true;
     return false;
   }
@@ -288,21 +324,35 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
   if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
     endWith(first, FailureOf(conn_, nullptr));
   ResultHandle result(PQgetResult(conn_));
+  ResultHandle closed;
+  if (closeAfter && Succeeded(result.get())) closed.reset(PQgetResult(conn_));
   while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
   if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, result.get()));
 
-  if (Succeeded(result.get()) && RowsAffected(result.get()) == static_cast<int64_t>(last - first)) {
-    ResultHandle closed(PQexec(conn_, g.close));
-    if (Succeeded(closed.get())) return true;
-    // A deferred constraint refused the commit of the run, and with it the whole run.
-    if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, closed.get()));
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(g.undo, first);
-    failedRow = -1;
+  if (!Succeeded(result.get())) {
+    // Refused: undone with the next command.
+    failedRow = CopyFailedRow(result.get());
+    pendingUndo_ = true;
     return false;
   }
-  // Refused, or a trigger kept rows out so that the count does not say which landed.
-  failedRow = Succeeded(result.get()) ? -1 : CopyFailedRow(result.get());
-  command(g.undo, first);
+  const int64_t copied = RowsAffected(result.get());
+  if (copied != static_cast<int64_t>(last - first)) {
+    // Ended already when nothing was to keep rows out: the rows must not run twice.
+    if (closeAfter)
+      endWith(first, std::make_exception_ptr(
+                         DatabaseError("PostgreSQL: COPY wrote " + std::to_string(copied) +
+                                           " rows of " + std::to_string(last - first),
+                                       {}, 0, FailureScope::Object)));
+    // A trigger kept rows out, so the count does not say which landed: undone, and each
+    // row shows for itself.
+    pendingUndo_ = true;
+    return false;
+  }
+  if (!closeAfter) closed.reset(PQexec(conn_, guard_.close));
+  if (Succeeded(closed.get())) return true;
+  // A deferred constraint refused the commit of the run, and with it the whole run.
+  if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, closed.get()));
+  pendingUndo_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   return false;
 }
 
@@ -315,8 +365,9 @@ void Batch::runPipeline(size_t first, size_t last) {
 }
 
 void Batch::pipelineChunk(size_t first, size_t last) {
+  flushUndo(first);
   while (first < last) {
-    const Guard& g = guard();
+    const Guard& g = guard_;
     if (PQenterPipelineMode(conn_) != 1) endWith(first, FailureOf(conn_, nullptr));
     sent_.assign(last - first, 0);
     bool queued = PQsendQueryParams(conn_, g.open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;

@@ -18,6 +18,7 @@ class PostgresStatement;
 struct BatchPlan {
   std::string preparedName;  // the preparation this plan was made for
   std::string copyCommand;   // how its rows are appended; empty: through the pipeline
+  bool countCopies = false;  // a trigger may keep rows out: a COPY's count is checked
 };
 
 // Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes

@@ -113,6 +113,23 @@ TEST_F(PostgresBatch, PlainInsertsTravelByCopyWhereCopyDoesWhatTheInsertsDo) {
   EXPECT_EQ(via(kCopyInsert), (Via{{"insert"}}));
 }
 
+TEST_F(PostgresBatch, RowsATriggerKeepsOutCountAsNotWritten) {
+  // Odd keys are dropped silently: those inserts affect no row.
+  Exec(
+      "create function evens() returns trigger language plpgsql as $$ begin"
+      " if new.id % 2 = 1 then return null; end if; return new; end $$");
+  Exec("create trigger evens before insert on t for each row execute function evens()");
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+    Exec("delete from t");
+    if (inTransaction) conn_->startTransaction();
+    const auto outcomes = Run(kCopyInsert, KeyRows({2, 3, 4, 5, 17}), 2);
+    if (inTransaction) conn_->commit();
+    EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "0", "1", "0", "0"}));
+    EXPECT_EQ(Table(), (std::vector<std::vector<std::string>>{{"2", "row 2"}, {"4", "row 4"}}));
+  }
+}
+
 TEST_F(PostgresBatch, ARefusedRowFailsAloneWhereverItStands) {
   struct Case {
     const char* where;
@@ -268,7 +285,9 @@ TEST_F(PostgresBatch, EveryValueLandsExactlyThroughCopy) {
        ts("0001-01-01 00:00:00"), ts("9999-12-31 23:59:59.5"), Text("ten chars!"), Text(" "),
        Text("abc"), Text("plain"), Text("A0EEBC999C0B4EF8BB6D6BB9BD380A11"), Text("[]"),
        Text("[1, \"x\"]")});
-  add({Int(4), Int(0), Int(0), dec("0"), dec("0.00"), Int(0), Int(0), no, day, noon,
+  Value sum;
+  sum.setDouble(0.1 + 0.2);  // a double is rounded to the column's scale as the server rounds
+  add({Int(4), Int(0), Int(0), dec("0"), sum, Int(0), Int(0), no, day, noon,
        ts("2000-01-01 00:00:00"), ts("1999-12-31 23:59:59.000001"), Text("x"), Text("y"), Text("z"),
        bytes, Text("{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11}"), Text("1"), Text("2")});
 
@@ -301,6 +320,7 @@ TEST_F(PostgresBatch, EveryValueLandsExactlyThroughCopy) {
   EXPECT_EQ(copied[2][3], "-0.00000000000000000000000000000000000001");
   EXPECT_EQ(copied[0][10], "2024-02-29 23:59:59.999999");
   EXPECT_EQ(copied[0][15], "0001ff5c78");
+  EXPECT_EQ(copied[3][4], "0.3000");
 }
 
 }  // namespace
