@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# PostgreSQL move benchmark: tarlic against Debian's pgloader, side by side in one run, on the
+# same N rows (integer key, varchar(40), numeric(18,4), timestamp, nullable varchar(200)) and
+# the same throwaway server (scripts/pg-server.sh). Measures
+#   - pgloader loading the SQLite file into an existing table (it creates, drops, truncates
+#     and indexes nothing, so both load into the same table definition);
+#   - tarlic SQLite->PostgreSQL batAppend;
+#   - batAppendUpdate into a table that already holds the even keys;
+#   - batAppend into a table whose CHECK constraint refuses 1% of the rows;
+#   - peak memory of both at N/10 and N rows;
+#   - Firebird->PostgreSQL and PostgreSQL->Firebird batAppend (Firebird as embedded files);
+# and prints rows/s, the ratios to pgloader and whether the targets hold.
+#
+#   bench/pg_bench.sh [--port PORT] [rows] [build folder]
+#                     (defaults: the first free port from 55434, 1000000, build-release)
+#
+# Build first, in Release:
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARLIC_TESTS=OFF
+#   cmake --build build-release --target tarlic
+# pgloader is installed with apt-get when missing (it serves this benchmark only).
+set -euo pipefail
+
+pg_port=55434
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) pg_port="${2:?--port needs a number}"; shift 2 ;;
+    *) break ;;
+  esac
+done
+rows="${1:-1000000}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${2:-$root/build-release}"
+tarlic="$(realpath -m "$build/tarlic")"
+[ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
+command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+if ! command -v pgloader > /dev/null; then
+  echo "installing pgloader"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq pgloader > /dev/null
+fi
+
+commit=10000
+small=$((rows / 10))
+refused=$((rows / 100))
+
+source "$root/bench/bench_common.sh"
+enter_work_dir tarlic-pg-bench
+# The cluster's own folder sits beside the work folder: the work folder is closed to the
+# cluster's owner, an unprivileged user when the benchmark runs as root.
+source "$root/scripts/pg-server.sh"
+trap 'pg_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+pg_server_start "$work-server" "$pg_port" > /dev/null
+# The server's owner reaches it over TCP with the password in PGPASSWORD: on no command line.
+export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
+echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
+
+psql_do() {  # database sql
+  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
+    -U "$PG_SERVER_USER" -d "$1" -c "$2"
+}
+psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
+pg_tarlic_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
+
+pg_ddl="create table bench (id integer not null primary key, name varchar(40),
+  amount numeric(18,4), stamp timestamp, note varchar(200))"
+# A fresh destination table; "half" fills the even keys under another name, "check" adds a
+# constraint that refuses every row whose key ends in 50 (1% of them).
+make_pg() {  # [half|check]
+  psql_do bench "drop table if exists bench" > /dev/null
+  case "${1:-}" in
+    check) psql_do bench "${pg_ddl%)}, constraint one_in_a_hundred check (id % 100 <> 50))" ;;
+    *) psql_do bench "$pg_ddl" ;;
+  esac
+  if [ "${1:-}" = half ]; then
+    psql_do bench "insert into bench (id, name) select i, 'old' from generate_series(0, $rows - 1, 2) i"
+  fi
+  psql_do bench "vacuum analyze bench" > /dev/null
+}
+pg_count() {  # condition
+  psql_do bench "select count(*) from bench ${1:-}"
+}
+
+echo "preparing sources of $rows and $small rows"
+make_sqlite() {  # file rows
+  sqlite3 "$1" <<SQL
+$ddl;
+insert into BENCH
+  with recursive n(i) as (select 0 union all select i + 1 from n where i < $2 - 1)
+  select i, 'name-' || i, i * 12345 / 10000.0,
+         datetime('2024-01-01', '+' || i || ' seconds'),
+         case when i % 3 = 0 then null else 'a note of moderate length for row number ' || i end
+  from n;
+SQL
+}
+make_sqlite src.db "$rows"
+make_sqlite small.db "$small"
+make_fb_source "$work/src.fdb"
+
+# Wall seconds and peak resident megabytes of the last timed run (time.txt).
+wall_of() {
+  awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.txt
+}
+rss_of() {
+  awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' time.txt
+}
+
+declare -A rate mem
+# Prints a result line and keeps the rate and peak memory under the key.
+report() {  # key label rows landed counts
+  local wall rss
+  wall="$(wall_of)"
+  rss="$(rss_of)"
+  rate[$1]="$(awk -v n="$3" -v w="$wall" 'BEGIN { printf "%.0f", n / w }')"
+  mem[$1]="$rss"
+  local ratio="-"
+  [ -n "${rate[pgloader]:-}" ] && ratio="$(awk -v a="${rate[$1]}" -v b="${rate[pgloader]}" 'BEGIN { printf "%.2f", a / b }')"
+  printf "%-50s %8d %7.2f %9d %6s %8s %9d  %s\n" "$2" "$3" "$wall" "${rate[$1]}" "$ratio" "$rss" "$4" "$5"
+}
+
+# pgloader loads a SQLite file into the existing table: no drop, no create, no truncate, no
+# index build, no sequence reset; its defaults otherwise.
+pgloader_load() {  # key label file rows
+  make_pg
+  cat > load.pgl <<LOAD
+load database
+  from sqlite://$work/$3
+  into postgresql://$PG_SERVER_USER:$PG_SERVER_PASSWORD@$PG_SERVER_HOST:$PG_SERVER_PORT/bench
+  with include no drop, create no tables, create no indexes, reset no sequences, no truncate;
+LOAD
+  chmod 600 load.pgl
+  /usr/bin/time -v -o time.txt pgloader --no-ssl-cert-verification load.pgl > pgloader.log 2>&1 || {
+    cat pgloader.log >&2
+    echo "pgloader failed: $2" >&2
+    exit 1
+  }
+  local landed
+  landed="$(pg_count)"
+  [ "$landed" -eq "$4" ] || { cat pgloader.log >&2; echo "pgloader landed $landed rows of $4" >&2; exit 1; }
+  report "$1" "$2" "$4" "$landed" ""
+}
+
+# One tarlic move; the destination is prepared by the caller.
+tarlic_move() {  # key label source-url dest-url table mode rows expected-landed landed-command
+  local key="$1" label="$2" src="$3" dst="$4" table="$5" mode="$6" n="$7" expect="$8" count="$9"
+  cat > move.tls <<EOF
+Connect1 "$src";
+Connect2 "$dst";
+CommitCount $commit;
+Select1 "select * from $table";
+BatchMove1 $table "" $mode off off;
+EOF
+  chmod 600 move.tls
+  local code=0
+  /usr/bin/time -v -o time.txt "$tarlic" move.tls move.log > /dev/null || code=$?
+  if [ "$code" -ne 0 ] && [ "$code" -ne 2 ]; then
+    cat move.log >&2
+    echo "the move failed: $label" >&2
+    exit 1
+  fi
+  local counts landed
+  counts="$(awk '/^(AppendCount|UpdateCount|ProblemCount)/ {printf "%s%s ", substr($1, 1, 1), $3}' move.log)"
+  landed="$($count)"
+  [ "$landed" -eq "$expect" ] || { echo "$label: $landed rows landed, $expect expected ($counts)" >&2; exit 1; }
+  report "$key" "$label" "$n" "$landed" "$counts"
+}
+
+fb_landed() {
+  echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$work/dst.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
+}
+
+sqlite_url="zdbc:sqlite-3:///$work/src.db"
+small_url="zdbc:sqlite-3:///$work/small.db"
+echo
+printf "%-50s %8s %7s %9s %6s %8s %9s  %s\n" "load" "rows" "wall s" "rows/s" "/pgl" "peak MB" "landed" "counts"
+pgloader_load pgloader "pgloader SQLite->PostgreSQL" src.db "$rows"
+pgloader_load pgloader_small "pgloader SQLite->PostgreSQL 1/10" small.db "$small"
+make_pg
+tarlic_move append "SQLite->PostgreSQL batAppend" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
+  "$rows" "$rows" pg_count
+make_pg
+tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "$small_url" "$pg_tarlic_url" bench \
+  batAppend "$small" "$small" pg_count
+make_pg half
+tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "$sqlite_url" \
+  "$pg_tarlic_url" bench batAppendUpdate "$rows" "$rows" pg_count
+make_pg check
+tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "$sqlite_url" "$pg_tarlic_url" \
+  bench batAppend "$rows" $((rows - refused)) pg_count
+make_pg
+tarlic_move from_fb "Firebird->PostgreSQL batAppend" "$(fb_url "$work/src.fdb")" "$pg_tarlic_url" \
+  bench batAppend "$rows" "$rows" pg_count
+# The table now holds the N rows: it is the source of the last move.
+make_fb "$work/dst.fdb"
+tarlic_move to_fb "PostgreSQL->Firebird batAppend" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
+  bench batAppend "$rows" "$rows" fb_landed
+
+# A target line: the measured ratio against the wanted one.
+goal() {  # text measured wanted [at-most]
+  local verdict
+  if [ "${4:-}" = at-most ]; then
+    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m <= w) ? "met" : "NOT met" }')"
+    printf "%-62s %7.2f  (at most %s)  %s\n" "$1" "$2" "$3" "$verdict"
+  else
+    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m >= w) ? "met" : "NOT met" }')"
+    printf "%-62s %7.2f  (at least %s)  %s\n" "$1" "$2" "$3" "$verdict"
+  fi
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+echo
+echo "targets (CommitCount $commit; pgloader with its defaults):"
+goal "batAppend rate / pgloader rate" "$(ratio "${rate[append]}" "${rate[pgloader]}")" 2.5
+goal "batAppendUpdate (half present) rate / pgloader rate" \
+  "$(ratio "${rate[update]}" "${rate[pgloader]}")" 1.2
+goal "batAppend with 1% refused rate / pgloader rate" \
+  "$(ratio "${rate[refused]}" "${rate[pgloader]}")" 1.5
+goal "tarlic peak memory / pgloader peak memory ($rows rows)" \
+  "$(ratio "${mem[append]}" "${mem[pgloader]}")" 0.2 at-most
+goal "tarlic peak memory, $rows rows / $small rows (flat)" \
+  "$(ratio "${mem[append]}" "${mem[append_small]}")" 1.25 at-most
+echo "pgloader peak memory, $rows rows / $small rows: $(ratio "${mem[pgloader]}" "${mem[pgloader_small]}")"
+echo
+echo "/pgl: rows/s divided by pgloader's rows/s on the same $rows rows; wall time includes start-up."
+echo "counts: A appended, U updated, P problems, from the move report; landed: rows in the table after."
