@@ -10,21 +10,21 @@ namespace {
 class BadInput : public E2ETest {
  protected:
   void SetUp() override {
-    auto source = Open(DbKind::Sqlite, "src.db", true);
+    auto source = Open(Sqlite(), "src", true);
     source->Exec("create table SRC (ID integer primary key, NAME varchar(40), QTY bigint)");
     source->Exec("insert into SRC values (1, 'fits', 10)");
     source->Exec("insert into SRC values (2, 'a name far too long for ten', 20)");
     source->Exec("insert into SRC values (3, 'fits too', 12345678901)");
     source->Exec("insert into SRC values (4, 'last', 40)");
-    auto dest = Open(DbKind::Firebird, "dst.fdb", true);
+    auto dest = Open(Firebird(), "dst", true);
     dest->Exec("create table DST (ID integer not null primary key, NAME varchar(10), QTY integer)");
   }
   std::string Connects() const {
-    return "Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-           Url(DbKind::Firebird, "dst.fdb") + "\";\nSelect1 \"select * from SRC order by ID\";\n";
+    return "Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Firebird(), "dst") +
+           "\";\nSelect1 \"select * from SRC order by ID\";\n";
   }
   std::vector<Row> DestRows() {
-    return Open(DbKind::Firebird, "dst.fdb")->Query("select ID, NAME, QTY from DST order by ID");
+    return Open(Firebird(), "dst")->Query("select ID, NAME, QTY from DST order by ID");
   }
 };
 
@@ -84,18 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BadInput, RejectedSourceQueryStopsTheScript) {
-  const RunResult run = Run("Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-                            Url(DbKind::Firebird, "dst.fdb") +
-                            "\";\nSelect1 \"select * from NO_SUCH_SOURCE\";\n"
-                            "BatchMove1 DST \"\" batAppend;\n");
+  const RunResult run =
+      Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Firebird(), "dst") +
+          "\";\nSelect1 \"select * from NO_SUCH_SOURCE\";\n"
+          "BatchMove1 DST \"\" batAppend;\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
   EXPECT_NE(run.log.find("no such table: NO_SUCH_SOURCE"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("AppendCount"), std::string::npos) << "the move never ran";
 }
 
 TEST_F(BadInput, MoveIntoAConnectionThatFailedToOpen) {
-  const RunResult run = Run("BreakOnError off;\nConnect1 \"" + Url(DbKind::Sqlite, "src.db") +
-                            "\";\nConnect2 \"" + Url(DbKind::Sqlite, "missing.db") +
+  const RunResult run = Run("BreakOnError off;\nConnect1 \"" + Url(Sqlite(), "src") +
+                            "\";\nConnect2 \"" + Url(Sqlite(), "missing") +
                             "\";\nSelect1 \"select * from SRC\";\n"
                             "BatchMove1 DST \"\" batAppend;\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
@@ -107,7 +107,7 @@ TEST_F(BadInput, MoveIntoAConnectionThatFailedToOpen) {
 
 TEST_F(BadInput, MoveWithoutAnyDestinationConnection) {
   const RunResult run =
-      Run("Connect1 \"" + Url(DbKind::Sqlite, "src.db") +
+      Run("Connect1 \"" + Url(Sqlite(), "src") +
           "\";\nSelect1 \"select * from SRC\";\nBatchMove1 DST \"\" batAppend;\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
   EXPECT_NE(run.log.find("Неверный номер подключения \"2\""), std::string::npos) << run.log;
@@ -118,7 +118,7 @@ TEST_F(BadInput, MoveWithoutAnyDestinationConnection) {
 class LostConnection : public E2ETest {
  protected:
   void SetUp() override {
-    auto db = Open(DbKind::Firebird, "one.fdb", true);
+    auto db = Open(Firebird(), "one", true);
     db->Exec("create table SRC (ID integer not null primary key, NAME varchar(20))");
     db->Exec("create table DST (ID integer not null primary key, NAME varchar(20))");
     db->Connection().startTransaction();
@@ -127,16 +127,16 @@ class LostConnection : public E2ETest {
     db->Connection().commit();
   }
   std::string Script(const std::string& select) const {
-    const std::string url = Url(DbKind::Firebird, "one.fdb");
+    const std::string url = Url(Firebird(), "one");
     return "Connect1 \"" + url + "\";\nConnect2 \"" + url + "\";\nSelect1 \"" + select +
            "\";\nBatchMove1 DST \"\" batAppend;\n";
   }
-  int64_t DestCount() { return Open(DbKind::Firebird, "one.fdb")->Count("DST"); }
+  int64_t DestCount() { return Open(Firebird(), "one")->Count("DST"); }
 };
 
 TEST_F(LostConnection, SourceLostMidMove) {
   // The destination's trigger ends every other attachment (the source's) at row 250.
-  Open(DbKind::Firebird, "one.fdb")
+  Open(Firebird(), "one")
       ->Exec(
           "create trigger DST_KILL for DST after insert as begin "
           "if (new.ID = 250) then delete from MON$ATTACHMENTS "
@@ -155,7 +155,7 @@ TEST_F(LostConnection, SourceLostMidMove) {
 TEST_F(LostConnection, DestinationLostMidMove) {
   // The source is a procedure that ends every other attachment (the destination's) when it
   // produces row 150: rows 1-100 were committed, 101-149 were in the open transaction.
-  Open(DbKind::Firebird, "one.fdb")
+  Open(Firebird(), "one")
       ->Exec(
           "create procedure GEN returns (ID integer, NAME varchar(20)) as begin "
           "for select ID, NAME from SRC order by ID into :ID, :NAME do begin "

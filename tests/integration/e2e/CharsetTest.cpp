@@ -17,35 +17,28 @@ const std::vector<Row>& CyrillicRows() {
   return rows;
 }
 
-std::string Ddl(DbKind kind, const std::string& table) {
-  if (kind == DbKind::Sqlite)
+std::string Ddl(const Backend& backend, const std::string& table) {
+  if (&backend == &Sqlite())
     return "create table " + table + " (ID integer, U text, W text, N text)";
   return "create table " + table +
          " (ID integer not null primary key, U varchar(20) character set UTF8,"
          " W varchar(20) character set WIN1251, N varchar(40) character set NONE)";
 }
 
-struct Direction {
-  DbKind source;
-  DbKind dest;
-};
-
-class CyrillicMove : public E2ETest, public ::testing::WithParamInterface<Direction> {
+// Between SQLite and Firebird embedded; only Firebird connections take a codepage.
+class CyrillicMove : public BackendPairE2ETest {
  protected:
-  std::string Win1251Url(DbKind kind, const std::string& name) const {
-    const std::string url = Url(kind, name);
-    return kind == DbKind::Firebird ? url + ";codepage=win1251" : url;
+  std::string Win1251Url(const Backend& backend, const std::string& name) const {
+    const std::string url = Url(backend, name);
+    return &backend == &Firebird() ? url + ";codepage=win1251" : url;
   }
 };
 
-std::string FileName(DbKind kind, const char* stem) {
-  return std::string(stem) + (kind == DbKind::Sqlite ? ".db" : ".fdb");
-}
-
 TEST_P(CyrillicMove, ArrivesByteExactThroughWin1251Connections) {
-  const auto [sourceKind, destKind] = GetParam();
-  const std::string src = FileName(sourceKind, "src");
-  const std::string dst = FileName(destKind, "dst");
+  const Backend& sourceKind = Source();
+  const Backend& destKind = Dest();
+  const std::string src = "src";
+  const std::string dst = "dst";
   {
     auto source = Open(sourceKind, src, true);
     source->Exec(Ddl(sourceKind, "SRC"));
@@ -62,7 +55,7 @@ TEST_P(CyrillicMove, ArrivesByteExactThroughWin1251Connections) {
   // Read back through a UTF8 connection: the bytes the database holds, as UTF-8.
   auto dest = Open(destKind, dst);
   EXPECT_EQ(dest->Query("select ID, U, W, N from DST order by ID"), CyrillicRows());
-  if (destKind == DbKind::Firebird) {
+  if (&destKind == &Firebird()) {
     EXPECT_EQ(dest->Query("select cast(W as varchar(20) character set OCTETS), "
                           "cast(N as varchar(40) character set OCTETS) from DST where ID = 1"),
               (std::vector<Row>{{Bin("\xCF\xF0\xE8\xE2\xE5\xF2"), Bin("Привет")}}));
@@ -70,40 +63,37 @@ TEST_P(CyrillicMove, ArrivesByteExactThroughWin1251Connections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, CyrillicMove,
-                         ::testing::Values(Direction{DbKind::Sqlite, DbKind::Firebird},
-                                           Direction{DbKind::Firebird, DbKind::Sqlite},
-                                           Direction{DbKind::Firebird, DbKind::Firebird}),
-                         [](const ::testing::TestParamInfo<Direction>& info) {
-                           return std::string(DbKindName(info.param.source)) + "To" +
-                                  DbKindName(info.param.dest);
-                         });
+                         ::testing::Values(BackendPair{&Sqlite(), &Firebird()},
+                                           BackendPair{&Firebird(), &Sqlite()},
+                                           BackendPair{&Firebird(), &Firebird()}),
+                         BackendPairName);
 
 // An emoji cannot cross a WIN1251 connection, nor live in a WIN1251 column: each such row
 // is a problem with the reason in the log, the others land, exit 2.
 TEST_F(E2ETest, CharacterACharacterSetCannotHoldIsAProblemRow) {
   const std::string emoji = "\xF0\x9F\x98\x80";
   {
-    auto source = Open(DbKind::Sqlite, "src.db", true);
-    source->Exec(Ddl(DbKind::Sqlite, "SRC"));
+    auto source = Open(Sqlite(), "src", true);
+    source->Exec(Ddl(Sqlite(), "SRC"));
     source->Exec("insert into SRC values (?,?,?,?)",
                  {Int(1), Text("Привет"), Text("Привет"), Null()});
     source->Exec("insert into SRC values (?,?,?,?)", {Int(2), Text("a " + emoji), Null(), Null()});
     source->Exec("insert into SRC values (?,?,?,?)", {Int(3), Null(), Text("b " + emoji), Null()});
-    for (const char* name : {"win.fdb", "utf.fdb"}) {
-      auto dest = Open(DbKind::Firebird, name, true);
-      dest->Exec(Ddl(DbKind::Firebird, "DST"));
+    for (const char* name : {"win", "utf"}) {
+      auto dest = Open(Firebird(), name, true);
+      dest->Exec(Ddl(Firebird(), "DST"));
     }
   }
-  const RunResult run = Run("Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\n" +
-                            "Connect2 \"" + Url(DbKind::Firebird, "win.fdb") +
-                            ";codepage=win1251\";\n"
-                            "Select1 \"select * from SRC order by ID\";\n"
-                            "BatchMove1 DST \"\" batAppend off off;\n"
-                            "Connect2 \"" +
-                            Url(DbKind::Firebird, "utf.fdb") +
-                            "\";\n"
-                            "Select1 \"select * from SRC order by ID\";\n"
-                            "BatchMove1 DST \"\" batAppend off off;\n");
+  const RunResult run =
+      Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\n" + "Connect2 \"" + Url(Firebird(), "win") +
+          ";codepage=win1251\";\n"
+          "Select1 \"select * from SRC order by ID\";\n"
+          "BatchMove1 DST \"\" batAppend off off;\n"
+          "Connect2 \"" +
+          Url(Firebird(), "utf") +
+          "\";\n"
+          "Select1 \"select * from SRC order by ID\";\n"
+          "BatchMove1 DST \"\" batAppend off off;\n");
   EXPECT_EQ(run.exitCode, 2) << run.log << run.out;
   // Through WIN1251 both emoji rows fail in the driver; through UTF8 only the WIN1251 column's.
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), (std::vector<std::string>{"1", "2"}));
@@ -115,10 +105,10 @@ TEST_F(E2ETest, CharacterACharacterSetCannotHoldIsAProblemRow) {
   EXPECT_NE(run.log.find("Cannot transliterate character between character sets"),
             std::string::npos)
       << run.log;
-  auto win = Open(DbKind::Firebird, "win.fdb");
+  auto win = Open(Firebird(), "win");
   EXPECT_EQ(win->Query("select ID, U, W from DST"),
             (std::vector<Row>{{Int(1), Text("Привет"), Text("Привет")}}));
-  auto utf = Open(DbKind::Firebird, "utf.fdb");
+  auto utf = Open(Firebird(), "utf");
   EXPECT_EQ(utf->Query("select ID, U, W from DST order by ID"),
             (std::vector<Row>{{Int(1), Text("Привет"), Text("Привет")},
                               {Int(2), Text("a " + emoji), Null()}}));

@@ -99,8 +99,8 @@ class Interrupt : public E2ETest {
   // A destination table with a trigger that marks the rows it sees and a foreign key, both
   // switched off by the script before the move.
   void MakeFirebirdDestination() {
-    Open(DbKind::Sqlite, "src.db", true)->Exec("create table UNUSED (X integer)");
-    auto dest = Open(DbKind::Firebird, "dst.fdb", true);
+    Open(Sqlite(), "src", true)->Exec("create table UNUSED (X integer)");
+    auto dest = Open(Firebird(), "dst", true);
     dest->Exec("create table P (ID integer not null primary key)");
     dest->Exec(
         "create table T (ID integer not null primary key, P_ID integer, NAME varchar(20), "
@@ -110,9 +110,8 @@ class Interrupt : public E2ETest {
   }
 
   std::string FirebirdScript() const {
-    return "Echo on;\nConnect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-           Url(DbKind::Firebird, "dst.fdb") +
-           "\";\nUnactivate2 T;\nConstraint2 FK_T_P off;\nCommitCount " +
+    return "Echo on;\nConnect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" +
+           Url(Firebird(), "dst") + "\";\nUnactivate2 T;\nConstraint2 FK_T_P off;\nCommitCount " +
            std::to_string(kCommitCount) + ";\n" + kEndlessSelect +
            "BatchMove1 T \"\" batAppend;\nExecute2 \"delete from T\";\n";
   }
@@ -130,7 +129,7 @@ class Interrupt : public E2ETest {
     int64_t rows = 0;
   };
   Catalog FirebirdCatalog() {
-    auto dest = Open(DbKind::Firebird, "dst.fdb");
+    auto dest = Open(Firebird(), "dst");
     Catalog c;
     const auto trigger = dest->Query(
         "select coalesce(rdb$trigger_inactive, 0) from rdb$triggers "
@@ -188,16 +187,16 @@ TEST_F(Interrupt, ASignalEndsTheMoveAtACommitAndRestoresTriggerAndKey) {
     EXPECT_EQ(catalog.rows % kCommitCount, 0) << catalog.rows;
     EXPECT_EQ(ReportedAppends(log), catalog.rows) << log;
 
-    Open(DbKind::Firebird, "dst.fdb")->Exec("delete from T");
+    Open(Firebird(), "dst")->Exec("delete from T");
   }
 }
 
 TEST_F(Interrupt, ASqliteOnlyRunEndsWithTheErrorSummaryAndAFinishedLog) {
-  Open(DbKind::Sqlite, "src.db", true)->Exec("create table UNUSED (X integer)");
-  Open(DbKind::Sqlite, "dst.db", true)
+  Open(Sqlite(), "src", true)->Exec("create table UNUSED (X integer)");
+  Open(Sqlite(), "dst", true)
       ->Exec("create table T (ID integer not null primary key, P_ID integer, NAME text)");
-  BackgroundRun run(dir_, "Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-                              Url(DbKind::Sqlite, "dst.db") + "\";\nCommitCount " +
+  BackgroundRun run(dir_, "Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" +
+                              Url(Sqlite(), "dst") + "\";\nCommitCount " +
                               std::to_string(kCommitCount) + ";\nEcho on;\n" + kEndlessSelect +
                               "BatchMove1 T \"\" batAppend;\n");
   StartMove(run);
@@ -209,7 +208,7 @@ TEST_F(Interrupt, ASqliteOnlyRunEndsWithTheErrorSummaryAndAFinishedLog) {
   EXPECT_TRUE(HasLines(lines, {"Interrupted by signal SIGTERM"})) << log;
   EXPECT_EQ(lines.back().rfind(kFinishLine, 0), 0u) << log;
 
-  const int64_t rows = Open(DbKind::Sqlite, "dst.db")->Count("T");
+  const int64_t rows = Open(Sqlite(), "dst")->Count("T");
   EXPECT_EQ(rows % kCommitCount, 0) << rows;
   EXPECT_EQ(ReportedAppends(log), rows) << log;
 }

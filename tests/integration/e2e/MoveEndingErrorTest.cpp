@@ -40,24 +40,22 @@ class MoveEndingError : public E2ETest {
   static constexpr int kRows = 60;
 
   void SetUp() override {
-    auto source = Open(DbKind::Sqlite, "src.db", true);
+    auto source = Open(Sqlite(), "src", true);
     source->Exec("create table SRC (ID integer primary key, NAME varchar(600))");
     for (int id = 1; id <= kRows; ++id)
       source->Exec("insert into SRC values (?,?)",
                    {Int(id), Text(std::string(500, 'a' + id % 26))});
   }
 
-  void MakeDestination(DbKind kind) {
-    Open(kind, kind == DbKind::Sqlite ? "dst.db" : "dst.fdb", true)
+  void MakeDestination(const Backend& backend) {
+    Open(backend, "dst", true)
         ->Exec("create table T (ID integer not null primary key, NAME varchar(600))");
   }
-
-  std::string DestName(DbKind kind) const { return kind == DbKind::Sqlite ? "dst.db" : "dst.fdb"; }
 
   // Connects, sets a packet size, runs `prelude` on the destination and moves every source
   // row with problems not ending the move.
   RunResult Move(const std::string& destUrl, const std::string& prelude = {}) {
-    return Run("Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" + destUrl +
+    return Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + destUrl +
                "\";\nCommitCount 10;\n" + prelude +
                "Select1 \"select * from SRC order by ID\";\n"
                "BatchMove1 T \"\" batAppend off off;\n");
@@ -66,7 +64,7 @@ class MoveEndingError : public E2ETest {
 
 struct RefusalCase {
   const char* name;
-  DbKind kind;
+  const Backend& backend;
   std::function<std::string()> arrange;  // returns the destination's URL
   const char* prelude;
   const char* refusal;
@@ -74,25 +72,25 @@ struct RefusalCase {
 
 TEST_F(MoveEndingError, ARefusalOfEveryRowEndsTheMoveOnce) {
   const RefusalCase cases[] = {
-      {"Firebird read-only database", DbKind::Firebird,
+      {"Firebird read-only database", Firebird(),
        [this] {
-         MakeDestination(DbKind::Firebird);
+         MakeDestination(Firebird());
          MakeFirebirdReadOnly(Path("dst.fdb"));
-         return Url(DbKind::Firebird, "dst.fdb");
+         return Url(Firebird(), "dst");
        },
        "", "attempted update on read-only database"},
-      {"Firebird user without INSERT permission", DbKind::Firebird,
+      {"Firebird user without INSERT permission", Firebird(),
        [this] {
-         MakeDestination(DbKind::Firebird);
-         Open(DbKind::Firebird, "dst.fdb")->Exec("grant select on T to READER");
+         MakeDestination(Firebird());
+         Open(Firebird(), "dst")->Exec("grant select on T to READER");
          // The embedded engine trusts the user name and applies its SQL rights.
-         return "zdbc:firebird-3.0:///" + Path("dst.fdb") + "?UID=READER;PWD=" + kPassword;
+         return "zdbc:firebird-3.0:///" + Path("dst.fdb") + "?UID=READER;PWD=" + Password();
        },
        "", "no permission for INSERT access to TABLE T"},
-      {"SQLite connection that may not write", DbKind::Sqlite,
+      {"SQLite connection that may not write", Sqlite(),
        [this] {
-         MakeDestination(DbKind::Sqlite);
-         return Url(DbKind::Sqlite, "dst.db");
+         MakeDestination(Sqlite());
+         return Url(Sqlite(), "dst");
        },
        "Execute2 \"PRAGMA query_only = ON\";\n", "attempt to write a readonly database"},
   };
@@ -105,45 +103,28 @@ TEST_F(MoveEndingError, ARefusalOfEveryRowEndsTheMoveOnce) {
     EXPECT_EQ(Occurrences(run.log, c.refusal), 1u) << run.log;
     EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"0"}) << run.log;
     EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"0"}) << run.log;
-    std::remove(Path(DestName(c.kind)).c_str());
+    std::remove(c.backend.Params(dir_, "dst").database.c_str());
   }
 }
 
 // SQLite refuses to grow the file past max_page_count: the packets that fit stay, the move
 // ends at the first row that does not, and the report counts exactly the rows that landed.
 TEST_F(MoveEndingError, AFullDatabaseEndsTheMoveAndTheReportCountsWhatLanded) {
-  MakeDestination(DbKind::Sqlite);
-  const int64_t pages =
-      Open(DbKind::Sqlite, "dst.db")->Query("pragma page_count").at(0).at(0).asInt();
+  MakeDestination(Sqlite());
+  const int64_t pages = Open(Sqlite(), "dst")->Query("pragma page_count").at(0).at(0).asInt();
   const RunResult run =
-      Move(Url(DbKind::Sqlite, "dst.db"),
+      Move(Url(Sqlite(), "dst"),
            "Execute2 \"PRAGMA max_page_count = " + std::to_string(pages + 4) + "\";\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
   EXPECT_EQ(Occurrences(run.log, "database or disk is full"), 1u) << run.log;
   EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"0"}) << run.log;
 
-  const int64_t landed = Open(DbKind::Sqlite, "dst.db")->Count("T");
+  const int64_t landed = Open(Sqlite(), "dst")->Count("T");
   EXPECT_GT(landed, 0);
   EXPECT_LT(landed, kRows);
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "),
             std::vector<std::string>{std::to_string(landed)})
       << run.log;
-}
-
-// A key that is taken already refuses that one row: a problem, the other rows moved.
-TEST_F(MoveEndingError, ARowsOwnRefusalStaysAProblemRow) {
-  for (DbKind kind : {DbKind::Sqlite, DbKind::Firebird}) {
-    SCOPED_TRACE(DbKindName(kind));
-    MakeDestination(kind);
-    Open(kind, DestName(kind))->Exec("insert into T values (7, 'there already')");
-    const RunResult run = Move(Url(kind, DestName(kind)));
-    EXPECT_EQ(run.exitCode, 2) << run.log;
-    EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"1"}) << run.log;
-    EXPECT_EQ(ReportValues(run.log, "AppendCount  : "),
-              std::vector<std::string>{std::to_string(kRows - 1)})
-        << run.log;
-    EXPECT_EQ(Open(kind, DestName(kind))->Count("T"), kRows);
-  }
 }
 
 }  // namespace

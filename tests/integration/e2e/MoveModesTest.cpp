@@ -10,13 +10,13 @@ namespace {
 class MoveModes : public E2ETest {
  protected:
   void SetUp() override {
-    auto source = Open(DbKind::Sqlite, "src.db", true);
+    auto source = Open(Sqlite(), "src", true);
     // Other column names and order than the destination: only a field map pairs them.
     source->Exec("create table SRC (SNAME varchar(20), QTY integer, SID integer)");
     for (int id = 1; id <= 8; ++id)
       source->Exec("insert into SRC values (?, ?, ?)",
                    {Text("new" + std::to_string(id)), Int(id * 100), Int(id)});
-    auto dest = Open(DbKind::Firebird, "dst.fdb", true);
+    auto dest = Open(Firebird(), "dst", true);
     dest->Exec(
         "create table T (ID integer not null primary key, NAME varchar(20), QTY integer,"
         " STATUS varchar(10))");
@@ -26,12 +26,11 @@ class MoveModes : public E2ETest {
                   Text(id % 2 == 0 ? "locked" : "open")});
   }
   std::string Connects() const {
-    return "Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-           Url(DbKind::Firebird, "dst.fdb") + "\";\n";
+    return "Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Firebird(), "dst") +
+           "\";\n";
   }
   std::vector<Row> Dest() {
-    return Open(DbKind::Firebird, "dst.fdb")
-        ->Query("select ID, NAME, QTY, STATUS from T order by ID");
+    return Open(Firebird(), "dst")->Query("select ID, NAME, QTY, STATUS from T order by ID");
   }
 };
 
@@ -90,20 +89,20 @@ TEST_F(MoveModes, ASecondMoveWithoutSelectMovesNothing) {
 TEST_F(MoveModes, ASchemaWrittenWithTheTableIsKept) {
   // SQLite's attached databases are schemas: aux.T must be written, not main.T.
   {
-    auto main = Open(DbKind::Sqlite, "main.db", true);
+    auto main = Open(Sqlite(), "main", true);
     main->Exec("create table T (ID integer primary key, NAME varchar(20))");
-    auto aux = Open(DbKind::Sqlite, "aux.db", true);
+    auto aux = Open(Sqlite(), "aux", true);
     aux->Exec("create table T (ID integer primary key, NAME varchar(20))");
   }
   const RunResult run =
-      Run("Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-          Url(DbKind::Sqlite, "main.db") + "\";\nExecute2 \"attach database '" + Path("aux.db") +
+      Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Sqlite(), "main") +
+          "\";\nExecute2 \"attach database '" + Path("aux.db") +
           "' as aux\";\n"
           "Select1 \"select SID, SNAME from SRC\";\n"
           "BatchMove1 aux.T \"\" batAppend;\n");
   EXPECT_EQ(run.exitCode, 0) << run.log;
-  EXPECT_EQ(Open(DbKind::Sqlite, "aux.db")->Count("T"), 8);
-  EXPECT_EQ(Open(DbKind::Sqlite, "main.db")->Count("T"), 0);
+  EXPECT_EQ(Open(Sqlite(), "aux")->Count("T"), 8);
+  EXPECT_EQ(Open(Sqlite(), "main")->Count("T"), 0);
 }
 
 }  // namespace

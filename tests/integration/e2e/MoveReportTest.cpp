@@ -17,26 +17,26 @@ const std::string kEquals(40, '=');
 class MoveReport : public E2ETest {
  protected:
   void SetUp() override {
-    auto source = Open(DbKind::Sqlite, "src.db", true);
+    auto source = Open(Sqlite(), "src", true);
     source->Exec("create table SRC (ID integer primary key, NAME varchar(20), QTY integer)");
     for (int id = 1; id <= 10; ++id) {
       const bool bad = id == 3 || id == 5 || id == 8;
       source->Exec("insert into SRC values (?,?,?)",
                    {Int(id), Text("n" + std::to_string(id)), Int(bad ? -id : id * 10)});
     }
-    auto dest = Open(DbKind::Firebird, "dst.fdb", true);
+    auto dest = Open(Firebird(), "dst", true);
     dest->Exec(
         "create table DST (ID integer not null primary key, NAME varchar(20),"
         " QTY integer check (QTY >= 0))");
   }
 
   std::string Connects() const {
-    return "Connect1 \"" + Url(DbKind::Sqlite, "src.db") + "\";\nConnect2 \"" +
-           Url(DbKind::Firebird, "dst.fdb") + "\";\n";
+    return "Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Firebird(), "dst") +
+           "\";\n";
   }
   static constexpr const char* kSelect = "Select1 \"select * from SRC order by ID\";\n";
 
-  int64_t DestRows() { return Open(DbKind::Firebird, "dst.fdb")->Count("DST"); }
+  int64_t DestRows() { return Open(Firebird(), "dst")->Count("DST"); }
 };
 
 TEST_F(MoveReport, ProblemRowsAreListedAndEndTheRunWithWarnings) {

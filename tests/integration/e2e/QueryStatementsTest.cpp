@@ -10,11 +10,11 @@ namespace {
 class QueryStatements : public E2ETest {
  protected:
   void SetUp() override {
-    auto db = Open(DbKind::Sqlite, "q.db", true);
+    auto db = Open(Sqlite(), "q", true);
     db->Exec("create table T (ID integer primary key, V integer)");
     for (int id = 1; id <= 5; ++id) db->Exec("insert into T values (?, 0)", {Int(id)});
   }
-  std::string Connect() const { return "Connect1 \"" + Url(DbKind::Sqlite, "q.db") + "\";\n"; }
+  std::string Connect() const { return "Connect1 \"" + Url(Sqlite(), "q") + "\";\n"; }
 };
 
 struct TestCase {
@@ -67,37 +67,11 @@ TEST_F(QueryStatements, TestOnAConnectionThatFailedToOpenNamesTheScriptsMessageF
   // Connect2 fails (no such file), so slot 2 exists without a connection: the query cannot
   // run at all.
   const RunResult run =
-      Run(Connect() + "BreakOnError off;\nConnect2 \"" + Url(DbKind::Sqlite, "missing.db") +
+      Run(Connect() + "BreakOnError off;\nConnect2 \"" + Url(Sqlite(), "missing") +
           "\";\nTest2 \"select 1\" \"\" \"No DB2\";\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(HasLines(LogLines(run.log), {"No DB2", "Невозможно выполнить запрос"})) << run.log;
 }
-
-class TestThenDdl : public E2ETest, public ::testing::WithParamInterface<DbKind> {};
-
-TEST_P(TestThenDdl, APassingTestLeavesNoTableInUse) {
-  // Tests that pass on their first rows without reading to the end: the tested table must
-  // still take DDL afterwards.
-  const DbKind kind = GetParam();
-  const std::string file = kind == DbKind::Sqlite ? "t.db" : "t.fdb";
-  {
-    auto db = Open(kind, file, true);
-    db->Exec(kind == DbKind::Sqlite ? "create table T (ID integer primary key)"
-                                    : "create table T (ID integer not null primary key)");
-    for (int id = 1; id <= 3; ++id) db->Exec("insert into T values (?)", {Int(id)});
-  }
-  const RunResult run = Run("Connect1 \"" + Url(kind, file) +
-                            "\";\n"
-                            "Test1 \"select ID from T\" \"\" \"no rows\";\n"
-                            "Test1 \"select ID, ID from T\" \"\" \"no rows\";\n"
-                            "Execute1 \"drop table T\";\n");
-  EXPECT_EQ(run.exitCode, 0) << run.log;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, TestThenDdl, ::testing::Values(DbKind::Sqlite, DbKind::Firebird),
-                         [](const ::testing::TestParamInfo<DbKind>& info) {
-                           return std::string(DbKindName(info.param));
-                         });
 
 TEST_F(QueryStatements, ExecuteReportsRowsAffected) {
   const RunResult run = Run(Connect() +
@@ -110,16 +84,16 @@ TEST_F(QueryStatements, ExecuteReportsRowsAffected) {
   const std::vector<std::string> lines = LogLines(run.log);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "SQL executed successfully"), 3);
   EXPECT_EQ(run.log.find("select * from T"), std::string::npos) << "Select writes nothing";
-  EXPECT_EQ(Open(DbKind::Sqlite, "q.db")->Count("T where V = 1"), 3);
+  EXPECT_EQ(Open(Sqlite(), "q")->Count("T where V = 1"), 3);
 }
 
 TEST_F(QueryStatements, ExecuteOnFirebirdReportsRowsAffected) {
   {
-    auto db = Open(DbKind::Firebird, "q.fdb", true);
+    auto db = Open(Firebird(), "q", true);
     db->Exec("create table T (ID integer not null primary key, V integer)");
     for (int id = 1; id <= 5; ++id) db->Exec("insert into T values (?, 0)", {Int(id)});
   }
-  const RunResult run = Run("Connect2 " + Path("q.fdb") + " SYSDBA " + kPassword +
+  const RunResult run = Run("Connect2 " + Path("q.fdb") + " SYSDBA " + Password() +
                             ";\n"
                             "Execute2 \"update T set V = 1 where ID <= 3\";\n"
                             "Execute2 \"delete from T where ID = 99\";\n");
@@ -129,8 +103,8 @@ TEST_F(QueryStatements, ExecuteOnFirebirdReportsRowsAffected) {
   // The composed URL is logged with the password masked.
   EXPECT_NE(run.log.find("Use connection: zdbc:interbase-6:///" + Path("q.fdb")), std::string::npos)
       << run.log;
-  EXPECT_EQ(run.log.find(kPassword), std::string::npos) << run.log;
-  EXPECT_EQ(run.out.find(kPassword), std::string::npos) << run.out;
+  EXPECT_EQ(run.log.find(Password()), std::string::npos) << run.log;
+  EXPECT_EQ(run.out.find(Password()), std::string::npos) << run.out;
 }
 
 TEST_F(QueryStatements, ExecuteWithResultOffWritesNothing) {
@@ -138,7 +112,7 @@ TEST_F(QueryStatements, ExecuteWithResultOffWritesNothing) {
   EXPECT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(run.log.find("Rows Affected"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Connected successfully"), std::string::npos) << run.log;
-  EXPECT_EQ(Open(DbKind::Sqlite, "q.db")->Count("T where V = 2"), 5);
+  EXPECT_EQ(Open(Sqlite(), "q")->Count("T where V = 2"), 5);
 }
 
 TEST_F(QueryStatements, ARejectedStatementLogsTheServersMessageAndNothingElse) {

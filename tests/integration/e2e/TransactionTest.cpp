@@ -11,13 +11,13 @@ namespace {
 class Transactions : public E2ETest {
  protected:
   void SetUp() override {
-    auto db = Open(DbKind::Firebird, "t.fdb", true);
+    auto db = Open(Firebird(), "t", true);
     db->Exec("create table T (ID integer not null primary key, NAME varchar(20))");
   }
-  std::string Connect2() const { return "Connect2 \"" + Url(DbKind::Firebird, "t.fdb") + "\";\n"; }
+  std::string Connect2() const { return "Connect2 \"" + Url(Firebird(), "t") + "\";\n"; }
   std::vector<int64_t> Ids() {
     std::vector<int64_t> ids;
-    for (const Row& row : Open(DbKind::Firebird, "t.fdb")->Query("select ID from T order by ID"))
+    for (const Row& row : Open(Firebird(), "t")->Query("select ID from T order by ID"))
       ids.push_back(row.at(0).asInt());
     return ids;
   }
@@ -65,12 +65,12 @@ TEST_F(Transactions, ALoneSemicolonRollsBackAndWritesNothing) {
 
 TEST_F(Transactions, AMoveInsideAScriptTransactionWaitsForItsCommit) {
   {
-    auto source = Open(DbKind::Sqlite, "s.db", true);
+    auto source = Open(Sqlite(), "s", true);
     source->Exec("create table S (ID integer, NAME varchar(20))");
     for (int id = 1; id <= 250; ++id)
       source->Exec("insert into S values (?, ?)", {Int(id), Text("r" + std::to_string(id))});
   }
-  const std::string move = "Connect1 \"" + Url(DbKind::Sqlite, "s.db") + "\";\n" + Connect2() +
+  const std::string move = "Connect1 \"" + Url(Sqlite(), "s") + "\";\n" + Connect2() +
                            "StartTransaction2;\nSelect1 \"select * from S\";\n"
                            "BatchMove1 T \"\" batAppend;\n";
   // Without the commit nothing stays, although the mover's commit interval (100) passed
@@ -89,20 +89,20 @@ TEST_F(Transactions, CommitCountReachesTheMover) {
   // A trigger records the transaction of every inserted row: with CommitCount 40, 100 rows
   // take three transactions.
   {
-    auto db = Open(DbKind::Firebird, "t.fdb");
+    auto db = Open(Firebird(), "t");
     db->Exec("create table TX (ID integer, TXN bigint)");
     db->Exec(
         "create trigger T_TX for T after insert as begin "
         "insert into TX values (new.ID, current_transaction); end");
-    auto source = Open(DbKind::Sqlite, "s.db", true);
+    auto source = Open(Sqlite(), "s", true);
     source->Exec("create table S (ID integer, NAME varchar(20))");
     for (int id = 1; id <= 100; ++id) source->Exec("insert into S values (?, 'x')", {Int(id)});
   }
-  const RunResult run = Run("Connect1 \"" + Url(DbKind::Sqlite, "s.db") + "\";\n" + Connect2() +
+  const RunResult run = Run("Connect1 \"" + Url(Sqlite(), "s") + "\";\n" + Connect2() +
                             "CommitCount 40;\nSelect1 \"select * from S\";\n"
                             "BatchMove1 T \"\" batAppend;\n");
   EXPECT_EQ(run.exitCode, 0) << run.log;
-  auto db = Open(DbKind::Firebird, "t.fdb");
+  auto db = Open(Firebird(), "t");
   EXPECT_EQ(db->Query("select count(distinct TXN) from TX").at(0).at(0).asInt(), 3);
   EXPECT_EQ(db->Count("T"), 100);
 }

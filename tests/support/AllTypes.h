@@ -9,9 +9,9 @@
 
 namespace tarlic::test {
 
-// CREATE TABLE for `table` on `kind`: ID (primary key), BIG, NAME, AMOUNT numeric(18,4),
+// CREATE TABLE for `table` on `backend`: ID (primary key), BIG, NAME, AMOUNT numeric(18,4),
 // RATIO, BORN date, CLOCK time, STAMP timestamp, NOTES (long text), PAYLOAD (binary), FLAG.
-std::string AllTypesDdl(DbKind kind, const std::string& table);
+std::string AllTypesDdl(const Backend& backend, const std::string& table);
 
 // The rows, in ID order, in the column order above.
 const std::vector<Row>& AllTypesRows();

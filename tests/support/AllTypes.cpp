@@ -5,18 +5,12 @@
 
 namespace tarlic::test {
 
-std::string AllTypesDdl(DbKind kind, const std::string& table) {
-  if (kind == DbKind::Firebird) {
-    return "create table " + table +
-           " (ID integer not null primary key, BIG bigint, NAME varchar(40) character set UTF8,"
-           " AMOUNT numeric(18,4), RATIO double precision, BORN date, CLOCK time,"
-           " STAMP timestamp, NOTES blob sub_type text character set UTF8,"
-           " PAYLOAD blob sub_type binary, FLAG boolean)";
-  }
-  return "create table " + table +
-         " (ID integer not null primary key, BIG bigint, NAME varchar(40),"
-         " AMOUNT numeric(18,4), RATIO double precision, BORN date, CLOCK time,"
-         " STAMP timestamp, NOTES text, PAYLOAD blob, FLAG boolean)";
+std::string AllTypesDdl(const Backend& backend, const std::string& table) {
+  const TypeNames& t = backend.Types();
+  return "create table " + table + " (ID integer not null primary key, BIG " + t.bigInt +
+         ", NAME " + t.text + ", AMOUNT " + t.money + ", RATIO " + t.floating + ", BORN " + t.date +
+         ", CLOCK " + t.time + ", STAMP " + t.timestamp + ", NOTES " + t.textBlob + ", PAYLOAD " +
+         t.binaryBlob + ", FLAG " + t.boolean + ")";
 }
 
 const std::vector<Row>& AllTypesRows() {

@@ -1,0 +1,48 @@
+#include "E2EFixture.h"
+
+#include <utility>
+
+#include "DriverRows.h"
+
+namespace tarlic::test {
+
+const Backend& Sqlite() {
+  return BackendNamed("Sqlite");
+}
+
+const Backend& Firebird() {
+  return BackendNamed("Firebird");
+}
+
+Db::Db(const driver::ConnectParams& params) : db_(TestDatabase(params).Connect()) {}
+
+int64_t Db::Exec(std::string_view sql, const std::vector<Value>& params) {
+  return ExecSql(*db_, sql, params);
+}
+
+std::vector<Row> Db::Query(std::string_view sql, const std::vector<Value>& params) {
+  return QueryRows(*db_, sql, params);
+}
+
+int64_t Db::Count(std::string_view table) {
+  return Query("select count(*) from " + std::string(table)).at(0).at(0).asInt();
+}
+
+std::string E2ETest::Url(const Backend& backend, std::string_view name) const {
+  return ZdbcUrlOf(backend.Params(dir_, name));
+}
+
+std::unique_ptr<Db> E2ETest::Open(const Backend& backend, std::string_view name, bool create) {
+  if (create) made_.push_back(backend.Create(dir_, name));
+  return std::make_unique<Db>(backend.Params(dir_, name));
+}
+
+std::string BackendPairName(const ::testing::TestParamInfo<BackendPair>& info) {
+  return std::get<0>(info.param)->Name() + "To" + std::get<1>(info.param)->Name();
+}
+
+std::vector<std::string> ReportValues(const std::string& log, std::string_view label) {
+  return ValuesAfter(LogLines(log), label);
+}
+
+}  // namespace tarlic::test
