@@ -19,13 +19,13 @@ namespace {
 // busy, few enough that neither side's socket buffer fills while the other waits; a refusal
 // replays at most this many rows.
 constexpr size_t kPipelineRows = 256;
-// Rows of one COPY at most: the encoded rows are kept for a replay, so their memory is
-// bounded whatever the batch.
-constexpr size_t kCopyRows = 8192;
-constexpr size_t kCopyBytes = size_t{8} << 20;
-// After a refusal the next COPY is kept near the distance between refusals, so that rows
-// are not sent again and again where refusals are dense; it grows back while COPYs pass.
-constexpr size_t kCopyRetryRows = 32;
+// Rows of one COPY at most: a refused COPY is sent again, and its rows are kept encoded for
+// that, so both the memory and the rows sent again are bounded whatever the batch.
+constexpr size_t kCopyRows = 2048;
+constexpr size_t kCopyBytes = size_t{4} << 20;
+// Refusals one COPY run may have before its rows go one by one instead: each refusal sends
+// the run again.
+constexpr size_t kCopyRefusals = 16;
 
 // A run of rows is guarded as a whole: by a savepoint inside the caller's transaction, by a
 // transaction of its own otherwise (each row would have committed alone; a run commits
@@ -148,7 +148,7 @@ class Batch {
   bool copyFitsTable(const std::string& table, BatchPlan& plan);
   void runCopy();
   void copyRun(size_t first, size_t last);
-  bool copyOnce(size_t first, size_t last, long& failedRow);
+  bool copyOnce(size_t first, size_t last, long& failedRow, std::exception_ptr& refusal);
 
   void runPipeline(size_t first, size_t last);
   void pipelineChunk(size_t first, size_t last);
@@ -168,6 +168,7 @@ class Batch {
   size_t copyBase_ = 0;       // batch index of copy_'s first row
   bool copyRefused_ = false;  // a COPY failed before any row: not again for this statement
   std::vector<char> sent_;    // of the pipeline chunk: which rows went out
+  std::vector<char> done_;    // rows whose refusal is known: not sent again
 };
 
 // COPY does what the inserts would do only on a plain table without rules (COPY ignores
@@ -203,6 +204,7 @@ bool Batch::copyFitsTable(const std::string& table, BatchPlan& plan) {
 void Batch::run() {
   const size_t count = rows_.count();
   out_.resize(count);
+  done_.assign(count, 0);
   last_ = count;
   BatchPlan& plan = st_.batchPlan();
   try {
@@ -260,36 +262,42 @@ void Batch::runCopy() {
 }
 
 void Batch::copyRun(size_t first, size_t last) {
-  size_t at = first;
-  size_t span = last - first;
-  while (at < last) {
-    const size_t end = std::min(last, at + span);
+  for (size_t refusals = 0;;) {
     long failed = -1;
-    if (copyOnce(at, end, failed)) {
-      for (size_t k = at; k < end; ++k) RecordSuccess(out_[k], 1);
-      at = end;
-      span = std::min(span * 2, last - first);
-      continue;
+    std::exception_ptr refusal;
+    if (copyOnce(first, last, failed, refusal)) {
+      for (size_t k = first; k < last; ++k)
+        if (!done_[k]) RecordSuccess(out_[k], 1);
+      return;
     }
-    // Nothing of [at, end) stayed.
-    if (failed < 0 || static_cast<size_t>(failed) >= end - at) {
-      // The server named no row (or the count did not match): each row shows for itself.
-      flushUndo(at);
-      runPipeline(at, end);
-      at = end;
-      continue;
+    // Nothing of the run stayed. The refused row is the failed-th of those sent.
+    size_t refused = last;
+    for (size_t k = first; k < last && failed >= 0; ++k)
+      if (!done_[k] && failed-- == 0) refused = k;
+    const bool rowOnly = refusal && refused < last && [&] {
+      try {
+        std::rethrow_exception(refusal);
+      } catch (const DatabaseError& e) {
+        return e.rowOnly();
+      } catch (...) {
+        return false;
+      }
+    }();
+    if (!rowOnly || ++refusals > kCopyRefusals) {
+      // The server named no row, a failure wider than a row, or refusals so dense that
+      // sending the run again costs more: each row shows for itself, in order.
+      flushUndo(first);
+      return runPipeline(first, last);
     }
-    const size_t refused = at + static_cast<size_t>(failed);
-    // The rows before it landed once; they land again (the undo goes out with them), then
-    // the refused row runs alone.
-    if (refused > at) copyRun(at, refused);
-    executeOne(refused);
-    at = refused + 1;
-    span = std::max(kCopyRetryRows, 2 * static_cast<size_t>(failed));
+    // The row was refused with exactly the rows before it in place, as a separate insert
+    // would be: that is its outcome. The run goes again without it, so the rows after it
+    // meet what they would meet one by one.
+    Record(out_[refused], refusal);
+    done_[refused] = 1;
   }
 }
 
-bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
+bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_ptr& refusal) {
   failedRow = -1;
   // One query: the undo of a refused COPY before, the guard's end after when the count
   // needs no check, so that a run costs two round trips (the COPY's start, its rows).
@@ -316,11 +324,21 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
     copyRefused_ = true;
     return false;
   }
-  const std::string_view rows = copy_.rows(first - copyBase_, last - copyBase_);
-  const std::string_view head = CopyRows::header(), tail = CopyRows::trailer();
-  const bool sent = PQputCopyData(conn_, head.data(), static_cast<int>(head.size())) == 1 &&
-                    PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())) == 1 &&
-                    PQputCopyData(conn_, tail.data(), static_cast<int>(tail.size())) == 1;
+  // The rows of the run but those already refused, in their order.
+  auto put = [&](std::string_view data) {
+    return data.empty() || PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
+  };
+  bool sent = put(CopyRows::header());
+  size_t sending = 0;
+  for (size_t k = first; k < last && sent; ++k) {
+    if (done_[k]) continue;
+    size_t end = k + 1;
+    while (end < last && !done_[end]) ++end;
+    sent = put(copy_.rows(k - copyBase_, end - copyBase_));
+    sending += end - k;
+    k = end;
+  }
+  sent = sent && put(CopyRows::trailer());
   if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
     endWith(first, FailureOf(conn_, nullptr));
   ResultHandle result(PQgetResult(conn_));
@@ -332,16 +350,17 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow) {
   if (!Succeeded(result.get())) {
     // Refused: undone with the next command.
     failedRow = CopyFailedRow(result.get());
+    refusal = FailureOf(conn_, result.get());
     pendingUndo_ = true;
     return false;
   }
   const int64_t copied = RowsAffected(result.get());
-  if (copied != static_cast<int64_t>(last - first)) {
+  if (copied != static_cast<int64_t>(sending)) {
     // Ended already when nothing was to keep rows out: the rows must not run twice.
     if (closeAfter)
       endWith(first, std::make_exception_ptr(
                          DatabaseError("PostgreSQL: COPY wrote " + std::to_string(copied) +
-                                           " rows of " + std::to_string(last - first),
+                                           " rows of " + std::to_string(sending),
                                        {}, 0, FailureScope::Object)));
     // A trigger kept rows out, so the count does not say which landed: undone, and each
     // row shows for itself.
@@ -372,6 +391,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
     sent_.assign(last - first, 0);
     bool queued = PQsendQueryParams(conn_, g.open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     for (size_t i = first; i < last && queued; ++i) {
+      if (done_[i]) continue;
       try {
         st_.bindRow(rows_.row(i));
       } catch (const ConversionError&) {
