@@ -3,6 +3,11 @@
 // the server's count, each failure has the scope its SQLSTATE gives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "PostgresFixture.h"
 
 namespace tarlic::test {
@@ -171,6 +176,41 @@ TEST_F(PostgresTransactions, ACursorStaysReadableWhileTheConnectionRunsOtherStat
   ASSERT_TRUE(select->fetch(row));
   select->closeCursor();
   EXPECT_EQ(Rows("select count(*) from t"), (Table{{"5001"}}));
+}
+
+// The resident memory of this process, in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARLIC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARLIC_ASAN 1
+#endif
+#endif
+
+TEST_F(PostgresTransactions, ALargeResultIsReadWithFlatMemory) {
+#ifdef TARLIC_ASAN
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+  // 300 MB of rows: held at once they would show in the process's memory.
+  auto select = conn_->createStatement();
+  select->prepare("select i, repeat('x', 1000) from generate_series(1, 300000) i");
+  select->execute({});
+  std::vector<Value> row(2);
+  const int64_t before = ResidentBytes();
+  int64_t peak = before, rows = 0;
+  while (select->fetch(row)) {
+    if (++rows % 10000 == 0) peak = std::max(peak, ResidentBytes());
+    ASSERT_EQ(row[0].asInt(), rows);
+  }
+  EXPECT_EQ(rows, 300000);
+  EXPECT_LT(peak - before, int64_t{64} << 20);
 }
 
 }  // namespace
