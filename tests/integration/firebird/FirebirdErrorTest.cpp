@@ -118,14 +118,6 @@ TEST_F(FirebirdTest, ValueThatDoesNotFitNamesItsParameter) {
   EXPECT_EQ(insert->execute(fits), 1);
 }
 
-TEST_F(FirebirdTest, WrongNumberOfValuesIsRefused) {
-  exec("CREATE TABLE T (A INTEGER, B INTEGER)");
-  auto insert = db_->createStatement();
-  insert->prepare("INSERT INTO T VALUES (?, ?)");
-  const Value one[] = {Int(1)};
-  EXPECT_THROW(insert->execute(one), Error);
-}
-
 TEST_F(FirebirdTest, ArrayColumnsAreDescribedButNotSilentlyRead) {
   exec("CREATE TABLE T (ID INTEGER, A INTEGER[3])");
   exec("INSERT INTO T (ID) VALUES (1)");

@@ -336,28 +336,6 @@ TEST_F(FirebirdTest, WideStatementsAreDescribedInFull) {
   EXPECT_EQ(query(sql, params), (std::vector<Row>{expected}));
 }
 
-// One prepared statement, many executions: values change type width, length and nullness
-// from row to row, and the cursor's reused values follow.
-TEST_F(FirebirdTest, PreparedOnceExecutedManyTimes) {
-  exec("CREATE TABLE T (ID INTEGER, S VARCHAR(10), N NUMERIC(9,2), B BLOB SUB_TYPE TEXT)");
-  auto insert = db_->createStatement();
-  insert->prepare("INSERT INTO T VALUES (?, ?, ?, ?)");
-  const std::vector<Row> rows = {
-      {Int(1), Text("long value"), Dec("1.25"), Text(std::string(70000, 'x'))},
-      {Int(2), Text("s"), Null(), Text("short")},
-      {Int(3), Null(), Dec("-3"), Null()},
-      {Int(4), Text(""), Dec("0.1"), Text("")},
-  };
-  db_->startTransaction();
-  for (const Row& row : rows) EXPECT_EQ(insert->execute(row), 1);
-  db_->commit();
-  std::vector<Row> expected = rows;
-  expected[0][2] = Dec("1.25");
-  expected[2][2] = Dec("-3.00");
-  expected[3][2] = Dec("0.10");
-  EXPECT_EQ(query("SELECT ID, S, N, B FROM T ORDER BY ID"), expected);
-}
-
 TEST_F(FirebirdTest, ExecuteProcedureResultsReadAsOneRow) {
   exec(
       "CREATE PROCEDURE P (A INTEGER) RETURNS (B INTEGER, C VARCHAR(5)) AS "

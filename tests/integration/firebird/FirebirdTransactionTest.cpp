@@ -1,5 +1,5 @@
-// Rows affected, the auto-commit model, explicit transactions and the transaction a cursor
-// keeps.
+// Firebird's own side of rows affected and transactions: its statement forms beside
+// triggers, the transaction a cursor keeps, and COMMIT and ROLLBACK sent as statements.
 #include "FirebirdFixture.h"
 #include "dataset/Errors.h"
 
@@ -21,53 +21,10 @@ TEST_F(FirebirdTest, ExecuteReportsRowsAffected) {
       {"INSERT INTO T SELECT 2, 'b' FROM RDB$DATABASE UNION ALL SELECT 3, 'c' FROM RDB$DATABASE",
        2},
       {"UPDATE T SET S = 'x' WHERE ID >= 2", 2},
-      {"UPDATE T SET S = 'y' WHERE ID = 99", 0},
       {"UPDATE OR INSERT INTO T (ID, S) VALUES (1, 'u') MATCHING (ID)", 1},
-      {"DELETE FROM T WHERE ID = 3", 1},
-      {"DELETE FROM T", 2},
-      {"CREATE TABLE U (A INTEGER)", 0},
+      {"DELETE FROM T", 3},
   };
   for (const Case& c : cases) EXPECT_EQ(exec(c.sql), c.rows) << c.sql;
-}
-
-TEST_F(FirebirdTest, AutoCommitMakesEachStatementVisibleAtOnce) {
-  exec("CREATE TABLE T (ID INTEGER)");
-  auto other = open();
-  EXPECT_FALSE(db_->inTransaction());
-  exec("INSERT INTO T VALUES (1)");
-  EXPECT_EQ(query(*other, "SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(1)}}));
-}
-
-TEST_F(FirebirdTest, ExplicitTransactionRollsBackAndCommits) {
-  exec("CREATE TABLE T (ID INTEGER)");
-  auto other = open();
-  db_->startTransaction();
-  EXPECT_TRUE(db_->inTransaction());
-  EXPECT_THROW(db_->startTransaction(), Error);
-  exec("INSERT INTO T VALUES (1)");
-  EXPECT_EQ(query("SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(1)}}));  // own view
-  EXPECT_EQ(query(*other, "SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(0)}}));
-  db_->rollback();
-  EXPECT_FALSE(db_->inTransaction());
-  EXPECT_EQ(query("SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(0)}}));
-
-  db_->startTransaction();
-  exec("INSERT INTO T VALUES (2)");
-  db_->commit();
-  EXPECT_EQ(query(*other, "SELECT ID FROM T"), (std::vector<Row>{{Int(2)}}));
-  // Without an explicit transaction both are harmless.
-  db_->commit();
-  db_->rollback();
-}
-
-TEST_F(FirebirdTest, ClosingTheConnectionRollsBackItsOpenTransaction) {
-  exec("CREATE TABLE T (ID INTEGER)");
-  {
-    auto db = open();
-    db->startTransaction();
-    exec(*db, "INSERT INTO T VALUES (1)");
-  }
-  EXPECT_EQ(query("SELECT COUNT(*) FROM T"), (std::vector<Row>{{Int(0)}}));
 }
 
 // Transactions that `db` has open, as another connection sees them.
@@ -148,17 +105,6 @@ TEST_F(FirebirdTest, CursorEndedWithItsTransactionRaisesOnFetch) {
   int rows = 0;
   while (cursor->fetch(row)) ++rows;
   EXPECT_EQ(rows, 2);
-}
-
-TEST_F(FirebirdTest, StatementsOutliveTheirConnection) {
-  exec("CREATE TABLE T (ID INTEGER)");
-  auto db = open();
-  auto insert = db->createStatement();
-  insert->prepare("INSERT INTO T VALUES (?)");
-  db.reset();
-  const Value values[] = {Int(5)};
-  EXPECT_EQ(insert->execute(values), 1);
-  EXPECT_EQ(query("SELECT ID FROM T"), (std::vector<Row>{{Int(5)}}));
 }
 
 // COMMIT and ROLLBACK sent as statements end the connection's transaction, so it does not

@@ -102,17 +102,6 @@ TEST_F(SqliteTest, ASecondStatementInOneTextIsRefused) {
   EXPECT_THROW(exec("  -- nothing\n"), DatabaseError);
 }
 
-TEST_F(SqliteTest, TheWrongNumberOfValuesIsRefused) {
-  exec("CREATE TABLE t (a INTEGER, b INTEGER)");
-  auto insert = db->createStatement();
-  insert->prepare("INSERT INTO t VALUES (?, ?)");
-  EXPECT_THROW(insert->execute(Row{Int(1)}), Error);
-  EXPECT_THROW(insert->execute(Row{Int(1), Int(2), Int(3)}), Error);
-  EXPECT_EQ(insert->execute(Row{Int(1), Int(2)}), 1);
-  auto unprepared = db->createStatement();
-  EXPECT_THROW(unprepared->execute(Row{}), Error);
-}
-
 TEST_F(SqliteTest, ABusyDatabaseFailsAfterTheTimeoutWithSqlitesMessage) {
   exec("CREATE TABLE t (v INTEGER)");
   db->startTransaction();

@@ -1,48 +1,18 @@
-// Prepare once, execute many times; rows affected; cursors and what they report of their
-// columns and placeholders.
+// SQLite's own side of statements: rows affected beside its triggers, cursors and what they
+// report of their columns and placeholders.
 #include "SqliteFixture.h"
 
 namespace tarlic::test {
 namespace {
 
-TEST_F(SqliteTest, RowsAffectedCountOnlyTheStatementsOwnRows) {
+// A trigger's own writes are not the statement's rows.
+TEST_F(SqliteTest, RowsAffectedLeaveOutWhatTriggersWrite) {
   exec("CREATE TABLE t (id INTEGER, v TEXT)");
   exec("CREATE TABLE log (n INTEGER)");
   exec("CREATE TRIGGER tr AFTER UPDATE ON t BEGIN INSERT INTO log VALUES (1); END");
-  auto insert = db->createStatement();
-  insert->prepare("INSERT INTO t VALUES (?, ?)");
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(insert->execute(Row{Int(i), Text("v")}), 1);
-  EXPECT_EQ(exec("INSERT INTO t SELECT id + 10, v FROM t"), 3);
-  EXPECT_EQ(exec("UPDATE t SET v = ? WHERE id > ?", {Text("w"), Int(2)}),
-            4);  // triggers not counted
-  EXPECT_EQ(exec("DELETE FROM t WHERE id = ?", {Int(99)}), 0);
-  // A statement that changes no rows reports 0, not the count of the DML before it.
-  EXPECT_EQ(exec("CREATE TABLE u (x INTEGER)"), 0);
-  EXPECT_EQ(exec("DELETE FROM t"), 6);
-  EXPECT_EQ(exec("DROP TABLE u"), 0);
-}
-
-TEST_F(SqliteTest, APreparedQueryRunsAgainWithNewValues) {
-  exec("CREATE TABLE t (id INTEGER, name VARCHAR(10))");
-  exec("INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')");
-  auto select = db->createStatement();
-  select->prepare("SELECT name FROM t WHERE id >= ? ORDER BY id");
-  Row row(1);
-  EXPECT_EQ(select->execute(Row{Int(2)}), -1);
-  ASSERT_TRUE(select->fetch(row));
-  EXPECT_EQ(row[0].asText(), "b");
-  // Executing again closes the half-read cursor and starts over with the new value.
-  EXPECT_EQ(select->execute(Row{Int(3)}), -1);
-  ASSERT_TRUE(select->fetch(row));
-  EXPECT_EQ(row[0].asText(), "c");
-  EXPECT_FALSE(select->fetch(row));
-  EXPECT_FALSE(select->cursorOpen());
-  EXPECT_FALSE(select->fetch(row));
-  // No rows: a cursor that is at its end at once.
-  EXPECT_EQ(select->execute(Row{Int(4)}), -1);
-  EXPECT_TRUE(select->cursorOpen());
-  EXPECT_FALSE(select->fetch(row));
-  EXPECT_FALSE(select->cursorOpen());
+  exec("INSERT INTO t VALUES (1, 'v'), (2, 'v'), (3, 'v')");
+  EXPECT_EQ(exec("UPDATE t SET v = ? WHERE id > ?", {Text("w"), Int(1)}), 2);
+  EXPECT_EQ(scalar("SELECT count(*) FROM log").asInt(), 2);
 }
 
 // A query's parameter is copied when bound: changing the caller's value while the cursor
@@ -131,20 +101,6 @@ TEST_F(SqliteTest, ColumnsDescribeDeclaredTypesAndExpressions) {
     EXPECT_EQ(c.nullable, e.nullable) << e.name;
     EXPECT_EQ(c.readOnly, e.readOnly) << e.name;
   }
-}
-
-// The layers above may drop a connection before its statements; the statements must still
-// go away cleanly.
-TEST_F(SqliteTest, AStatementMayOutliveItsConnection) {
-  exec("CREATE TABLE t (v INTEGER)");
-  exec("INSERT INTO t VALUES (1)");
-  auto select = db->createStatement();
-  select->prepare("SELECT v FROM t");
-  select->execute(Row{});
-  db.reset();
-  select.reset();
-  auto reopened = open({{"busy_timeout", "0"}});
-  EXPECT_EQ(exec("INSERT INTO t VALUES (2)", {}, reopened.get()), 1);
 }
 
 struct Placeholders {
