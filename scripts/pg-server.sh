@@ -27,10 +27,11 @@ pg_port_in_use() {  # port
   (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null
 }
 
-# Runs a command as the cluster's owner.
+# Runs a command as the cluster's owner, from a folder it can enter (every path given is
+# absolute).
 pg_as_owner() {
   if [ "$(id -u)" = 0 ]; then
-    runuser -u tarlic-pg -- "$@"
+    (cd / && runuser -u tarlic-pg -- "$@")
   else
     "$@"
   fi
