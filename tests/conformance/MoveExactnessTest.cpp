@@ -81,16 +81,8 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
   }
 
   void Move(TBatchMode mode) {
-    auto source = src_.Cursor("select * from EX order by ID");
-    auto dest = dst_.Cursor("select * from EX where (1 = 2)");
-    TDBAMove mover;
-    mover.CommitCount = 100;
-    mover.UseSQL = true;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.KeyFields = {"ID"};
-    mover.BatchMode = mode;
-    mover.Execute();
+    PlainMove move(src_, dst_, "select * from EX order by ID", "EX", mode);
+    const TDBAMove& mover = move.mover;
     EXPECT_EQ(mover.Problems, std::vector<std::string>{});
     EXPECT_EQ(mode == batAppend ? mover.AppendCount : mover.UpdateCount, 4);
   }

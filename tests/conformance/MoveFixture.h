@@ -120,6 +120,28 @@ class ProbeMove : public TDBAMove {
   }
 };
 
+// One move of every row of `select` on `src` into `table` of `dst` (key ID) in `mode`, set
+// up as a connection slot sets it up and run at once; its mover keeps the counts and
+// problems.
+struct PlainMove {
+  PlainMove(const TestDb& src, const TestDb& dst, std::string_view select, std::string_view table,
+            TBatchMode mode)
+      : source(src.Cursor(select)),
+        dest(dst.Cursor("select * from " + std::string(table) + " where (1 = 2)")) {
+    mover.CommitCount = 100;
+    mover.UseSQL = true;
+    mover.Source = source.get();
+    mover.Destination = dest.get();
+    mover.KeyFields = {"ID"};
+    mover.BatchMode = mode;
+    mover.Execute();
+  }
+
+  std::unique_ptr<TDataSet> source;
+  std::unique_ptr<TDataSet> dest;
+  TDBAMove mover;
+};
+
 // A source and a destination database of one backend, and a mover between them.
 class MoveTest : public BackendTest {
  protected:
@@ -133,6 +155,13 @@ class MoveTest : public BackendTest {
     if (!Ready()) return;
     src_.Make(dir_, B(), "source");
     dst_.Make(dir_, B(), "dest");
+  }
+
+  // The tables most cases move between: S (ID, NAME) in the source, T (ID primary key,
+  // NAME) in the destination.
+  void MakeNameTables() {
+    src_.Exec("create table S (ID integer not null, NAME varchar(20))");
+    dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
   }
 
   // Points the mover as a BatchMove does: source query, destination table, its key.

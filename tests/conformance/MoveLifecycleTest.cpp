@@ -11,8 +11,7 @@ class LifecycleTest : public MoveTest {
   void SetUp() override {
     MoveTest::SetUp();
     if (!Ready()) return;
-    src_.Exec("create table S (ID integer not null, NAME varchar(20))");
-    dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
+    MakeNameTables();
     src_.Insert("S", {"ID", "NAME"},
                 {{Int(1), Text("a")}, {Int(2), Text("b")}, {Int(3), Text("c")}});
   }

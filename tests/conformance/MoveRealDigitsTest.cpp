@@ -19,16 +19,8 @@ TEST_P(RealDigits, ARealMovesFromSqliteIntoANumericWithAllItsDigits) {
   dst.Exec("create table D (ID integer not null primary key, N NUMERIC(18,4))");
   ASSERT_EQ(src.Scalar("select count(*) from S where typeof(N) = 'real'"), 5);
 
-  auto source = src.Cursor("select ID, N from S order by ID");
-  auto dest = dst.Cursor("select * from D where (1 = 2)");
-  TDBAMove mover;
-  mover.CommitCount = 100;
-  mover.UseSQL = true;
-  mover.Source = source.get();
-  mover.Destination = dest.get();
-  mover.KeyFields = {"ID"};
-  mover.BatchMode = batAppend;
-  mover.Execute();
+  PlainMove move(src, dst, "select ID, N from S order by ID", "D", batAppend);
+  const TDBAMove& mover = move.mover;
 
   // 0.30000000000000004 has more places than the column: the destination rounds the double
   // to its scale, as it rounds any double.

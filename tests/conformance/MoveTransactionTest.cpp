@@ -11,8 +11,7 @@ class MoveTransactionTest : public MoveTest {
   void SetUp() override {
     MoveTest::SetUp();
     if (!Ready()) return;
-    src_.Exec("create table S (ID integer not null, NAME varchar(20))");
-    dst_.Exec("create table T (ID integer not null primary key, NAME varchar(20))");
+    MakeNameTables();
     std::vector<Row> rows;
     for (int i = 1; i <= 7; ++i) rows.push_back({Int(i), Text("n" + std::to_string(i))});
     src_.Insert("S", {"ID", "NAME"}, rows);

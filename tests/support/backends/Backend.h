@@ -9,13 +9,16 @@
 //       - DriverName(): the driver registry entry it runs (DriverEntry::name);
 //       - Protocol():   the protocol a "zdbc:" URL names for it;
 //       - Kind():       the server kind its connections report;
-//       - Types():      its column types for CREATE TABLE (TypeNames below);
+//       - Types():      its column types for CREATE TABLE (TypeNames below: the common
+//                       names, changed where the server names a type otherwise);
 //       - Unavailable(): empty when it can run here, otherwise why not (e.g. a server
 //                        address missing from the environment; see ServerEnv.h);
 //       - Params(dir, name): where the test's database `name` is;
 //       - Create(dir, name): makes that database, empty, and drops it again when the
 //                        returned TestDatabase goes (the default opens Params with
-//                        create=true, which suits file databases).
+//                        create=true, which suits file databases);
+//       - where they differ from the defaults: Embedded(), ChecksTextLength(),
+//         TellsMissingTables().
 //  2. Register it at namespace scope in that file:
 //       const RegisterBackend kRegistered{std::make_unique<MyBackend>()};
 //     The files of this folder are linked into the test executables as objects, so the
@@ -40,21 +43,23 @@
 
 namespace tarlic::test {
 
-// Column types as the backend declares them in CREATE TABLE.
+// Column types as the backend declares them in CREATE TABLE; a backend changes those its
+// server names otherwise.
 struct TypeNames {
-  std::string smallInt;
-  std::string integer;
-  std::string bigInt;
-  std::string floating;  // double precision
-  std::string money;     // an exact decimal of 18 digits, 4 of them after the point
-  std::string date;
-  std::string time;
-  std::string timestamp;
-  std::string text;         // 40 characters, any Unicode character
-  std::string oneByteText;  // 40 characters in a one-byte character set where there is one
-  std::string textBlob;     // unbounded text
-  std::string binaryBlob;   // unbounded bytes
-  std::string boolean;
+  std::string smallInt = "SMALLINT";
+  std::string integer = "INTEGER";
+  std::string bigInt = "BIGINT";
+  std::string floating = "DOUBLE PRECISION";
+  std::string money = "NUMERIC(18,4)";  // 18 digits, 4 of them after the point
+  std::string date = "DATE";
+  std::string time = "TIME";
+  std::string timestamp = "TIMESTAMP";
+  std::string text = "VARCHAR(40)";  // 40 characters, any Unicode character
+  // 40 characters in a one-byte character set where there is one.
+  std::string oneByteText = "VARCHAR(40)";
+  std::string textBlob = "TEXT";    // unbounded text
+  std::string binaryBlob = "BLOB";  // unbounded bytes
+  std::string boolean = "BOOLEAN";
 };
 
 // One database made for one test. A file database stays in the test's scratch folder; a

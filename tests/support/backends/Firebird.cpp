@@ -1,18 +1,13 @@
 // Firebird embedded: a database file of the test's scratch folder, opened by the engine in
 // the test's own process, which holds the file while a connection is open.
-#include "Backend.h"
-#include "FirebirdTypes.h"
+#include "FirebirdBackend.h"
 
 namespace tarlic::test {
 namespace {
 
-class FirebirdBackend : public Backend {
+class FirebirdBackend : public FirebirdBackendBase {
  public:
   std::string Name() const override { return "Firebird"; }
-  std::string DriverName() const override { return "firebird"; }
-  std::string Protocol() const override { return "firebird-3.0"; }
-  TServerKind Kind() const override { return skInterbase; }
-  const TypeNames& Types() const override { return FirebirdTypes(); }
   bool Embedded() const override { return true; }
 
   driver::ConnectParams Params(const ScratchDir& dir, std::string_view name) const override {

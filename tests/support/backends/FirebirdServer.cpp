@@ -4,19 +4,14 @@
 // server on this machine reaches by their full path.
 #include <string>
 
-#include "Backend.h"
-#include "FirebirdTypes.h"
+#include "FirebirdBackend.h"
 
 namespace tarlic::test {
 namespace {
 
-class FirebirdServerBackend : public Backend {
+class FirebirdServerBackend : public FirebirdBackendBase {
  public:
   std::string Name() const override { return "FirebirdServer"; }
-  std::string DriverName() const override { return "firebird"; }
-  std::string Protocol() const override { return "firebird-3.0"; }
-  TServerKind Kind() const override { return skInterbase; }
-  const TypeNames& Types() const override { return FirebirdTypes(); }
 
   std::string Unavailable() const override {
     const std::string server = ServerAddress("TARLIC_FB_SERVER");

@@ -12,19 +12,7 @@ class SqliteBackend : public Backend {
   // The driver does not name SQLite a server kind; its dialect follows from the protocol.
   TServerKind Kind() const override { return skUnknown; }
   const TypeNames& Types() const override {
-    static const TypeNames types{.smallInt = "SMALLINT",
-                                 .integer = "INTEGER",
-                                 .bigInt = "BIGINT",
-                                 .floating = "DOUBLE",
-                                 .money = "NUMERIC(18,4)",
-                                 .date = "DATE",
-                                 .time = "TIME",
-                                 .timestamp = "TIMESTAMP",
-                                 .text = "VARCHAR(40)",
-                                 .oneByteText = "VARCHAR(40)",
-                                 .textBlob = "TEXT",
-                                 .binaryBlob = "BLOB",
-                                 .boolean = "BOOLEAN"};
+    static const TypeNames types{.floating = "DOUBLE"};
     return types;
   }
   bool Embedded() const override { return true; }
