@@ -125,7 +125,8 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
   }
   // The server's notices (a table that "does not exist, skipping") are no failures; libpq
   // would print them on standard error, which belongs to the program.
-  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   return std::make_unique<postgres::PostgresConnection>(
       std::make_shared<postgres::Session>(std::move(conn), params.protocol));
 }
