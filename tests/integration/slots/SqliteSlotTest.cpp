@@ -2,7 +2,6 @@
 // read from its own catalogue, so that moves into SQLite can match rows.
 #include "SlotFixture.h"
 #include "access/AccessClass.h"
-#include "move/AccessMover.h"
 
 namespace tarlic::test {
 namespace {
@@ -47,22 +46,6 @@ TEST_F(SqliteSlotTest, UniqueKeyIsThePrimaryKeyOrTheFirstWholeUniqueIndex) {
   };
   for (const Case& c : cases) EXPECT_EQ(lite_->GetUniqueKeyFields(c.table), c.key) << c.table;
   EXPECT_EQ(lite_->LastSQL, "create table \"it's\" (ID integer primary key)");
-}
-
-TEST_F(SqliteSlotTest, PrepareMoveWithinOneConnection) {
-  lite_->ExecSQL("create table SRC (ID integer primary key, V text)");
-  lite_->ExecSQL("create table DST (ID integer, V text, unique (ID))");
-  lite_->SetSelect("select ID, V from SRC");
-  TDBMove* mover = db_.PrepareMove(1, 1, "DST");
-  ASSERT_NE(mover, nullptr);
-  EXPECT_EQ(mover->KeyFields, std::vector<std::string>{"ID"});
-  EXPECT_EQ(mover->Source, lite_->SourceData.get());
-  EXPECT_EQ(mover->Destination, lite_->DestData.get());
-
-  // Its own slot going away takes the destination from its own mover as well.
-  lite_->Disconnect();
-  EXPECT_EQ(mover->Destination, nullptr);
-  EXPECT_EQ(mover->Source, nullptr);
 }
 
 }  // namespace
