@@ -97,7 +97,12 @@ class Batch {
         rows_(rows),
         out_(outcomes),
         conn_(statement.session().conn()),
-        guard_(statement.session().guardCommands() ? kInTransaction : kAutocommit) {}
+        guard_(statement.session().guardCommands() ? kInTransaction : kAutocommit),
+        plan_(statement.batchPlan()),
+        copySql_(plan_.copySql),
+        copy_(plan_.copyRows),
+        sent_(plan_.sent),
+        done_(plan_.done) {}
 
   void run();
 
@@ -161,14 +166,15 @@ class Batch {
   const Guard& guard_;
   size_t last_ = 0;  // rows with an outcome
 
-  const BatchPlan* plan_ = nullptr;
-  std::string copySql_;       // the COPY with the guard's commands around it
+  // What is known of the statement, and the buffers its batches reuse.
+  BatchPlan& plan_;
+  std::string& copySql_;      // the COPY with the guard's commands around it
   bool pendingUndo_ = false;  // a refused COPY is still to be undone
-  CopyRows copy_;             // the encoded rows of the current run
+  CopyRows& copy_;            // the encoded rows of the current run
   size_t copyBase_ = 0;       // batch index of copy_'s first row
   bool copyRefused_ = false;  // a COPY failed before any row: not again for this statement
-  std::vector<char> sent_;    // of the pipeline chunk: which rows went out
-  std::vector<char> done_;    // rows whose refusal is known: not sent again
+  std::vector<char>& sent_;   // of the pipeline chunk: which rows went out
+  std::vector<char>& done_;   // rows whose refusal is known: not sent again
 };
 
 // COPY does what the inserts would do only on a plain table without rules (COPY ignores
@@ -206,7 +212,7 @@ void Batch::run() {
   out_.resize(count);
   done_.assign(count, 0);
   last_ = count;
-  BatchPlan& plan = st_.batchPlan();
+  BatchPlan& plan = plan_;
   try {
     if (plan.preparedName != st_.preparedName()) {
       plan.preparedName = st_.preparedName();
@@ -218,7 +224,6 @@ void Batch::run() {
       if (loads && copyFitsTable(table, plan)) plan.copyCommand = std::move(copy);
     }
     if (!plan.copyCommand.empty() && count > 1) {
-      plan_ = &plan;
       runCopy();
     } else {
       runPipeline(0, count);
@@ -301,7 +306,7 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_
   failedRow = -1;
   // One query: the undo of a refused COPY before, the guard's end after when the count
   // needs no check, so that a run costs two round trips (the COPY's start, its rows).
-  const bool closeAfter = !plan_->countCopies;
+  const bool closeAfter = !plan_.countCopies;
   copySql_.clear();
   if (pendingUndo_) {
     copySql_ += guard_.undo;
@@ -310,7 +315,7 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_
   }
   copySql_ += guard_.open;
   copySql_ += "; ";
-  copySql_ += plan_->copyCommand;
+  copySql_ += plan_.copyCommand;
   if (closeAfter) {
     copySql_ += "; ";
     copySql_ += guard_.close;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/postgres/PostgresCopy.h"
 
 namespace tarlic::driver::postgres {
 
@@ -19,6 +20,12 @@ struct BatchPlan {
   std::string preparedName;  // the preparation this plan was made for
   std::string copyCommand;   // how its rows are appended; empty: through the pipeline
   bool countCopies = false;  // a trigger may keep rows out: a COPY's count is checked
+
+  // Buffers reused from batch to batch, so that a running move allocates nothing.
+  CopyRows copyRows;
+  std::string copySql;
+  std::vector<char> sent;
+  std::vector<char> done;
 };
 
 // Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes
