@@ -130,6 +130,39 @@ TEST_F(PostgresBatch, RowsATriggerKeepsOutCountAsNotWritten) {
   }
 }
 
+TEST_F(PostgresBatch, AConnectionLostMidBatchEndsItAndNoLostRowCountsAsWritten) {
+  // The row with key 5 kills its own connection.
+  Exec(
+      "create function die() returns trigger language plpgsql as $$ begin"
+      " if new.id = 5 then perform pg_terminate_backend(pg_backend_pid()); end if;"
+      " return new; end $$");
+  Exec("create trigger die before insert on t for each row execute function die()");
+  for (const char* sql : {kCopyInsert, kPipelineInsert}) {
+    for (bool inTransaction : {false, true}) {
+      SCOPED_TRACE(std::string(sql) + (inTransaction ? ", in a transaction" : ", autocommit"));
+      auto conn = Open();
+      if (inTransaction) conn->startTransaction();
+      auto st = conn->createStatement();
+      st->prepare(sql);
+      const std::vector<Value> values = KeyRows({1, 2, 3, 4, 5, 6, 8, 9});
+      std::vector<BatchOutcome> outcomes;
+      st->executeBatch(ParamRows{values, 2}, outcomes);
+      // The batch ends with the failure: nothing after it has an outcome.
+      ASSERT_FALSE(outcomes.empty());
+      ASSERT_LE(outcomes.size(), 5u);
+      EXPECT_EQ(outcomes.back().scope, FailureScope::Connection) << outcomes.back().message;
+      for (size_t i = 0; i + 1 < outcomes.size(); ++i) EXPECT_TRUE(outcomes[i].ok()) << i;
+      // What a transaction held is gone with the connection; outside one, every row
+      // reported as written is there.
+      std::vector<std::vector<std::string>> expected;
+      for (size_t i = 0; !inTransaction && i + 1 < outcomes.size(); ++i)
+        expected.push_back({std::to_string(i + 1), "row " + std::to_string(i + 1)});
+      EXPECT_EQ(Table(), expected);
+      Exec("delete from t");
+    }
+  }
+}
+
 TEST_F(PostgresBatch, ARefusedRowFailsAloneWhereverItStands) {
   struct Case {
     const char* where;
