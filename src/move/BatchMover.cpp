@@ -516,18 +516,31 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
 void TDBMove::SendRows(size_t count) {
   const std::span<const Value> rows(rows_.data(), count * width_);
   const driver::ParamRows batch{rows, width_};
+  // Every row sent has its outcome, unless a failure that ends the batch came first: a
+  // destination that says less cannot be trusted with the rest of the move.
+  const auto run = [this](TUpdateRec& rec, const driver::ParamRows& sent,
+                          std::vector<driver::BatchOutcome>& outcomes) {
+    ExecuteBatch(rec, sent, outcomes);
+    const bool ended =
+        !outcomes.empty() && !outcomes.back().ok() && outcomes.back().scope != FailureScope::Row;
+    if (outcomes.size() > sent.count() || (outcomes.size() < sent.count() && !ended)) {
+      undoPacket_ = true;  // what it wrote is unknown: the packet goes
+      throw Error(Format("The destination gave %zu outcomes for a batch of %zu rows",
+                         outcomes.size(), sent.count()));
+    }
+  };
   switch (BatchMode) {
     case batAppend:
-      ExecuteBatch(Updates[ukInsert], batch, outcomes_);
+      run(Updates[ukInsert], batch, outcomes_);
       break;
     case batUpdate:
-      ExecuteBatch(Updates[ukModify], batch, outcomes_);
+      run(Updates[ukModify], batch, outcomes_);
       break;
     case batDelete:
-      ExecuteBatch(Updates[ukDelete], batch, outcomes_);
+      run(Updates[ukDelete], batch, outcomes_);
       break;
     case batAppendUpdate: {
-      ExecuteBatch(Updates[ukModify], batch, outcomes_);
+      run(Updates[ukModify], batch, outcomes_);
       // The rows whose update found nothing are inserted, in source order; an update row
       // starts with the insert's values.
       const size_t fields = FieldPairs.size();
@@ -541,8 +554,7 @@ void TDBMove::SendRows(size_t count) {
       }
       insertOutcomes_.clear();
       if (inserts > 0)
-        ExecuteBatch(
-            Updates[ukInsert],
+        run(Updates[ukInsert],
             driver::ParamRows{std::span<const Value>(insertRows_.data(), inserts * fields), fields},
             insertOutcomes_);
       break;
@@ -578,11 +590,7 @@ void TDBMove::WalkRows(size_t count, bool managed) {
 // Whether the statement applied to its row (one row changed) or found none, raising the
 // row's failure as ApplyStatement would.
 bool TDBMove::Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const {
-  if (index >= outcomes.size())
-    throw Error(
-        "The destination left a row of a batched execute without an outcome and without a "
-        "failure that ends the batch");
-  const driver::BatchOutcome& outcome = outcomes[index];
+  const driver::BatchOutcome& outcome = outcomes.at(index);
   if (!outcome.ok()) std::rethrow_exception(outcome.error);
   if (outcome.rowsAffected > 1)
     throw Error(

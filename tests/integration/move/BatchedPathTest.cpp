@@ -66,7 +66,13 @@ struct Wrapper {
   // Called after each row that a cursor fetches, with the number fetched so far.
   std::function<void(int)> fetched;
   int fetches = 0;
+  bool dropLastOutcome = false;  // a driver that says less than it did
+  // Called before each execute as loseAt is; returns true to refuse the statement as a
+  // table would refuse every row (no rights, say).
+  std::function<bool(std::span<const Value>)> refuse;
 };
+
+constexpr const char* kRefused = "no right to insert (scripted)";
 Wrapper g_wrapper;
 
 constexpr const char* kLost = "connection lost (scripted)";
@@ -102,7 +108,15 @@ class WrappedStatement : public driver::Statement {
     if (g_wrapper.active && inner_->columns().empty() && g_wrapper.loseAt &&
         g_wrapper.loseAt(params))
       link_->Lose();
+    if (g_wrapper.active && inner_->columns().empty() && g_wrapper.refuse &&
+        g_wrapper.refuse(params))
+      throw DatabaseError(kRefused, "42000", 0, FailureScope::Object);
     return inner_->execute(params);
+  }
+  void executeBatch(const driver::ParamRows& rows,
+                    std::vector<driver::BatchOutcome>& outcomes) override {
+    driver::Statement::executeBatch(rows, outcomes);
+    if (g_wrapper.active && g_wrapper.dropLastOutcome && !outcomes.empty()) outcomes.pop_back();
   }
   bool fetch(std::span<Value> row) override {
     Check();
@@ -613,12 +627,40 @@ TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
     g_counting = true;
     mover.Execute();
     g_counting = false;
-    EXPECT_TRUE(mover.Problems.empty()) ;
+    EXPECT_TRUE(mover.Problems.empty());
     const std::vector<long>& marks = mover.Allocations;
     ASSERT_GE(marks.size(), 40u);
     // 36 batches and 18 commits between the marks.
     EXPECT_LE(marks[38] - marks[2], 18);
   }
+}
+
+// A driver that gives fewer outcomes than the rows it ran ends the move, and the packet
+// whose rows nobody can count is undone: the table holds what the counters say.
+TEST_F(NativeBatchTest, ADriverThatLosesOutcomesEndsTheMove) {
+  g_wrapper.dropLastOutcome = true;
+  const Result r = Run({"short", batAppend, 8, 4, Numbered(1, 12, "new"), {}}, 4, kWrappedSqlite);
+  EXPECT_EQ(r.error, "The destination gave 3 outcomes for a batch of 4 rows");
+  EXPECT_EQ(r.appended, 0);
+  EXPECT_TRUE(r.table.empty());
+}
+
+// Append-update where the table takes updates but refuses every insert: row by row the
+// move ends at the first new key, before the updates of the rows after it. The batch has
+// run those updates already, so it undoes its packet instead of committing it: the table
+// and the counts are the same, only the (empty) commit is not made.
+TEST_F(NativeBatchTest, AnInsertRefusedForEveryRowUndoesTheUpdatesAfterIt) {
+  g_wrapper.refuse = [](std::span<const Value> params) { return params.size() == 2; };
+  const Scenario s{"refused", batAppendUpdate,       100,
+                   4,         Numbered(1, 4, "new"), {{2, "old"}, {4, "old"}}};
+  const Result rowByRow = Run(s, 1, kWrappedSqlite);
+  Result batched = Run(s, 4, kWrappedSqlite);
+  EXPECT_EQ(rowByRow.commits, 1);
+  EXPECT_EQ(batched.commits, 0);
+  batched.commits = rowByRow.commits;
+  EXPECT_EQ(batched, rowByRow);
+  EXPECT_EQ(batched.error, kRefused);
+  EXPECT_EQ(batched.table, (std::vector<std::string>{"2|old", "4|old"}));
 }
 
 }  // namespace
