@@ -103,7 +103,8 @@ class ProbeMove : public TDBAMove {
   using TDBMove::FieldPairs;
   // Called after every commit the mover makes, with the number of commits so far.
   std::function<void(int)> OnCommit;
-  // Called before each statement runs, with its record.
+  // Called before each statement runs, with its record; a move watched so runs row by
+  // row, since a batch runs many rows' statements at once.
   std::function<void(const TUpdateRec&)> OnExecute;
   int Commits = 0;
 
@@ -118,6 +119,7 @@ class ProbeMove : public TDBAMove {
     if (OnExecute) OnExecute(rec);
     return TDBAMove::ExecuteUpdate(rec);
   }
+  bool NativeBatch() override { return !OnExecute && TDBAMove::NativeBatch(); }
 };
 
 // One move of every row of `select` on `src` into `table` of `dst` (key ID) in `mode`, set
