@@ -163,6 +163,28 @@ TEST_F(PostgresBatch, AConnectionLostMidBatchEndsItAndNoLostRowCountsAsWritten) 
   }
 }
 
+TEST_F(PostgresBatch, AForeignKeyRefusalFoundAtTheEndOfACopyFailsItsOwnRow) {
+  // A foreign key is checked once the whole COPY is in, naming no row: the right rows must
+  // still be the ones that fail, and a parent added in the same transaction must count.
+  Exec("create table p (id integer primary key)");
+  Exec("insert into p values (1), (2)");
+  Exec("create table c (id integer primary key, pid integer references p)");
+  const std::vector<Value> children = {Int(10), Int(1),  Int(11), Int(9),  Int(12),
+                                       Int(2),  Int(13), Int(3),  Int(14), Int(8)};
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+    Exec("delete from c");
+    Exec("delete from p where id = 3");
+    if (inTransaction) conn_->startTransaction();
+    Exec("insert into p values (3)");
+    const auto outcomes = Run("insert into c (id, pid) values (?, ?)", children, 2);
+    if (inTransaction) conn_->commit();
+    EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "23503", "1", "1", "23503"}));
+    EXPECT_EQ(Rows("select id, pid from c order by id"),
+              (std::vector<std::vector<std::string>>{{"10", "1"}, {"12", "2"}, {"13", "3"}}));
+  }
+}
+
 TEST_F(PostgresBatch, ARefusedRowFailsAloneWhereverItStands) {
   struct Case {
     const char* where;
