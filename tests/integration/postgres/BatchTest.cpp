@@ -185,6 +185,22 @@ TEST_F(PostgresBatch, AForeignKeyRefusalFoundAtTheEndOfACopyFailsItsOwnRow) {
   }
 }
 
+TEST_F(PostgresBatch, ADeferredRefusalOutsideATransactionFailsItsOwnRow) {
+  // Checked at each row's commit when rows commit one by one: a batch that commits its
+  // rows together must still fail only the duplicate.
+  Exec("create table d (id integer, constraint once unique (id) deferrable initially deferred)");
+  const std::vector<Value> keys = {Int(1), Int(2), Int(1), Int(3), Int(2), Int(4)};
+  for (const char* sql : {"insert into d (id) values (?)", "insert into d (id) values (? + 0)"}) {
+    SCOPED_TRACE(sql);
+    Exec("delete from d");
+    const auto perRow = Run(sql, keys, 1, true);
+    EXPECT_EQ(Summary(perRow), (std::vector<std::string>{"1", "1", "23505", "1", "23505", "1"}));
+    Exec("delete from d");
+    EXPECT_EQ(Summary(Run(sql, keys, 1)), Summary(perRow));
+    EXPECT_EQ(Table("d"), (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"3"}, {"4"}}));
+  }
+}
+
 TEST_F(PostgresBatch, ARefusedRowFailsAloneWhereverItStands) {
   struct Case {
     const char* where;
