@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Backend.h"
 #include "ScratchDir.h"
 #include "ServerEnv.h"
 #include "dataset/Driver.h"
@@ -18,14 +19,16 @@ namespace tarlic::test {
 
 class FirebirdServerFixture : public ::testing::Test {
  protected:
+  // The server as its backend context (support/backends/FirebirdServer.cpp) finds it.
   void SetUp() override {
-    TARLIC_SERVER_FROM_ENV(server_, "TARLIC_FB_SERVER");
-    user_ = ServerAddress("TARLIC_FB_USER");
-    password_ = ServerAddress("TARLIC_FB_PASSWORD");
-    const size_t colon = server_.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << "TARLIC_FB_SERVER must be host:port";
-    host_ = server_.substr(0, colon);
-    port_ = std::stoi(server_.substr(colon + 1));
+    const Backend& backend = BackendNamed("FirebirdServer");
+    TARLIC_REQUIRE_BACKEND(backend);
+    server_ = ServerAddress("TARLIC_FB_SERVER");
+    const driver::ConnectParams params = backend.Params(dir_, "server");
+    host_ = params.host;
+    port_ = params.port;
+    user_ = params.user;
+    password_ = params.password;
   }
 
   struct Login {
