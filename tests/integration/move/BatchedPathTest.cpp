@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "ServerEnv.h"
 #include "Values.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
@@ -197,19 +198,32 @@ void RegisterWrapper() {
 struct Server {
   const char* name;
   const char* protocol;
-  const char* extension;
+  const char* extension;  // of a database file; null for a database on the test server
 };
 const Server kSqlite{"SQLite", "sqlite-3", ".db"};
 const Server kFirebird{"Firebird", "firebird-3.0", ".fdb"};
+const Server kPostgres{"Postgres", "postgresql", nullptr};
 const Server kWrappedSqlite{"Wrapped", kWrapped, ".db"};
 
 class Db {
  public:
-  Db(const ScratchDir& dir, const Server& server, const std::string& name)
-      : connection_(TZAccess::Class()->CreateConnection(std::string("zdbc:") + server.protocol +
-                                                        ":///" + dir.File(name + server.extension) +
-                                                        "?UID=SYSDBA;PWD=masterkey;create=true")) {
-    if (!connection_) throw Error("the URL was not taken");
+  Db(const ScratchDir& dir, const Server& server, const std::string& name) {
+    if (server.extension) {
+      url_ = std::string("zdbc:") + server.protocol + ":///" + dir.File(name + server.extension) +
+             "?UID=SYSDBA;PWD=masterkey;create=true";
+    } else {
+      PgServer pg;
+      if (!PgServerFromEnv(pg)) throw Error("no PostgreSQL test server");
+      scratch_ = std::make_unique<PgScratchDatabase>(pg);
+      url_ = scratch_->Url();
+    }
+    connection_ = Open();
+  }
+  // Another connection to the same database.
+  std::unique_ptr<TCustomConnection> Open() const {
+    auto connection = TZAccess::Class()->CreateConnection(url_);
+    if (!connection) throw Error("the URL was not taken");
+    return connection;
   }
   TCustomConnection* Connection() const { return connection_.get(); }
   std::unique_ptr<TDataSet> Cursor(std::string_view sql) const {
@@ -223,7 +237,8 @@ class Db {
   }
   // "ID|NAME" lines in key order, as a second connection sees them (committed rows).
   std::vector<std::string> Lines(std::string_view sql) const {
-    auto other = TZAccess::Class()->CreateDataSet(connection_.get(), dkCursor);
+    const std::unique_ptr<TCustomConnection> reader = Open();
+    auto other = TZAccess::Class()->CreateDataSet(reader.get(), dkCursor);
     TZAccess::Class()->SetCommandText(other.get(), sql);
     other->Open();
     std::vector<std::string> lines;
@@ -237,6 +252,8 @@ class Db {
   }
 
  private:
+  std::unique_ptr<PgScratchDatabase> scratch_;  // goes after the connection
+  std::string url_;
   std::unique_ptr<TCustomConnection> connection_;
 };
 
@@ -366,9 +383,7 @@ class PathTest : public ::testing::Test {
     r.updated = mover.UpdateCount;
     r.deleted = mover.DeleteCount;
     r.commits = mover.Commits;
-    // A lost connection leaves nothing to read through: a new one shows what landed.
-    Db reader(dir_, &server == &kWrappedSqlite ? kSqlite : server, "dest" + tag);
-    r.table = reader.Lines("select ID, NAME from T order by ID");
+    r.table = dst.Lines("select ID, NAME from T order by ID");
     if (batches) *batches = mover.Batches;
     return r;
   }
@@ -388,7 +403,14 @@ class PathTest : public ::testing::Test {
   int runs_ = 0;
 };
 
-class BatchedPathTest : public PathTest, public ::testing::WithParamInterface<const Server*> {};
+class BatchedPathTest : public PathTest, public ::testing::WithParamInterface<const Server*> {
+ protected:
+  void SetUp() override {
+    if (GetParam()->extension) return;
+    std::string host;
+    TARLIC_SERVER_FROM_ENV(host, "TARLIC_PG_HOST");
+  }
+};
 
 // 40 rows into a table that holds the even keys up to 20: every batch mode, a refused row
 // ("bad") and a key the destination already holds at the first, a middle and the last place
@@ -482,7 +504,8 @@ TEST_P(BatchedPathTest, BatchesStopAtCommitPoints) {
   EXPECT_EQ(batches, (std::vector<size_t>{3, 1, 3, 1, 2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, BatchedPathTest, ::testing::Values(&kSqlite, &kFirebird),
+INSTANTIATE_TEST_SUITE_P(Servers, BatchedPathTest,
+                         ::testing::Values(&kSqlite, &kFirebird, &kPostgres),
                          [](const ::testing::TestParamInfo<const Server*>& info) {
                            return std::string(info.param->name);
                          });
