@@ -48,7 +48,8 @@ TEST_P(CatalogKeyTest, TheUniqueKeyIsThePrimaryKeyOrAUniqueConstraint) {
       {"CODES", "CODE"},                    // an unnamed unique constraint
       {"PLAIN", ""},     {"NO_SUCH_TABLE", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(slot_->GetUniqueKeyFields(c.table), c.key) << c.table;
+  for (const Case& c : cases)
+    EXPECT_EQ(slot_->GetUniqueKeyFields(c.table), B().Unquoted(c.key)) << c.table;
 }
 
 TEST_P(CatalogKeyTest, PrepareMoveWithinOneConnection) {
@@ -57,7 +58,7 @@ TEST_P(CatalogKeyTest, PrepareMoveWithinOneConnection) {
   slot_->SetSelect("select ID, V from SRC");
   TDBMove* mover = db_.PrepareMove(1, 1, "DST");
   ASSERT_NE(mover, nullptr);
-  EXPECT_EQ(mover->KeyFields, std::vector<std::string>{"ID"});
+  EXPECT_EQ(mover->KeyFields, std::vector<std::string>{B().Unquoted("ID")});
   EXPECT_EQ(mover->Source, slot_->SourceData.get());
   EXPECT_EQ(mover->Destination, slot_->DestData.get());
 

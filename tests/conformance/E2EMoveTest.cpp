@@ -27,7 +27,8 @@ TEST_P(MoveRoundTrip, EveryTypeArrivesUnchanged) {
   ASSERT_EQ(run.exitCode, 0) << run.log << run.out;
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"4"});
   EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"0"});
-  EXPECT_EQ(ReportValues(run.log, "Used Index   : "), std::vector<std::string>{"ID"});
+  EXPECT_EQ(ReportValues(run.log, "Used Index   : "),
+            std::vector<std::string>{Dest().Unquoted("ID")});
 
   auto dest = Open(Dest(), "dst");
   const std::vector<Row> rows = dest->Query("select * from TARGET order by ID");

@@ -50,7 +50,7 @@ TEST_P(BadInputTest, ConnectStringsThatCannotOpen) {
 
 TEST_P(BadInputTest, RejectedStatementsAndParameters) {
   Exec("create table T (ID integer not null, S smallint)");
-  ExpectError([&] { Exec("select * from NO_SUCH_TABLE"); }, "NO_SUCH_TABLE");
+  ExpectError([&] { Exec("select * from NO_SUCH_TABLE"); }, B().Unquoted("NO_SUCH_TABLE"));
   auto q = Create(dkQuery, "insert into T (ID, S) values (:ID, :S)");
   ExpectError([&] { q->Params().ParamByName("NOPE"); }, "Parameter 'NOPE' not found");
 

@@ -73,8 +73,8 @@ struct BadMapCase {
 // A misspelt name would leave a column empty, or a value unused, in every row: the move
 // stops before any row is written and says which entry is wrong and what there is.
 TEST_P(FieldMapTest, AnEntryNamingAMissingFieldFailsTheMove) {
-  const char* const dest = "(its fields: ID, A, B, C)";
-  const char* const source = "(its fields: ID, A, B, X)";
+  const std::string dest = "(its fields: " + B().Unquoted("ID, A, B, C") + ")";
+  const std::string source = "(its fields: " + B().Unquoted("ID, A, B, X") + ")";
   const BadMapCase cases[] = {
       {{"ID=ID", "A=NOPE"}, "Field map entry \"A=NOPE\": the source has no field \"NOPE\" "},
       {{"ID=ID", "FOO=BAR"}, "Field map entry \"FOO=BAR\": table D has no field \"FOO\" "},

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "drivers/DriverRegistry.h"
+#include "util/Strings.h"
 
 namespace tarlic::test {
 
@@ -44,6 +45,10 @@ std::unique_ptr<driver::Connection> TestDatabase::Connect(
   driver::ConnectParams params = params_;
   for (auto& property : extra) params.properties.push_back(std::move(property));
   return entry->open(params);
+}
+
+std::string Backend::Unquoted(std::string_view name) const {
+  return UpperCase(name);
 }
 
 std::unique_ptr<TestDatabase> Backend::Create(const ScratchDir& dir, std::string_view name) const {

@@ -18,7 +18,7 @@
 //                        returned TestDatabase goes (the default opens Params with
 //                        create=true, which suits file databases);
 //       - where they differ from the defaults: Embedded(), ChecksTextLength(),
-//         TellsMissingTables().
+//         TellsMissingTables(), Unquoted().
 //  2. Register it at namespace scope in that file:
 //       const RegisterBackend kRegistered{std::make_unique<MyBackend>()};
 //     The files of this folder are linked into the test executables as objects, so the
@@ -99,6 +99,10 @@ class Backend {
   virtual bool Embedded() const { return false; }
   // Whether a text longer than its column's declared length is refused (SQLite keeps it).
   virtual bool ChecksTextLength() const { return true; }
+  // How the server's catalogue spells a name written without quotes: in upper case, as the
+  // SQL standard folds it, unless the server keeps it as written (SQLite) or folds it to
+  // lower case (PostgreSQL).
+  virtual std::string Unquoted(std::string_view name) const;
   // Whether a statement on a missing table fails as the object's failure rather than the
   // row's (SQLite reports it with the same code as any other statement it cannot prepare).
   virtual bool TellsMissingTables() const { return true; }

@@ -18,6 +18,7 @@ class SqliteBackend : public Backend {
   bool Embedded() const override { return true; }
   bool ChecksTextLength() const override { return false; }
   bool TellsMissingTables() const override { return false; }
+  std::string Unquoted(std::string_view name) const override { return std::string(name); }
 
   driver::ConnectParams Params(const ScratchDir& dir, std::string_view name) const override {
     driver::ConnectParams params;
