@@ -106,11 +106,16 @@ TEST_P(LifecycleTest, AZeosLibDestinationRunsNamedCommands) {
   std::vector<Statement> seen;
   Capture(mover_, seen);
   mover_.Execute();
+  // The field names are the destination's own spelling; the key condition keeps the key as
+  // the mover was given it, and its parameter is the field's (names match without case).
+  const std::string id = GetParam()->Unquoted("ID"), name = GetParam()->Unquoted("NAME");
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].sql, "update T set\r\nID = :ID,\r\nNAME = :NAME\r\nwhere (ID = :ID)");
-  EXPECT_EQ(seen[0].names, (std::vector<std::string>{"ID", "NAME", "ID"}));
-  EXPECT_EQ(seen[1].sql, "insert into T\r\n(ID,NAME)\r\nvalues\r\n(:ID,:NAME)");
-  EXPECT_EQ(seen[1].names, (std::vector<std::string>{"ID", "NAME"}));
+  EXPECT_EQ(seen[0].sql, "update T set\r\n" + id + " = :" + id + ",\r\n" + name + " = :" + name +
+                             "\r\nwhere (ID = :ID)");
+  EXPECT_EQ(seen[0].names, (std::vector<std::string>{id, name, id}));
+  EXPECT_EQ(seen[1].sql,
+            "insert into T\r\n(" + id + "," + name + ")\r\nvalues\r\n(:" + id + ",:" + name + ")");
+  EXPECT_EQ(seen[1].names, (std::vector<std::string>{id, name}));
   EXPECT_TRUE(seen[0].command && seen[1].command);
   EXPECT_EQ(mover_.DestAccess, TZAccess::Class());
   EXPECT_EQ(dst_.Rows("select ID, NAME from T order by ID"),
@@ -131,7 +136,8 @@ TEST_P(LifecycleTest, AGenericDestinationWritesThroughItsProvider) {
   mover_.Execute();
   EXPECT_EQ(mover_.DestAccess, TDBAccess::Class());
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].sql, "insert into T\r\n(ID,NAME)\r\nvalues\r\n(?,?)");
+  const std::string id = GetParam()->Unquoted("ID"), name = GetParam()->Unquoted("NAME");
+  EXPECT_EQ(seen[0].sql, "insert into T\r\n(" + id + "," + name + ")\r\nvalues\r\n(?,?)");
   EXPECT_EQ(seen[0].names, (std::vector<std::string>{"", ""}));
   EXPECT_FALSE(seen[0].command);
   EXPECT_EQ(mover_.AppendCount, 3);

@@ -3,8 +3,10 @@
 // database is a database of that server, named after the test's scratch folder, created
 // for the test and dropped after it.
 #include <string>
+#include <string_view>
 
 #include "Backend.h"
+#include "util/Strings.h"
 
 namespace tarlic::test {
 namespace {
@@ -15,6 +17,8 @@ class PostgresBackend : public Backend {
   std::string DriverName() const override { return "postgres"; }
   std::string Protocol() const override { return "postgresql"; }
   TServerKind Kind() const override { return skPostgreSQL; }
+  // PostgreSQL folds an unquoted name to lower case.
+  std::string Unquoted(std::string_view name) const override { return LowerCase(name); }
   const TypeNames& Types() const override {
     static const TypeNames types{.smallInt = "SMALLINT",
                                  .integer = "INTEGER",
