@@ -1,5 +1,6 @@
 #include "drivers/postgres/PostgresConnection.h"
 
+#include <cctype>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,10 +42,12 @@ const std::vector<std::string>& LibpqKeywords() {
   return keywords;
 }
 
-// One word of libpq's options text: blanks and backslashes escaped with a backslash.
+// One word of libpq's options text. The server splits that text at any white space (line
+// breaks too), so every such character and the backslash are escaped: a value can never
+// become an option of its own.
 void AppendOptionWord(std::string& options, std::string_view word) {
   for (const char c : word) {
-    if (c == ' ' || c == '\\' || c == '\t') options += '\\';
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '\\') options += '\\';
     options += c;
   }
 }

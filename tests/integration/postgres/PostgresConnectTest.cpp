@@ -86,6 +86,16 @@ TEST_F(PostgresConnect, PropertiesArePassedAsParametersOfTheirOwn) {
             (std::vector<std::vector<std::string>>{
                 {"tarlic 'x' dbname=postgres", db_->name(), "other", "UTF8"}}));
 
+  // A setting's value with white space of any kind (a line break too) stays one value: it
+  // cannot slip in a setting of its own.
+  params.properties = {{"tarlic.note", "a\n-c statement_timeout=1\t-c work_mem=64"}};
+  conn = driver::OpenPostgresConnection(params);
+  EXPECT_EQ(Rows("select current_setting('tarlic.note'), current_setting('statement_timeout'), "
+                 "current_setting('work_mem')",
+                 conn.get()),
+            (std::vector<std::vector<std::string>>{
+                {"a\n-c statement_timeout=1\t-c work_mem=64", "0", "4MB"}}));
+
   params.properties = {{"sslmode", "no-such-mode"}};
   EXPECT_THROW(driver::OpenPostgresConnection(params), DatabaseError);
   params.properties = {{"no_such_setting", "1"}};
