@@ -50,6 +50,17 @@ void PgCatalogTest::SetUp() {
   pg_ = std::make_unique<PgConn>(server_, db_->name());
 }
 
+void PgSourceTest::SetUp() {
+  PgCatalogTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  src_ = NewDatabase();
+  srcPg_ = std::make_unique<PgConn>(server_, src_->name());
+}
+
+RunResult PgSourceTest::RunFromSource(const std::string& body) {
+  return RunScriptIn(TARLIC_BINARY, dir_, ConnectLine(1, *src_) + ConnectLine(2, *db_) + body);
+}
+
 std::unique_ptr<PgScratchDatabase> PgCatalogTest::NewDatabase() const {
   return std::make_unique<PgScratchDatabase>(server_);
 }

@@ -59,6 +59,20 @@ class PgCatalogTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
+// A test with a second scratch database beside the test's own: the source of a move or a
+// sync, with its own libpq connection.
+class PgSourceTest : public PgCatalogTest {
+ protected:
+  void SetUp() override;
+
+  // Runs a script whose first lines connect slot 1 to the source and slot 2 to the test's
+  // database.
+  RunResult RunFromSource(const std::string& body);
+
+  std::unique_ptr<PgScratchDatabase> src_;
+  std::unique_ptr<PgConn> srcPg_;
+};
+
 // The lines of a log that start with `prefix`.
 Texts LinesStartingWith(const Texts& lines, std::string_view prefix);
 

@@ -8,25 +8,13 @@
 namespace tarlic::test {
 namespace {
 
-class PgPacketMove : public PgCatalogTest {
+class PgPacketMove : public PgSourceTest {
  protected:
-  void SetUp() override {
-    PgCatalogTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    src_ = NewDatabase();
-    srcPg_ = std::make_unique<PgConn>(server_, src_->name());
-  }
-
   RunResult Packets(const std::string& table, int size) {
-    return RunScriptIn(
-        TARLIC_BINARY, dir_,
-        ConnectLine(1, *src_) + ConnectLine(2, *db_) + "PrepareSelect1 Q \"select id, v from " +
-            table + " where id > :Key1 and id <= :Key2\";\n" + "PacketBM1 Q " + table + " id " +
-            std::to_string(size) + " " + table + " \"\" batAppend on on;\n");
+    return RunFromSource("PrepareSelect1 Q \"select id, v from " + table +
+                         " where id > :Key1 and id <= :Key2\";\n" + "PacketBM1 Q " + table +
+                         " id " + std::to_string(size) + " " + table + " \"\" batAppend on on;\n");
   }
-
-  std::unique_ptr<PgScratchDatabase> src_;
-  std::unique_ptr<PgConn> srcPg_;
 };
 
 TEST_F(PgPacketMove, IntegerKeys) {

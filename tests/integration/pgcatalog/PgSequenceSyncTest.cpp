@@ -9,13 +9,11 @@
 namespace tarlic::test {
 namespace {
 
-class PgSequenceSync : public PgCatalogTest {
+class PgSequenceSync : public PgSourceTest {
  protected:
   void SetUp() override {
-    PgCatalogTest::SetUp();
+    PgSourceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    src_ = NewDatabase();
-    srcPg_ = std::make_unique<PgConn>(server_, src_->name());
     srcPg_->Exec(
         "create sequence seq_a; select setval('seq_a', 120);"
         "create sequence seq_big as bigint; select setval('seq_big', 5000000000);"
@@ -30,9 +28,7 @@ class PgSequenceSync : public PgCatalogTest {
   }
 
   RunResult Sync(const std::string& arguments) {
-    return RunScriptIn(
-        TARLIC_BINARY, dir_,
-        ConnectLine(1, *src_) + ConnectLine(2, *db_) + "SyncGenerators1 " + arguments + ";\n");
+    return RunFromSource("SyncGenerators1 " + arguments + ";\n");
   }
 
   // The value each destination sequence hands out next, drawn once.
@@ -41,9 +37,6 @@ class PgSequenceSync : public PgCatalogTest {
         "select nextval('seq_a'), nextval('seq_big'), nextval('seq_new'), "
         "nextval('seq_only_dst')");
   }
-
-  std::unique_ptr<PgScratchDatabase> src_;
-  std::unique_ptr<PgConn> srcPg_;
 };
 
 TEST_F(PgSequenceSync, EverySequenceOfTheCurrentSchemaIsSetToTheSourceValue) {

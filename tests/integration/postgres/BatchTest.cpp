@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PostgresFixture.h"
+#include "Values.h"
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
 #include "drivers/DriverRegistry.h"
@@ -17,17 +18,6 @@ namespace {
 
 using driver::BatchOutcome;
 using driver::ParamRows;
-
-Value Int(int64_t v) {
-  Value x;
-  x.setInt(v);
-  return x;
-}
-Value Text(std::string_view v) {
-  Value x;
-  x.setText(v);
-  return x;
-}
 
 // The two statements that append the same rows: the plain insert COPY serves, and one the
 // pipeline serves because a value is an expression.

@@ -7,37 +7,14 @@
 #include <limits>
 
 #include "PostgresFixture.h"
+#include "Values.h"
 
 namespace tarlic::test {
 namespace {
 
 using PostgresTypes = PostgresFixture;
 
-Value Text(std::string_view s) {
-  Value v;
-  v.setText(s);
-  return v;
-}
-Value Int(int64_t i) {
-  Value v;
-  v.setInt(i);
-  return v;
-}
-Value Dbl(double d) {
-  Value v;
-  v.setDouble(d);
-  return v;
-}
-Value Dec(std::string_view s) {
-  Value v;
-  v.setDecimal(Decimal::parse(s));
-  return v;
-}
-Value Bin(std::string_view s) {
-  Value v;
-  v.setBinary(s);
-  return v;
-}
+// A timestamp from its text form.
 Value Stamp(std::string_view s) {
   Timestamp ts;
   EXPECT_TRUE(ParseTimestampText(s, ts)) << s;
