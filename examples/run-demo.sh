@@ -3,23 +3,8 @@
 # examples/demo.tls, which moves them into a new embedded Firebird database whose CHECK
 # constraint refuses a few of them. Run it after building (bash scripts/build.sh).
 set -uo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-tarlic="${TARLIC:-$(dirname "$here")/build/tarlic}"
-if [ ! -x "$tarlic" ]; then
-  echo "No tarlic executable at $tarlic: build first (bash scripts/build.sh)." >&2
-  exit 1
-fi
-
-work="$here/work"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-
-if ! "$tarlic" "$here/make-source.tls" make-source.log > /dev/null; then
-  cat make-source.log
-  echo "The source database could not be made." >&2
-  exit 1
-fi
+source "$(dirname "$0")/make-source.sh"
+make_source "$here/work"
 
 echo "== $tarlic demo.tls demo.log"
 "$tarlic" "$here/demo.tls" demo.log

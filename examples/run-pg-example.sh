@@ -5,24 +5,8 @@
 # cluster. Run it after building (bash scripts/build.sh); the PostgreSQL server package is
 # installed when missing.
 set -uo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-tarlic="${TARLIC:-$root/build/tarlic}"
-if [ ! -x "$tarlic" ]; then
-  echo "No tarlic executable at $tarlic: build first (bash scripts/build.sh)." >&2
-  exit 1
-fi
-
-work="$here/work/pg"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-
-if ! "$tarlic" "$here/make-source.tls" make-source.log > /dev/null; then
-  cat make-source.log
-  echo "The source database could not be made." >&2
-  exit 1
-fi
+source "$(dirname "$0")/make-source.sh"
+make_source "$here/work/pg"
 
 source "$root/scripts/pg-server.sh"
 trap 'pg_server_stop' EXIT
