@@ -1,38 +1,8 @@
 // The row loop allocates nothing per row: parameter values are copied into the commands'
 // reused buffers and the same prepared commands run again. Counted with a global operator
-// new that counts only while a move runs (allocations of the client libraries' own C code
-// are not seen; those of the mover, the dataset layer and the drivers are).
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// new that counts only while a move runs.
+#include "CountingNew.h"
 #include "MoveFixture.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The compiler pairs the replaced new with the library's delete when it inlines; both are
-// malloc and free here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace tarlic::test {
 namespace {

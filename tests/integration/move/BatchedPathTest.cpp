@@ -6,16 +6,14 @@
 // connection or stop the run at a chosen row serves the rest.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CountingNew.h"
 #include "ScratchDir.h"
 #include "ServerEnv.h"
 #include "Values.h"
@@ -26,32 +24,6 @@
 #include "move/AccessMover.h"
 #include "move/KeyMatch.h"
 #include "util/Interrupt.h"
-
-// Allocations counted while a test asks for it, to show that batches in a steady state
-// allocate nothing (those of the client libraries' own C code are not seen).
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace tarlic::test {
 namespace {
@@ -341,6 +313,15 @@ class PathTest : public ::testing::Test {
     db.Connection()->Commit();
   }
 
+  // The move every test here makes: from `source` into `dest`, keyed on ID, through SQL
+  // commands.
+  static void KeyedOnId(CountingMove& mover, TDataSet& source, TDataSet& dest) {
+    mover.Source = &source;
+    mover.Destination = &dest;
+    mover.KeyFields = {"ID"};
+    mover.UseSQL = true;
+  }
+
   // Runs the scenario into a fresh destination, `batchRows` rows per batch (1: row by row).
   Result Run(const Scenario& s, int32_t batchRows, const Server& server,
              std::vector<size_t>* batches = nullptr) {
@@ -361,10 +342,7 @@ class PathTest : public ::testing::Test {
     auto source = src.Cursor("select ID, NAME from S order by SEQ");
     auto dest = dst.Cursor("select * from T where (1 = 2)");
     CountingMove mover;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.KeyFields = {"ID"};
-    mover.UseSQL = true;
+    KeyedOnId(mover, *source, *dest);
     mover.BatchMode = s.mode;
     mover.CommitCount = s.commitCount;
     mover.BatchRows = batchRows;
@@ -640,10 +618,7 @@ TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
     auto source = src.Cursor("select ID, NAME from S order by ID");
     auto dest = dst.Cursor("select * from T where (1 = 2)");
     CountingMove mover;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.KeyFields = {"ID"};
-    mover.UseSQL = true;
+    KeyedOnId(mover, *source, *dest);
     mover.BatchMode = mode;
     mover.CommitCount = 76;
     mover.BatchRows = 38;
