@@ -225,7 +225,9 @@ void Batch::run() {
     }
     if (!plan.copyCommand.empty() && count > 1) {
       runCopy();
-    } else {
+    } else if (count < 2 ||
+               !RunSetUpdate(st_, rows_, out_, {guard_.open, guard_.close, guard_.undo},
+                             plan.setUpdate)) {
       runPipeline(0, count);
     }
     flushUndo(count - 1);

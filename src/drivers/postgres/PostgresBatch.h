@@ -1,6 +1,8 @@
 // The batched execute of a PostgreSQL statement. A plain insert appends through binary
 // COPY, in runs; a run that PostgreSQL refuses is undone and replayed so that only the rows
-// it refuses fail. Every other statement goes through libpq's pipeline: the rows go out
+// it refuses fail. The mover's keyed update runs a batch as one set-based statement where
+// that gives what the rows one by one give (PostgresSetUpdate.h). Every other statement, and
+// every batch that statement cannot take, goes through libpq's pipeline: the rows go out
 // without waiting for each answer and every row's answer is still read. Inside an explicit
 // transaction a savepoint guards each run, so a refused row never aborts the transaction.
 #pragma once
@@ -10,6 +12,7 @@
 
 #include "dataset/Driver.h"
 #include "drivers/postgres/PostgresCopy.h"
+#include "drivers/postgres/PostgresSetUpdate.h"
 
 namespace tarlic::driver::postgres {
 
@@ -20,6 +23,7 @@ struct BatchPlan {
   std::string preparedName;  // the preparation this plan was made for
   std::string copyCommand;   // how its rows are appended; empty: through the pipeline
   bool countCopies = false;  // a trigger may keep rows out: a COPY's count is checked
+  SetUpdatePlan setUpdate;   // how a keyed update's batch runs as one statement
 
   // Buffers reused from batch to batch, so that a running move allocates nothing.
   CopyRows copyRows;
