@@ -14,6 +14,8 @@ enum TServerKind : int32_t {
   skMSSQL = 2,
   // Beyond the three that the access classes name: reached through drivers of their own.
   skPostgreSQL = 3,
+  skMySQL = 4,   // MySQL and MariaDB
+  skSQLite = 5,  // reported by connections that learn their server once open (ODBC)
 };
 
 }  // namespace tarlic

@@ -64,6 +64,8 @@ const Dialect& DialectFor(TServerKind kind) {
       return MssqlDialect();
     case skPostgreSQL:
       return PostgresDialect();
+    case skSQLite:
+      return SqliteDialect();
     default:
       return NeutralDialect();
   }
