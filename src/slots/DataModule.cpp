@@ -4,6 +4,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/AccessMover.h"
+#include "move/BatchRowsSetting.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 
@@ -71,6 +72,7 @@ TDBMove* TmDB::PrepareMove(int32_t sourceN, int32_t destN, const std::string& ta
   mover.KeyFields.clear();
   if (!keys.empty()) mover.KeyFields = Split(keys, ',');
   mover.Destination = destination;
+  mover.BatchRows = BatchRowsFromEnvironment();
   return &mover;
 }
 
