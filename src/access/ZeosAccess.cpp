@@ -34,6 +34,7 @@ TServerKind TZAccess::ServerKindOfProtocol(std::string_view protocol) {
     return skInterbase;
   if (StartsWithText(protocol, "oracle")) return skOracle;
   if (StartsWithText(protocol, "postgresql")) return skPostgreSQL;
+  if (StartsWithText(protocol, "mysql") || StartsWithText(protocol, "mariadb")) return skMySQL;
   return skUnknown;
 }
 

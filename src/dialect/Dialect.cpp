@@ -64,6 +64,8 @@ const Dialect& DialectFor(TServerKind kind) {
       return MssqlDialect();
     case skPostgreSQL:
       return PostgresDialect();
+    case skMySQL:
+      return MysqlDialect();
     case skSQLite:
       return SqliteDialect();
     default:

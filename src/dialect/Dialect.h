@@ -90,5 +90,6 @@ const Dialect& OracleDialect();
 const Dialect& MssqlDialect();
 const Dialect& SqliteDialect();
 const Dialect& PostgresDialect();
+const Dialect& MysqlDialect();
 
 }  // namespace tarlic

@@ -1,6 +1,7 @@
 #include "operators/MoveTarget.h"
 
 #include "dataset/Errors.h"
+#include "dataset/ServerKind.h"
 #include "operators/OperatorSupport.h"
 #include "slots/DataModule.h"
 #include "util/Strings.h"
@@ -18,7 +19,9 @@ TTableName ResolveTableName(const std::string& name, int32_t connection) {
     result.TableName = name.substr(dot + 1);
   } else {
     result.TableName = name;
-    result.Schema = UpperCase(unit.GetCurrentSchema());
+    // MySQL tells database names apart by case on most systems: its name stays as it is.
+    result.Schema = unit.ServerKind() == skMySQL ? unit.GetCurrentSchema()
+                                                 : UpperCase(unit.GetCurrentSchema());
   }
   if (unit.IsView(result.Schema, result.TableName)) result.TableName = "TB_" + result.TableName;
   result.FullName =

@@ -1,0 +1,97 @@
+#include "dialect/MyNames.h"
+
+namespace tarlic::my {
+
+std::vector<std::string> SplitName(std::string_view name) {
+  std::vector<std::string> parts(1);
+  char quote = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (quote != 0) {
+      if (c == quote && i + 1 < name.size() && name[i + 1] == quote) {
+        parts.back() += c;
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      } else {
+        parts.back() += c;
+      }
+    } else if (c == '`' || c == '"') {
+      quote = c;
+    } else if (c == '.') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+std::string QuoteIdent(std::string_view name) {
+  std::string out(1, '`');
+  for (char c : name) {
+    out += c;
+    if (c == '`') out += '`';
+  }
+  out += '`';
+  return out;
+}
+
+std::string ScriptName(std::string_view name) {
+  for (char c : name) {
+    if (c == '.' || c == '`' || c == '"' || static_cast<unsigned char>(c) <= ' ')
+      return QuoteIdent(name);
+  }
+  return std::string(name);
+}
+
+std::string Literal(std::string_view text) {
+  bool plain = true;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < ' ' || u > '~' || c == '\'' || c == '\\' || c == '"') plain = false;
+  }
+  if (plain) return "'" + std::string(text) + "'";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "_utf8mb4 X'";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  }
+  out += '\'';
+  return out;
+}
+
+namespace {
+
+std::string SameLetters(std::string_view column, const std::string& part) {
+  return "lower(" + std::string(column) + ") = lower(" + Literal(part) + ")";
+}
+
+std::string ExactFirst(std::string_view column, const std::string& part) {
+  const std::string c(column);
+  return "(cast(" + c + " as binary) = cast(" + Literal(part) + " as binary)) desc";
+}
+
+}  // namespace
+
+std::string RelationSql(std::string_view name, std::string_view types) {
+  const std::vector<std::string> parts = SplitName(name);
+  if (parts.size() > 2 || parts.back().empty()) return {};
+  std::string sql =
+      "select TABLE_SCHEMA, TABLE_NAME from information_schema.TABLES where TABLE_TYPE in (" +
+      std::string(types) + ") and " + SameLetters("TABLE_NAME", parts.back());
+  std::string order;
+  if (parts.size() == 2) {
+    sql += " and " + SameLetters("TABLE_SCHEMA", parts.front());
+    order = ExactFirst("TABLE_SCHEMA", parts.front()) + ", ";
+  } else {
+    sql += " and TABLE_SCHEMA = database()";
+  }
+  order += ExactFirst("TABLE_NAME", parts.back());
+  return sql + " order by " + order +
+         ", cast(TABLE_SCHEMA as binary), cast(TABLE_NAME as binary) limit 1";
+}
+
+}  // namespace tarlic::my

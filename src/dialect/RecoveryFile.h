@@ -1,0 +1,41 @@
+// A file on disk that holds, for every object this process dropped in order to switch it off
+// and has not created again, the SQL that creates it again. It is written (and flushed to
+// the disk) before the object is dropped, so that a run that dies between the drop and the
+// re-creation (a kill, a crash, a lost machine) leaves the definition behind for the DBA to
+// run; it goes away with its last entry.
+//
+// The folder is TARLIC_RECOVERY_DIR, else the current folder; the name
+// tarlic-recovery-<date>-<time>-<process id>.sql, fixed at the first entry.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarlic {
+
+class RecoveryFile {
+ public:
+  // The one file of this process.
+  static RecoveryFile& Process();
+
+  // Adds the entry `key` (or replaces its text) and writes the file; raises an Error when the
+  // file cannot be written, and then the entry is not kept: the caller must not drop.
+  void Keep(const std::string& key, const std::string& text);
+  // Removes the entry and writes the file, or removes it when it was the last one. A file
+  // that cannot be rewritten is left as it was (it then names an object already back,
+  // which running it reports as existing).
+  void Forget(const std::string& key);
+
+  // The file's path; empty until the first entry.
+  const std::string& Path() const { return path_; }
+  bool Empty() const { return entries_.empty(); }
+
+ private:
+  void Write() const;
+
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+}  // namespace tarlic
