@@ -15,6 +15,7 @@ class TmDB;
 class TOperator;     // operators/Operators.h
 class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
+class RejectFile;    // move/RejectFile.h
 
 struct TTriggerDesc;  // move/TriggerCatalog.h
 
@@ -62,6 +63,8 @@ struct Session {
   // Triggers switched off by Unactivate and not yet switched on again, for connections 1
   // and 2; the end-of-run restore reads them.
   std::vector<TTriggerDesc> SwitchedTriggers[2];
+  // Where the moves keep their refused rows (the Rejects statement); null for nowhere.
+  std::unique_ptr<RejectFile> Rejects;
 };
 
 // The session the operators work on. Exactly one is current; SessionScope installs a

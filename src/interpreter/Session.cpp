@@ -2,6 +2,7 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
+#include "move/RejectFile.h"
 #include "move/TriggerCatalog.h"
 #include "slots/DataModule.h"
 
@@ -24,6 +25,7 @@ Session::Session() {
 // script inputs are closed.
 Session::~Session() {
   mDB.reset();
+  Rejects.reset();
   Log->Finish();
 }
 

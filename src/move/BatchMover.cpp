@@ -9,6 +9,7 @@
 #include "move/FieldMapCheck.h"
 #include "move/KeyMatch.h"
 #include "move/MoveStatements.h"
+#include "move/RejectFile.h"
 #include "util/Format.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
@@ -404,6 +405,12 @@ void TDBMove::RowFailed(const std::exception& e, bool managed, size_t batchRow) 
   if (failure && !failure->rowOnly()) throw;
   Problems.push_back((batchRow == kCurrentRow ? KeyDescription() : BatchKeyDescription(batchRow)) +
                      "; " + e.what());
+  if (Rejects) {
+    if (batchRow == kCurrentRow)
+      Rejects->Write(*Source, e.what());
+    else
+      Rejects->WriteKept(batchRow, *Source, e.what());
+  }
   if (AbortOnProblem) throw;
   // Some servers (SQLite on a busy or full file) undo the whole transaction rather than
   // the one statement: the rows since the last commit are gone, and the next ones would
@@ -501,6 +508,7 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
         else
           row[i].assign(field.AsVariant());
       }
+      if (Rejects) Rejects->Keep(count, source);
       ++count;
       source.Next();
     }

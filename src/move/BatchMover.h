@@ -23,6 +23,7 @@ class TDataSet;
 class TField;
 class TParam;
 class TParams;
+class RejectTable;
 
 enum TUpdateKind : uint8_t { ukModify = 0, ukInsert = 1, ukDelete = 2 };
 
@@ -71,6 +72,8 @@ class TDBMove {
   // batches of up to that many rows whatever the driver.
   int32_t BatchRows = 0;
   static constexpr int32_t kDefaultBatchRows = 256;
+  // Where refused rows are kept besides the problem list; null for nowhere. Not owned.
+  RejectTable* Rejects = nullptr;
 
   // Results of the last Execute.
   std::vector<std::string> Problems;

@@ -91,6 +91,7 @@ constexpr Keyword kKeywords[] = {
     {"Req", Plain<TOpReq>},
     {"Constraint1", WithConnection<TOpConstraint, 1>},
     {"Constraint2", WithConnection<TOpConstraint, 2>},
+    {"Rejects", Plain<TOpRejects>},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
 #include "move/BatchMover.h"
+#include "move/RejectFile.h"
 #include "operators/CommaList.h"
 #include "operators/OperatorSupport.h"
 
@@ -40,8 +41,10 @@ void WriteMoveReport(const TDBMove& mover, int64_t elapsedSeconds) {
 void RunMove(TDBMove& mover) {
   const auto start = std::chrono::steady_clock::now();
   std::exception_ptr failure;
+  RejectBinding rejects(mover, CurrentSession().Rejects.get());
   try {
     mover.Execute();
+    rejects.Finish();
   } catch (...) {
     failure = std::current_exception();
   }

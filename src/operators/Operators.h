@@ -245,6 +245,15 @@ class TOpDefine : public TOperator {
   std::string Definition;  // name=value
 };
 
+// Rejects file / Rejects off: where the moves keep the rows they refuse.
+class TOpRejects : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string FileName;  // empty for off
+};
+
 class TOpReq : public TOperator {
  public:
   void Parse();

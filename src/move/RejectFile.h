@@ -1,0 +1,99 @@
+// Reject files: the rows a move refused, kept in a SQLite database so that a user can fix
+// them with any SQLite tool and load them again with an ordinary script. One table per
+// destination table, named after it; its columns are the source row's columns, in the
+// source's order and under the source's names, with the values exactly as they were read
+// (integers, exact decimals, blobs and NULLs kept), followed by REJECT_REASON (the
+// refusal, as the log lists it) and REJECTED_AT (local time).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/Driver.h"
+#include "dataset/Value.h"
+
+namespace tarlic {
+
+class TDataSet;
+class TDBMove;
+class RejectFile;
+
+// The refused rows of one destination table. The mover calls Keep for every row it
+// gathers into a batch (it has moved past that row by the time the batch's outcomes tell
+// which rows failed) and Write or WriteKept for each refused row.
+class RejectTable {
+ public:
+  RejectTable(RejectFile& file, std::string name);
+  RejectTable(const RejectTable&) = delete;
+  RejectTable& operator=(const RejectTable&) = delete;
+
+  // Copies the current row of `source` into place `slot` of the gathered rows.
+  void Keep(size_t slot, TDataSet& source);
+  // Keeps the current row of `source` as refused for `reason`.
+  void Write(TDataSet& source, std::string_view reason);
+  // Keeps the row gathered into place `slot` from `source` as refused for `reason`.
+  void WriteKept(size_t slot, TDataSet& source, std::string_view reason);
+
+ private:
+  // Takes the source's columns on first use (creating the table when the file has none of
+  // that name); later moves into the same table must bring the same columns.
+  void Describe(TDataSet& source);
+  void Insert(const Value* values, std::string_view reason);
+
+  RejectFile& file_;
+  std::string name_;
+  std::vector<std::string> columns_;  // the source's column names
+  bool described_ = false;
+  std::unique_ptr<driver::Statement> insert_;
+  std::vector<Value> kept_;  // the gathered rows, columns_.size() values each
+  std::vector<Value> row_;   // the row being written: columns, reason, time
+};
+
+class RejectFile {
+ public:
+  // Opens the SQLite database at `path`, creating it when it does not exist.
+  explicit RejectFile(std::string path);
+  ~RejectFile();
+  RejectFile(const RejectFile&) = delete;
+  RejectFile& operator=(const RejectFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The refused rows of destination table `name` (letter case ignored).
+  RejectTable& Table(std::string_view name);
+
+  // A move's writes go in one transaction, opened by its first refused row and committed
+  // when the move ends, so that many refusals do not cost a disk sync each.
+  void BeginWrite();
+  void Commit();
+  driver::Connection& Connection() { return *connection_; }
+  // A failure of the reject file itself, naming the file.
+  [[noreturn]] void Fail(std::string_view what) const;
+
+ private:
+  std::string path_;
+  std::unique_ptr<driver::Connection> connection_;
+  std::map<std::string, std::unique_ptr<RejectTable>> tables_;  // by upper-case name
+};
+
+// Binds a reject file (or none) to a mover for one move: the mover's destination table
+// chooses the reject table. Finish commits what the move refused; a binding that ends
+// without Finish (the move failed) still commits, so that no refused row is lost.
+class RejectBinding {
+ public:
+  RejectBinding(TDBMove& mover, RejectFile* file);
+  ~RejectBinding();
+  RejectBinding(const RejectBinding&) = delete;
+  RejectBinding& operator=(const RejectBinding&) = delete;
+
+  void Finish();
+
+ private:
+  TDBMove& mover_;
+  RejectFile* file_;
+};
+
+}  // namespace tarlic

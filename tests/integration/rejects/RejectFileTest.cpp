@@ -1,0 +1,140 @@
+// Reject files through the real executable: a move keeps the rows the destination refused
+// in a SQLite file, values exactly as read, and a second ordinary script loads them once
+// fixed. Row by row and in batches, which keep a refused row in different ways.
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "E2EFixture.h"
+
+namespace tarlic::test {
+namespace {
+
+constexpr int kRows = 20;
+// Refused by the destination's check: a negative amount.
+bool Refused(int id) {
+  return id == 2 || id == 3 || id == 15;
+}
+
+// The source's backend, the destination's, and the rows per batch (1: row by row).
+using Case = std::tuple<const Backend*, const Backend*, const char*>;
+
+class RejectFileTest : public E2ETest, public ::testing::WithParamInterface<Case> {
+ protected:
+  const Backend& From() const { return *std::get<0>(GetParam()); }
+  const Backend& To() const { return *std::get<1>(GetParam()); }
+
+  void SetUp() override {
+    ::setenv("TARLIC_BATCH_ROWS", std::get<2>(GetParam()), 1);
+    auto source = Open(From(), "src", true);
+    source->Exec(
+        "create table SRC (ID integer, NAME varchar(20), AMOUNT decimal(18,4), DATA blob,"
+        " STAMP timestamp)");
+    for (int id = 1; id <= kRows; ++id) {
+      // 18 digits: more than a REAL keeps, so only an exact path brings them back.
+      const std::string amount =
+          std::string(Refused(id) ? "-" : "") + "12345678901234.567" + std::to_string(id % 10);
+      source->Exec("insert into SRC values (?, ?, ?, ?, ?)",
+                   {Int(id), id == 3 ? Null() : Text("name" + std::to_string(id)), Dec(amount),
+                    id == 3 ? Null() : Bin(std::string("\xde\xad\0\xbe", 4) + char(id)),
+                    id == 2 ? Null() : Stamp(2024, 1, 2, 3, 4, id)});
+    }
+    // SQLite keeps a decimal of 18 digits as its text, which no number compares below.
+    const bool firebird = &To() == &Firebird();
+    auto dest = Open(To(), "dst", true);
+    dest->Exec(std::string("create table T (ID integer not null primary key, NAME varchar(20),"
+                           " AMOUNT numeric(18,4) check (") +
+               (firebird ? "AMOUNT >= 0" : "cast(AMOUNT as text) not like '-%'") + "), DATA blob" +
+               (firebird ? " sub_type 0" : "") + ", STAMP timestamp)");
+  }
+  void TearDown() override { ::unsetenv("TARLIC_BATCH_ROWS"); }
+
+  std::unique_ptr<Db> Rejects() {
+    driver::ConnectParams params;
+    params.protocol = "sqlite-3";
+    params.database = Path("rejects.db");
+    return std::make_unique<Db>(params);
+  }
+};
+
+TEST_P(RejectFileTest, RefusedRowsAreKeptExactlyAndLoadAgainOnceFixed) {
+  const RunResult first =
+      Run("Connect1 \"" + Url(From(), "src") + "\";\nConnect2 \"" + Url(To(), "dst") +
+          "\";\nRejects rejects.db;\nCommitCount 6;\n"
+          "Select1 \"select * from SRC order by ID\";\nBatchMove1 T \"\" batAppend off off;\n");
+  ASSERT_EQ(first.exitCode, 2) << first.log;
+  // The log lists the problems as it does without a reject file.
+  EXPECT_EQ(ReportValues(first.log, "AppendCount  : "), std::vector<std::string>{"17"});
+  EXPECT_EQ(ReportValues(first.log, "ProblemCount : "), std::vector<std::string>{"3"});
+  for (const char* key : {"ID=2; ", "ID=3; ", "ID=15; "})
+    EXPECT_NE(first.log.find(key), std::string::npos) << key << "\n" << first.log;
+
+  {
+    auto rejects = Rejects();
+    const std::vector<Row> rows = rejects->Query(
+        "select ID, NAME, AMOUNT, DATA, STAMP, typeof(DATA), REJECT_REASON like '%CHECK%',"
+        " REJECTED_AT is not null from T order by ID");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{Int(2), Text("name2"), Text("-12345678901234.5672"),
+                            Bin(std::string("\xde\xad\0\xbe\x02", 5)), Null(), Text("blob"), Int(1),
+                            Int(1)}));
+    EXPECT_EQ(rows[1], (Row{Int(3), Null(), Text("-12345678901234.5673"), Null(),
+                            Stamp(2024, 1, 2, 3, 4, 3), Text("null"), Int(1), Int(1)}));
+    EXPECT_EQ(rows[2][2], Text("-12345678901234.5675"));
+    // The fix a user makes with any SQLite tool.
+    rejects->Exec("update T set AMOUNT = substr(AMOUNT, 2)");
+  }
+
+  const RunResult second =
+      Run("Connect1 \"zdbc:sqlite-3:///rejects.db\";\nConnect2 \"" + Url(To(), "dst") +
+          "\";\nSelect1 \"select ID, NAME, AMOUNT, DATA, STAMP from T\";\n"
+          "BatchMove1 T \"\" batAppend;\n");
+  ASSERT_EQ(second.exitCode, 0) << second.log;
+  EXPECT_EQ(ReportValues(second.log, "AppendCount  : "), std::vector<std::string>{"3"});
+
+  const std::vector<Row> landed =
+      Open(To(), "dst")->Query("select ID, NAME, AMOUNT, DATA, STAMP from T order by ID");
+  ASSERT_EQ(landed.size(), static_cast<size_t>(kRows));
+  EXPECT_EQ(landed[1], (Row{Int(2), Text("name2"), Dec("12345678901234.5672"),
+                            Bin(std::string("\xde\xad\0\xbe\x02", 5)), Null()}));
+  EXPECT_EQ(landed[2],
+            (Row{Int(3), Null(), Dec("12345678901234.5673"), Null(), Stamp(2024, 1, 2, 3, 4, 3)}));
+  EXPECT_EQ(landed[14][2], Dec("12345678901234.5675"));
+}
+
+// A later run adds to the same table of the same file; a file that cannot be made fails the
+// statement before any move runs.
+TEST_P(RejectFileTest, ASecondRunAddsItsRowsAndAnUnwritableFileFailsAtOnce) {
+  const std::string move = "Connect1 \"" + Url(From(), "src") + "\";\nConnect2 \"" +
+                           Url(To(), "dst") +
+                           "\";\nSelect1 \"select * from SRC where ID < 5\";\n"
+                           "BatchMove1 T \"\" batAppendUpdate off off;\n";
+  const auto withRejects = [&](const std::string& file) {
+    return move.substr(0, move.find("Select1")) + "Rejects \"" + file + "\";\n" +
+           move.substr(move.find("Select1"));
+  };
+  ASSERT_EQ(Run(withRejects("rejects.db")).exitCode, 2);
+  ASSERT_EQ(Run(withRejects("rejects.db")).exitCode, 2);
+  EXPECT_EQ(Rejects()->Count("T"), 4);
+
+  const RunResult bad =
+      Run("BreakOnError on;\nRejects \"" + Path("no/such/folder/r.db") + "\";\n" + move);
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.log.find("Reject file \"" + Path("no/such/folder/r.db") + "\""), std::string::npos)
+      << bad.log;
+  EXPECT_EQ(bad.log.find("AppendCount"), std::string::npos) << bad.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RejectFileTest,
+    ::testing::Values(Case{&Sqlite(), &Firebird(), "1"}, Case{&Sqlite(), &Firebird(), "7"},
+                      Case{&Firebird(), &Sqlite(), "1"}, Case{&Firebird(), &Sqlite(), "7"}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return std::string(std::get<0>(info.param) == &Sqlite() ? "SqliteToFirebird"
+                                                              : "FirebirdToSqlite") +
+             (std::get<2>(info.param)[0] == '1' ? "RowByRow" : "Batched");
+    });
+
+}  // namespace
+}  // namespace tarlic::test
