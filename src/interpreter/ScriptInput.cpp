@@ -110,6 +110,7 @@ bool ScriptInput::AtEnd() {
 bool ScriptInput::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
+  ++lineNumber_;
   while (Available()) {
     size_t i = 0;
     const size_t n = pending_.size();

@@ -19,6 +19,8 @@ class ScriptInput {
 
   // The next line without its line end; false when the input is used up.
   bool ReadLine(std::string& line);
+  // The number of the line ReadLine gave last, from 1 (0 before the first).
+  int LineNumber() const { return lineNumber_; }
   // True when no byte of the input is left (for the console this waits for input).
   bool AtEnd();
   virtual bool IsConsole() const { return false; }
@@ -35,6 +37,7 @@ class ScriptInput {
   std::string_view pending_;
   bool finished_ = false;
   bool atStart_ = true;
+  int lineNumber_ = 0;
 };
 
 // Opens a script file. A name that is no existing file (a folder neither) raises

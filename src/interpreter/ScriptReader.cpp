@@ -138,6 +138,7 @@ void ScriptReader::ResetPosition() {
 
 std::string ScriptReader::ReadStatement() {
   StatementLines.clear();
+  StatementLineNumbers.clear();
   ResetPosition();
   terminated_ = false;
   bool quoted = false;
@@ -145,7 +146,10 @@ std::string ScriptReader::ReadStatement() {
   while (input_ && input_->ReadLine(line)) {
     CutComment(line, quoted);
     terminated_ = CutTerminator(line, quoted);
-    if (!line.empty()) StatementLines.push_back(std::move(line));
+    if (!line.empty()) {
+      StatementLines.push_back(std::move(line));
+      StatementLineNumbers.push_back(input_->LineNumber());
+    }
     if (terminated_ || InputAtEnd()) break;
   }
   return StatementText();
@@ -155,6 +159,7 @@ std::string ScriptReader::FetchStatement() {
   std::string text;
   if (PreScanned) {
     StatementLines.clear();
+    StatementLineNumbers.clear();
     ResetPosition();
     if (StatementIndex < Statements.size()) {
       text = Statements[StatementIndex];
@@ -216,6 +221,7 @@ std::string ScriptReader::EchoText() const {
 
 void ScriptReader::SetStatement(std::string_view text) {
   StatementLines = SplitLines(text);
+  StatementLineNumbers.clear();
   ResetPosition();
 }
 

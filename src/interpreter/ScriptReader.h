@@ -84,6 +84,9 @@ class ScriptReader {
   size_t StatementIndex = 0;
 
   std::vector<std::string> StatementLines;
+  // The input's line number of each StatementLines entry, as read; empty for a statement
+  // of the pre-scanned main script, whose lines are no longer known.
+  std::vector<int> StatementLineNumbers;
   int CurLine = 0;
   int CurChar = 1;
   int TokenLine = 0;

@@ -1,5 +1,6 @@
 // tarlic [script|Con] [log|Con]: runs one script, prints the summary line and exits with
-// 0 (success), 2 (success with warnings) or 1 (error).
+// 0 (success), 2 (success with warnings) or 1 (error). The switches --help, --version and
+// --check answer without running anything.
 #include <unistd.h>
 
 #include <csignal>
@@ -7,6 +8,9 @@
 #include <exception>
 #include <string>
 
+#include "CommandLine.h"
+#include "LiveProgress.h"
+#include "ScriptCheck.h"
 #include "interpreter/Interpreter.h"
 #include "util/Format.h"
 
@@ -25,25 +29,25 @@ bool Interactive() {
 }
 
 void WaitForEnter() {
+  // Said, so that a finished run does not look like a hung one.
+  std::fputs("Press Enter to close", stdout);
+  std::fflush(stdout);
   std::clearerr(stdin);
   int c;
   while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(const tarlic::CommandLine& line) {
   // A closed output pipe must not kill a move half-way; the log file is the run's record.
   std::signal(SIGPIPE, SIG_IGN);
   tarlic::InstallInterruptHandling();
-  const std::string scriptName = argc > 1 ? argv[1] : "Con";
-  const std::string logName = argc > 2 ? argv[2] : "Con";
+  tarlic::InstallLiveProgress();
 
   int exitCode = 1;
   try {
     tarlic::SessionScope scope;
-    const bool ok = tarlic::RunScript(scriptName, logName);
+    const bool ok = tarlic::RunScript(line.script, line.log);
     const int32_t warnings = scope.session().WarningCount;
     if (!ok) {
       PrintLine("\n************** Work completed with ERROR **************");
@@ -65,4 +69,28 @@ int main(int argc, char** argv) {
     exitCode = 1;
   }
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tarlic::CommandLine line = tarlic::ParseCommandLine(argc, argv);
+  switch (line.mode) {
+    case tarlic::CommandLine::Mode::Help:
+      std::fputs(tarlic::HelpText().c_str(), stdout);
+      return 0;
+    case tarlic::CommandLine::Mode::Version:
+      PrintLine(tarlic::VersionText());
+      return 0;
+    case tarlic::CommandLine::Mode::Check:
+      std::signal(SIGPIPE, SIG_IGN);
+      return tarlic::CheckScript(line.script, stdout);
+    case tarlic::CommandLine::Mode::Invalid:
+      std::fprintf(stderr, "%s\nUsage: tarlic [script|Con] [log|Con]; tarlic --help tells more\n",
+                   line.problem.c_str());
+      return 1;
+    case tarlic::CommandLine::Mode::Run:
+      break;
+  }
+  return Run(line);
 }

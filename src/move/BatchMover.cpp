@@ -8,6 +8,7 @@
 #include "dataset/Errors.h"
 #include "move/FieldMapCheck.h"
 #include "move/KeyMatch.h"
+#include "move/MoveProgress.h"
 #include "move/MoveStatements.h"
 #include "move/RejectFile.h"
 #include "util/Format.h"
@@ -316,6 +317,7 @@ void TDBMove::RunRows() {
     committed[1] = UpdateCount;
     committed[2] = DeleteCount;
   };
+  MoveProgress progress(*this);
   try {
     int32_t left = CommitCount;
     if (managed) StartTransaction();
@@ -336,6 +338,7 @@ void TDBMove::RunRows() {
         if (count > 0) {
           SendRows(count);
           WalkRows(count, managed);
+          progress.Rows(count);
         }
         if (pending) std::rethrow_exception(pending);
         if (managed && (left -= static_cast<int32_t>(count)) == 0) {
@@ -353,6 +356,7 @@ void TDBMove::RunRows() {
         RowFailed(e, managed, kCurrentRow);
       }
       source.Next();
+      progress.Rows(1);
       // Every source row counts, applied, skipped or failed: the transaction size stays
       // bounded by the rows read.
       if (managed && --left == 0) {

@@ -1,6 +1,7 @@
 // BatchMove.
 #include "interpreter/Interpreter.h"
 #include "move/BatchMover.h"
+#include "move/MoveProgress.h"
 #include "operators/MoveReport.h"
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
@@ -47,6 +48,7 @@ void TOpBatchMove::Execute() {
   mover.AbortOnProblem = AbortOnProblem;
   mover.FieldMap = SplitCommaList(FieldMap);
   mover.ExtraCondition = ExtraCondition;
+  SetMoveLabel(table.FullName, 0);
   RunMove(mover);
 }
 

@@ -7,6 +7,7 @@
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "move/BatchMover.h"
+#include "move/MoveProgress.h"
 #include "operators/MoveReport.h"
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
@@ -216,6 +217,7 @@ void TOpPacketBM::Execute() {
     // Each packet reports, and adds to the warnings, only its own problem rows; problems
     // carried over from earlier packets would be counted again at every later one.
     mover.Problems.clear();
+    SetMoveLabel(table.FullName, static_cast<int32_t>(j));
     RunMove(mover);
   }
 }

@@ -1,0 +1,15 @@
+// tarlic --check: reads a whole script as a run would, without a database or a log.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tarlic {
+
+// Reads the script named (or standard input for "Con"), follows its includes and applies its
+// macro definitions in order, parses every statement's arguments, and writes each error as
+// "file:line:char: message" to `out`, then a closing line. Opens no connection and no log
+// and creates no file. Returns the exit code: 0 without errors, 1 with any.
+int CheckScript(const std::string& scriptName, std::FILE* out);
+
+}  // namespace tarlic

@@ -1,0 +1,70 @@
+// What a running move tells a watcher about itself (a live line for a person at a terminal).
+// The mover reports the source rows it has taken; the watcher is asked to show the figures
+// only every so many rows, a number that adapts so that it is asked a few times a second
+// whatever the speed of the rows. Without a watcher the mover's cost is one test per row.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarlic {
+
+class TDBMove;
+
+struct MoveFigures {
+  std::string_view table;  // the destination table
+  int32_t packet = 0;      // the packet of a packet move, 0 for a plain move
+  int64_t read = 0;        // source rows taken
+  int64_t written = 0;     // rows appended, updated or deleted
+  int64_t problems = 0;
+  double seconds = 0;  // since the move began
+};
+
+class MoveWatcher {
+ public:
+  virtual ~MoveWatcher() = default;
+  virtual void Show(const MoveFigures& figures) = 0;
+  // The move has ended: whatever Show left on the screen goes.
+  virtual void Clear() = 0;
+};
+
+// The process's one watcher (none by default); not owned.
+void SetMoveWatcher(MoveWatcher* watcher);
+// Names what the following moves write into, for the watcher.
+void SetMoveLabel(std::string table, int32_t packet);
+
+// One move's reporting to the watcher, from the mover's row loop.
+class MoveProgress {
+ public:
+  explicit MoveProgress(const TDBMove& move);
+  ~MoveProgress();
+  MoveProgress(const MoveProgress&) = delete;
+  MoveProgress& operator=(const MoveProgress&) = delete;
+
+  // `count` more source rows taken.
+  void Rows(size_t count) {
+    if (!watcher_) return;
+    read_ += static_cast<int64_t>(count);
+    if (count < countdown_) {
+      countdown_ -= count;
+      return;
+    }
+    Check();
+  }
+
+ private:
+  void Check();
+  void Show(std::chrono::steady_clock::time_point now);
+
+  const TDBMove& move_;
+  MoveWatcher* watcher_;
+  int64_t read_ = 0;
+  size_t stride_ = 1;     // rows between two looks at the clock
+  size_t countdown_ = 1;  // rows left until the next look
+  std::chrono::steady_clock::time_point start_, lastLook_, lastShown_;
+};
+
+}  // namespace tarlic
