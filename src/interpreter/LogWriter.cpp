@@ -1,8 +1,10 @@
 #include "interpreter/LogWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "access/HidePasswords.h"
 #include "dataset/Errors.h"
 #include "util/Format.h"
 #include "util/Strings.h"
@@ -64,7 +66,30 @@ void LogWriter::WriteFile(std::string_view text) {
   }
 }
 
+void LogWriter::AddSecret(std::string value) {
+  if (value.empty()) return;
+  const auto longer = [](const std::string& a, const std::string& b) {
+    return a.size() > b.size();
+  };
+  secrets_.insert(std::upper_bound(secrets_.begin(), secrets_.end(), value, longer),
+                  std::move(value));
+}
+
+std::string LogWriter::Masked(std::string_view text) const {
+  std::string shown(text);
+  for (const std::string& secret : secrets_)
+    for (size_t pos = 0; (pos = shown.find(secret, pos)) != std::string::npos;
+         pos += kPasswordMask.size())
+      shown.replace(pos, secret.size(), kPasswordMask);
+  return shown;
+}
+
 void LogWriter::WriteLog(std::string_view text) {
+  std::string masked;
+  if (!secrets_.empty()) {
+    masked = Masked(text);
+    text = masked;
+  }
   const bool unchanged = !text.empty() && text.back() == '\n';
   if (options_[optLogIsConsole] || !file_) {
     WriteConsole(text, !unchanged);

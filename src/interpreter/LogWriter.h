@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/Interpreter.h"
 
@@ -35,6 +36,12 @@ class LogWriter {
 
   const std::string& LogName() const { return logName_; }
 
+  // A value that no log line and no console message may show from now on (a macro taken
+  // from the environment or a secret file): it is written as a mask instead.
+  void AddSecret(std::string value);
+  // `text` with every secret masked.
+  std::string Masked(std::string_view text) const;
+
  private:
   void WriteFile(std::string_view text);
   void CloseFile() noexcept;
@@ -43,6 +50,7 @@ class LogWriter {
   std::string logName_ = "Con";
   std::FILE* file_ = nullptr;
   std::chrono::steady_clock::time_point start_;
+  std::vector<std::string> secrets_;  // longest first, so that none shows through another
 };
 
 // `text` as the console shows it: every CR LF becomes LF, so that all console lines end

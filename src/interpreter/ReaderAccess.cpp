@@ -56,7 +56,7 @@ void CloseLog() {
 
 void ShowError(std::string_view text) {
   // No code page conversion: the text is UTF-8 and so is the terminal.
-  const std::string shown = ConsoleText(text);
+  const std::string shown = ConsoleText(Log().Masked(text));
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

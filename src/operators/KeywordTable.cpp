@@ -34,6 +34,13 @@ std::unique_ptr<TOperator> Plain() {
   return op;
 }
 
+template <TOpDefineSecret::Source From>
+std::unique_ptr<TOperator> Secret() {
+  auto op = std::make_unique<TOpDefineSecret>();
+  op->Parse(From);
+  return op;
+}
+
 template <int32_t Index, TOptionKind Kind>
 std::unique_ptr<TOperator> Option() {
   auto op = std::make_unique<TOpOptions>();
@@ -91,6 +98,8 @@ constexpr Keyword kKeywords[] = {
     {"Req", Plain<TOpReq>},
     {"Constraint1", WithConnection<TOpConstraint, 1>},
     {"Constraint2", WithConnection<TOpConstraint, 2>},
+    {"DefineEnv", Secret<TOpDefineSecret::Source::Environment>},
+    {"DefineFile", Secret<TOpDefineSecret::Source::File>},
     {"Rejects", Plain<TOpRejects>},
 };
 

@@ -245,6 +245,20 @@ class TOpDefine : public TOperator {
   std::string Definition;  // name=value
 };
 
+// DefineEnv NAME=VARIABLE and DefineFile NAME=path: a macro whose value is a secret kept
+// out of the script, taken from the environment or from a file that only its owner may
+// read. The value never shows in the log or on the console.
+class TOpDefineSecret : public TOperator {
+ public:
+  enum class Source : uint8_t { Environment, File };
+  void Parse(Source source);
+  void Execute() override;
+
+  Source From = Source::Environment;
+  std::string Name;
+  std::string Where;  // the variable's name or the file's path
+};
+
 // Rejects file / Rejects off: where the moves keep the rows they refuse.
 class TOpRejects : public TOperator {
  public:

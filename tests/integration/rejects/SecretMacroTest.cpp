@@ -1,0 +1,90 @@
+// DefineEnv and DefineFile through the real executable: the value arrives exactly where the
+// script uses it, and neither the log (with Echo on, in a connect text, in an error) nor the
+// console ever shows it; a secret file that others may read is refused.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "E2EFixture.h"
+
+namespace tarlic::test {
+namespace {
+
+// "%et%" would be a macro reference, "%%" one "%", if the value were read as script text.
+constexpr const char* kSecret = "s3cr%et%%x value";
+
+class SecretMacroTest : public E2ETest {
+ protected:
+  void SetUp() override {
+    auto db = Open(Sqlite(), "s", true);
+    db->Exec("create table K (V varchar(40))");
+  }
+  void TearDown() override { ::unsetenv("TARLIC_TEST_SECRET"); }
+
+  void WriteSecretFile(const std::string& name, mode_t mode) {
+    std::ofstream(Path(name)) << kSecret << "\n";
+    ASSERT_EQ(::chmod(Path(name).c_str(), mode), 0);
+  }
+
+  // Takes the secret with `define`, uses it in a connect text, in a statement and in an
+  // error, with Echo on.
+  RunResult RunWith(const std::string& define) {
+    return Run("Echo on;\n" + define + "\nConnect1 \"" + Url(Sqlite(), "s") +
+               "\";\nConnect2 \"zdbc:firebird-3.0:///" + Path("f.fdb") +
+               "?UID=SYSDBA;PWD=%PW%;create=true\";\n"
+               "Execute1 \"insert into K values ('%PW%')\";\n"
+               "Execute1 \"select * from NOTHERE where V = '%PW%'\";\n");
+  }
+};
+
+TEST_F(SecretMacroTest, TheValueArrivesExactlyAndNeverShows) {
+  ::setenv("TARLIC_TEST_SECRET", kSecret, 1);
+  WriteSecretFile("pw", 0600);
+  for (const std::string define : std::vector<std::string>{
+           "DefineEnv PW=TARLIC_TEST_SECRET;", "DefineFile \"PW=" + Path("pw") + "\";"}) {
+    SCOPED_TRACE(define);
+    Open(Sqlite(), "s")->Exec("delete from K");
+    const RunResult run = RunWith(define);
+    // The missing table fails its statement, as it would with any value.
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find("NOTHERE"), std::string::npos) << run.log;
+    EXPECT_EQ(Open(Sqlite(), "s")->Query("select V from K"), (std::vector<Row>{{Text(kSecret)}}));
+    EXPECT_EQ(run.log.find("s3cr"), std::string::npos) << run.log;
+    EXPECT_EQ(run.out.find("s3cr"), std::string::npos) << run.out;
+    EXPECT_NE(run.log.find("values ('********')"), std::string::npos) << run.log;
+  }
+}
+
+TEST_F(SecretMacroTest, ASecretThatCannotBeTakenFailsItsStatement) {
+  WriteSecretFile("open", 0644);
+  WriteSecretFile("group", 0640);
+  const struct {
+    std::string define;
+    std::string message;
+  } cases[] = {
+      {"DefineFile \"PW=" + Path("open") + "\";",
+       "Secret file \"" + Path("open") +
+           "\" may be read or written by others than its owner (mode 0644)"},
+      {"DefineFile \"PW=" + Path("group") + "\";", "(mode 0640)"},
+      {"DefineFile \"PW=" + Path("none") + "\";", "Secret file \"" + Path("none") + "\": No such"},
+      {"DefineEnv PW=TARLIC_TEST_SECRET;",
+       "Environment variable \"TARLIC_TEST_SECRET\" is not set"},
+      {"DefineEnv PW;", "\"=\" expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.define);
+    const RunResult run =
+        Run("BreakOnError on;\n" + c.define + "\nConnect1 \"" + Url(Sqlite(), "s") +
+            "\";\nExecute1 \"insert into K values ('x')\";\n");
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("s3cr"), std::string::npos) << run.log;
+    EXPECT_EQ(Open(Sqlite(), "s")->Count("K"), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tarlic::test
