@@ -19,6 +19,8 @@ TEST(DialectForTest, EachServerKindHasItsDialect) {
       {skOracle, "oracle", &OracleDialect()},
       {skMSSQL, "mssql", &MssqlDialect()},
       {skPostgreSQL, "postgresql", &PostgresDialect()},
+      {skMySQL, "mysql", &MysqlDialect()},
+      {skMySQL, "mariadb-10", &MysqlDialect()},
       // A driver that reports no kind is known by its protocol's name.
       {skUnknown, "sqlite-3", &SqliteDialect()},
       {skUnknown, "SQLite", &SqliteDialect()},
@@ -35,6 +37,7 @@ TEST(DialectForTest, EachServerKindHasItsDialect) {
   EXPECT_EQ(OracleDialect().Kind(), skOracle);
   EXPECT_EQ(MssqlDialect().Kind(), skMSSQL);
   EXPECT_EQ(PostgresDialect().Kind(), skPostgreSQL);
+  EXPECT_EQ(MysqlDialect().Kind(), skMySQL);
 }
 
 // A session that must not be asked anything: the neutral answers need no server.
