@@ -47,30 +47,13 @@ class PostgresBatch : public PostgresFixture {
 
   std::vector<BatchOutcome> Run(const char* sql, const std::vector<Value>& values, size_t width,
                                 bool perRow = false) {
-    auto st = conn_->createStatement();
-    st->prepare(sql);
-    std::vector<BatchOutcome> outcomes;
-    const ParamRows rows{values, width};
-    if (perRow)
-      st->driver::Statement::executeBatch(rows, outcomes);
-    else
-      st->executeBatch(rows, outcomes);
-    return outcomes;
+    return ExecuteBatch(sql, values, width, perRow);
   }
 
   std::vector<std::vector<std::string>> Table(const char* table = "t") {
     return Rows(std::string("select * from ") + table + " order by 1");
   }
 };
-
-// One line per outcome: "1" for a row that changed one row, "23514" for a refusal.
-std::vector<std::string> Summary(const std::vector<BatchOutcome>& outcomes) {
-  std::vector<std::string> out;
-  for (const BatchOutcome& o : outcomes)
-    out.push_back(o.ok() ? std::to_string(o.rowsAffected)
-                         : o.sqlState + (o.scope == FailureScope::Row ? "" : " (wider)"));
-  return out;
-}
 
 TEST(PostgresBatchRegistry, TheDriverSendsBatchesItself) {
   const driver::DriverEntry* entry = driver::FindDriver("postgresql");

@@ -11,12 +11,23 @@
 
 #include "ServerEnv.h"
 #include "dataset/Driver.h"
+#include "dataset/Errors.h"
 #include "drivers/postgres/PostgresDriver.h"
 
 namespace tarlic::test {
 
 inline bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// One line per outcome: rows affected, or the refusal's SQLSTATE (" (wider)" when it ended
+// more than its row).
+inline std::vector<std::string> Summary(const std::vector<driver::BatchOutcome>& outcomes) {
+  std::vector<std::string> out;
+  for (const driver::BatchOutcome& o : outcomes)
+    out.push_back(o.ok() ? std::to_string(o.rowsAffected)
+                         : o.sqlState + (o.scope == FailureScope::Row ? "" : " (wider)"));
+  return out;
 }
 
 class PostgresFixture : public ::testing::Test {
@@ -55,6 +66,23 @@ class PostgresFixture : public ::testing::Test {
       for (const Value& v : row) out.push_back(v.isNull() ? "<null>" : v.asText());
     }
     return rows;
+  }
+
+  // Runs `values` (rows of `width`) through `sql` as one batch on the test's connection:
+  // the driver's own batched execute, or with `perRow` the contract's row-by-row loop that
+  // the batch must agree with.
+  std::vector<driver::BatchOutcome> ExecuteBatch(const std::string& sql,
+                                                 const std::vector<Value>& values, size_t width,
+                                                 bool perRow = false) {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    std::vector<driver::BatchOutcome> outcomes;
+    const driver::ParamRows rows{values, width};
+    if (perRow)
+      st->driver::Statement::executeBatch(rows, outcomes);
+    else
+      st->executeBatch(rows, outcomes);
+    return outcomes;
   }
 
   PgServer server_;

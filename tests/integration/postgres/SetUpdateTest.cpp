@@ -19,15 +19,6 @@ using driver::BatchOutcome;
 using driver::ParamRows;
 using Table = std::vector<std::vector<std::string>>;
 
-// One line per outcome: rows affected, or the refusal's SQLSTATE.
-std::vector<std::string> Summary(const std::vector<BatchOutcome>& outcomes) {
-  std::vector<std::string> out;
-  for (const BatchOutcome& o : outcomes)
-    out.push_back(o.ok() ? std::to_string(o.rowsAffected)
-                         : o.sqlState + (o.scope == FailureScope::Row ? "" : " (wider)"));
-  return out;
-}
-
 class PostgresSetUpdate : public PostgresFixture {
  protected:
   void SetUp() override {
@@ -55,15 +46,7 @@ class PostgresSetUpdate : public PostgresFixture {
     setup();
     Exec("delete from seen");
     if (inTransaction) conn_->startTransaction();
-    auto st = conn_->createStatement();
-    st->prepare(sql);
-    std::vector<BatchOutcome> outcomes;
-    const ParamRows rows{values, width};
-    if (perRow)
-      st->driver::Statement::executeBatch(rows, outcomes);
-    else
-      st->executeBatch(rows, outcomes);
-    st.reset();
+    const std::vector<BatchOutcome> outcomes = ExecuteBatch(sql, values, width, perRow);
     if (inTransaction) conn_->commit();
     return {Summary(outcomes), Rows(dump), Rows("select distinct via from seen order by 1")};
   }
