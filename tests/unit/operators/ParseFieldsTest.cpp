@@ -65,8 +65,11 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"Req 1", typeid(TOpReq), 0},
       {"Constraint1 C on", typeid(TOpConstraint), 1},
       {"Constraint2 C on", typeid(TOpConstraint), 2},
+      {"DefineEnv A=B", typeid(TOpDefineSecret), 0},
+      {"DefineFile A=b", typeid(TOpDefineSecret), 0},
+      {"Rejects r.db", typeid(TOpRejects), 0},
   };
-  static_assert(std::size(cases) == 41);
+  static_assert(std::size(cases) == 44);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -277,6 +280,24 @@ TEST_F(ParseFieldsTest, TextArguments) {
   ASSERT_NE(define, nullptr);
   EXPECT_EQ(define->Definition, "MY TABLE=T 1");
 
+  // The first "=" ends the name: a path may hold more of them.
+  auto fromFile = ParseAs<TOpDefineSecret>("DefineFile \"PW=/etc/a=b/pw\"");
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(fromFile->From, TOpDefineSecret::Source::File);
+  EXPECT_EQ(fromFile->Name, "PW");
+  EXPECT_EQ(fromFile->Where, "/etc/a=b/pw");
+  auto fromEnv = ParseAs<TOpDefineSecret>("DefineEnv PW=SHOP_PW");
+  ASSERT_NE(fromEnv, nullptr);
+  EXPECT_EQ(fromEnv->From, TOpDefineSecret::Source::Environment);
+  EXPECT_EQ(fromEnv->Where, "SHOP_PW");
+
+  auto rejects = ParseAs<TOpRejects>("Rejects \"my rejects.db\"");
+  ASSERT_NE(rejects, nullptr);
+  EXPECT_EQ(rejects->FileName, "my rejects.db");
+  auto noRejects = ParseAs<TOpRejects>("Rejects OFF");
+  ASSERT_NE(noRejects, nullptr);
+  EXPECT_EQ(noRejects->FileName, "");
+
   auto constraint = ParseAs<TOpConstraint>("Constraint2 FK_Orders OFF");
   ASSERT_NE(constraint, nullptr);
   EXPECT_EQ(constraint->ConstraintName, "FK_Orders");
@@ -300,7 +321,7 @@ TEST_F(ParseFieldsTest, TextArguments) {
 }
 
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 41, 1000}) {
+  for (int number : {-1, 44, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;

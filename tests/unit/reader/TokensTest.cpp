@@ -94,6 +94,9 @@ TEST_F(ReaderTest, KeywordIsFoundInAnyCase) {
   EXPECT_EQ(FindKeyword("CommitCount"), 32);
   EXPECT_EQ(FindKeyword("Req"), 38);
   EXPECT_EQ(FindKeyword("Constraint2"), 40);
+  EXPECT_EQ(FindKeyword("defineenv"), 41);
+  EXPECT_EQ(FindKeyword("DefineFile"), 42);
+  EXPECT_EQ(FindKeyword("REJECTS"), 43);
   EXPECT_EQ(FindKeyword("Connect3"), -1);
   EXPECT_EQ(FindKeyword("Connect1 "), -1);
 }
