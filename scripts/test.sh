@@ -17,9 +17,11 @@ export TARLIC_REQUIRE_SERVERS=1
 # the cluster's unprivileged owner can reach).
 source scripts/fb-server.sh
 source scripts/pg-server.sh
+source scripts/mariadb-server.sh
 server_dir="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-fb-server-XXXXXX")"
 pg_dir="$(mktemp -d /tmp/tarlic-pg-server-XXXXXX)"
-trap 'fb_server_stop; pg_server_stop; rm -rf "$server_dir" "$pg_dir"' EXIT
+my_dir="$(mktemp -d /tmp/tarlic-my-server-XXXXXX)"
+trap 'fb_server_stop; pg_server_stop; my_server_stop; rm -rf "$server_dir" "$pg_dir" "$my_dir"' EXIT
 fb_server_start "$server_dir/root"
 export TARLIC_FB_SERVER="127.0.0.1:$FB_SERVER_PORT"
 export TARLIC_FB_USER="$FB_SERVER_USER" TARLIC_FB_PASSWORD="$FB_SERVER_PASSWORD"
@@ -27,6 +29,10 @@ pg_server_start "$pg_dir"
 export TARLIC_PG_HOST="$PG_SERVER_HOST" TARLIC_PG_PORT="$PG_SERVER_PORT"
 export TARLIC_PG_USER="$PG_SERVER_USER" TARLIC_PG_PASSWORD="$PG_SERVER_PASSWORD"
 export TARLIC_PG_SOCKET_DIR="$PG_SERVER_SOCKET_DIR"
+my_server_start "$my_dir/root"
+export TARLIC_MY_HOST="$MY_SERVER_HOST" TARLIC_MY_PORT="$MY_SERVER_PORT"
+export TARLIC_MY_USER="$MY_SERVER_USER" TARLIC_MY_PASSWORD="$MY_SERVER_PASSWORD"
+export TARLIC_MY_SOCKET="$MY_SERVER_SOCKET"
 
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "drivers/firebird/FirebirdDriver.h"
+#include "drivers/mysql/MysqlDriver.h"
 #include "drivers/postgres/PostgresDriver.h"
 #include "drivers/sqlite/SqliteDriver.h"
 #include "util/Strings.h"
@@ -29,6 +30,12 @@ std::deque<DriverEntry> BuiltIn() {
        &OpenPostgresConnection,
        skPostgreSQL,
        {.nativeBatch = true, .savepoints = true}},
+      // One Connector/C serves MySQL and MariaDB of every version.
+      {"mysql",
+       {"mysql", "mysql-4.1", "mysql-5", "mysql-*", "mariadb", "mariadb-*"},
+       &OpenMysqlConnection,
+       skMySQL,
+       {.savepoints = true}},
   };
 }
 

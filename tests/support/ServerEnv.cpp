@@ -1,6 +1,7 @@
 #include "ServerEnv.h"
 
 #include <libpq-fe.h>
+#include <mysql.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +35,19 @@ void RunOnServer(const PgServer& server, const std::string& sql) {
   std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn.get(), sql.c_str()), &PQclear);
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
     throw std::runtime_error(sql + ": " + PQerrorMessage(conn.get()));
+}
+
+// Runs `sql` on the MariaDB test server as its test user, outside any database.
+void RunOnMyServer(const MyServer& server, const std::string& sql) {
+  std::unique_ptr<MYSQL, void (*)(MYSQL*)> conn(mysql_init(nullptr), &mysql_close);
+  if (!conn) throw std::runtime_error("cannot reach the MariaDB test server: out of memory");
+  if (mysql_real_connect(conn.get(), server.host.c_str(), server.user.c_str(),
+                         server.password.c_str(), nullptr, static_cast<unsigned>(server.port),
+                         nullptr, 0) == nullptr)
+    throw std::runtime_error("cannot reach the MariaDB test server: " +
+                             std::string(mysql_error(conn.get())));
+  if (mysql_real_query(conn.get(), sql.data(), sql.size()) != 0)
+    throw std::runtime_error(sql + ": " + mysql_error(conn.get()));
 }
 
 }  // namespace
@@ -91,6 +105,58 @@ PgScratchDatabase::~PgScratchDatabase() {
 driver::ConnectParams PgScratchDatabase::Params() const {
   driver::ConnectParams params;
   params.protocol = "postgresql";
+  params.host = server_.host;
+  params.port = server_.port;
+  params.database = name_;
+  params.user = server_.user;
+  params.password = server_.password;
+  return params;
+}
+
+std::string MyServer::Url(const std::string& database) const {
+  return "zdbc:mysql://" + host + ":" + std::to_string(port) + "/" + database + "?UID=" + user +
+         ";PWD=" + password;
+}
+
+bool MyServerFromEnv(MyServer& into) {
+  const std::string host = ServerAddress("TARLIC_MY_HOST");
+  if (host.empty()) return false;
+  const std::string port = ServerAddress("TARLIC_MY_PORT");
+  into.host = host;
+  into.port = port.empty() ? 3306 : std::stoi(port);
+  into.user = ServerAddress("TARLIC_MY_USER");
+  into.password = ServerAddress("TARLIC_MY_PASSWORD");
+  into.socket = ServerAddress("TARLIC_MY_SOCKET");
+  return true;
+}
+
+void CreateMyDatabase(const MyServer& server, const std::string& name) {
+  RunOnMyServer(server, "CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
+}
+
+void DropMyDatabase(const MyServer& server, const std::string& name) {
+  RunOnMyServer(server, "DROP DATABASE IF EXISTS `" + name + "`");
+}
+
+MyScratchDatabase::MyScratchDatabase(const MyServer& server) : server_(server) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  name_ = "tarlic_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
+          std::to_string(random() % 1000000);
+  CreateMyDatabase(server_, name_);
+}
+
+MyScratchDatabase::~MyScratchDatabase() {
+  try {
+    DropMyDatabase(server_, name_);
+  } catch (const std::exception&) {
+    // The server is thrown away at the end of the run anyway.
+  }
+}
+
+driver::ConnectParams MyScratchDatabase::Params() const {
+  driver::ConnectParams params;
+  params.protocol = "mysql";
   params.host = server_.host;
   params.port = server_.port;
   params.database = name_;

@@ -1,4 +1,4 @@
-// Where the tests find a database server (Firebird, PostgreSQL; MariaDB later): an address
+// Where the tests find a database server (Firebird, PostgreSQL, MariaDB): an address
 // in an environment variable that scripts/test.sh sets after starting the server.
 // A bare ctest run has none and skips those tests; a CI run or scripts/test.sh must not pass
 // while skipping them, so there a missing address fails the test.
@@ -61,6 +61,49 @@ class PgScratchDatabase {
   std::string name_;
 };
 
+// The throwaway MariaDB server of scripts/mariadb-server.sh, as scripts/test.sh names it in
+// TARLIC_MY_HOST, TARLIC_MY_PORT, TARLIC_MY_USER, TARLIC_MY_PASSWORD and TARLIC_MY_SOCKET
+// (the path of its Unix socket).
+struct MyServer {
+  std::string host;
+  int port = 0;
+  std::string user;
+  std::string password;
+  std::string socket;
+
+  // The connect string of a database on this server, as a script writes it.
+  std::string Url(const std::string& database) const;
+};
+
+// The server named in the environment; false (and `into` untouched) when TARLIC_MY_HOST is
+// not set.
+bool MyServerFromEnv(MyServer& into);
+
+// Creates (utf8mb4) and drops a database of the MariaDB test server; both raise
+// std::runtime_error with the server's message.
+void CreateMyDatabase(const MyServer& server, const std::string& name);
+void DropMyDatabase(const MyServer& server, const std::string& name);
+
+// A database of one test's own on the MariaDB test server: created under a name no other
+// test uses, dropped when the object goes.
+class MyScratchDatabase {
+ public:
+  explicit MyScratchDatabase(const MyServer& server);
+  ~MyScratchDatabase();
+  MyScratchDatabase(const MyScratchDatabase&) = delete;
+  MyScratchDatabase& operator=(const MyScratchDatabase&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The connect string a script writes for it.
+  std::string Url() const { return server_.Url(name_); }
+  // The driver's parameters for it (protocol "mysql").
+  driver::ConnectParams Params() const;
+
+ private:
+  MyServer server_;
+  std::string name_;
+};
+
 }  // namespace tarlic::test
 
 // In a fixture's SetUp or a test body: `into` takes the address in `variable`; when there is
@@ -89,5 +132,18 @@ class PgScratchDatabase {
                   "TARLIC_REQUIRE_SERVERS): the PostgreSQL server was not started";  \
       GTEST_SKIP() << "TARLIC_PG_HOST is not set (scripts/test.sh starts the "       \
                       "PostgreSQL server and sets it)";                              \
+    }                                                                                \
+  } while (false)
+
+// The same for the MariaDB test server: `into` (a MyServer) is filled from the environment,
+// or the test fails or is skipped as above.
+#define TARLIC_MY_SERVER_FROM_ENV(into)                                              \
+  do {                                                                               \
+    if (!::tarlic::test::MyServerFromEnv(into)) {                                    \
+      if (::tarlic::test::ServersRequired())                                         \
+        FAIL() << "TARLIC_MY_HOST is not set, and servers are required here (CI or " \
+                  "TARLIC_REQUIRE_SERVERS): the MariaDB server was not started";     \
+      GTEST_SKIP() << "TARLIC_MY_HOST is not set (scripts/test.sh starts the "       \
+                      "MariaDB server and sets it)";                                 \
     }                                                                                \
   } while (false)

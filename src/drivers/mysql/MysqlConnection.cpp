@@ -1,0 +1,197 @@
+#include "drivers/mysql/MysqlConnection.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "dataset/Errors.h"
+#include "drivers/mysql/MysqlDriver.h"
+#include "drivers/mysql/MysqlError.h"
+#include "drivers/mysql/MysqlStatement.h"
+#include "util/Strings.h"
+
+namespace tarlic::driver {
+namespace {
+
+// Properties of the connect string that name the login, the place, the text's character
+// set (always utf8mb4) or what the driver sets itself: never passed on.
+bool OwnProperty(std::string_view name) {
+  for (std::string_view own :
+       {"uid", "pwd", "username", "password", "user", "codepage", "characterset", "charset",
+        "character_set", "host", "port", "dbname", "database", "socket", "time_zone"})
+    if (SameText(name, own)) return true;
+  return false;
+}
+
+enum class OptionArg : uint8_t { Text, UInt, ULong, Bool, Flag };
+
+struct ClientOption {
+  std::string_view name;
+  mysql_option option;
+  OptionArg arg;
+};
+
+// The client options a connect string may set by their Connector/C names.
+constexpr ClientOption kClientOptions[] = {
+    {"connect_timeout", MYSQL_OPT_CONNECT_TIMEOUT, OptionArg::UInt},
+    {"read_timeout", MYSQL_OPT_READ_TIMEOUT, OptionArg::UInt},
+    {"write_timeout", MYSQL_OPT_WRITE_TIMEOUT, OptionArg::UInt},
+    {"compress", MYSQL_OPT_COMPRESS, OptionArg::Flag},
+    {"init_command", MYSQL_INIT_COMMAND, OptionArg::Text},
+    {"local_infile", MYSQL_OPT_LOCAL_INFILE, OptionArg::UInt},
+    {"max_allowed_packet", MYSQL_OPT_MAX_ALLOWED_PACKET, OptionArg::ULong},
+    {"net_buffer_length", MYSQL_OPT_NET_BUFFER_LENGTH, OptionArg::ULong},
+    {"ssl_key", MYSQL_OPT_SSL_KEY, OptionArg::Text},
+    {"ssl_cert", MYSQL_OPT_SSL_CERT, OptionArg::Text},
+    {"ssl_ca", MYSQL_OPT_SSL_CA, OptionArg::Text},
+    {"ssl_capath", MYSQL_OPT_SSL_CAPATH, OptionArg::Text},
+    {"ssl_cipher", MYSQL_OPT_SSL_CIPHER, OptionArg::Text},
+    {"ssl_crl", MYSQL_OPT_SSL_CRL, OptionArg::Text},
+    {"ssl_crlpath", MYSQL_OPT_SSL_CRLPATH, OptionArg::Text},
+    {"ssl_verify_server_cert", MYSQL_OPT_SSL_VERIFY_SERVER_CERT, OptionArg::Bool},
+    {"tls_version", MARIADB_OPT_TLS_VERSION, OptionArg::Text},
+    {"server_public_key", MYSQL_SERVER_PUBLIC_KEY, OptionArg::Text},
+    {"default_auth", MYSQL_DEFAULT_AUTH, OptionArg::Text},
+    {"plugin_dir", MYSQL_PLUGIN_DIR, OptionArg::Text},
+};
+
+bool Truthy(std::string_view value) {
+  return SameText(value, "1") || SameText(value, "true") || SameText(value, "yes") ||
+         SameText(value, "on");
+}
+
+std::string WithoutPassword(std::string message, const std::string& password) {
+  if (password.size() >= 4)
+    for (size_t at = message.find(password); at != std::string::npos;
+         at = message.find(password, at))
+      message.replace(at, password.size(), "****");
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+bool PlainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+bool PlainNumber(std::string_view value) {
+  if (value.empty()) return false;
+  for (const char c : value)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+[[noreturn]] void ConnectFailed(MYSQL* conn, const ConnectParams& params) {
+  const std::string where =
+      params.database.empty() ? std::string("MySQL") : "MySQL database \"" + params.database + "\"";
+  throw DatabaseError(
+      "cannot connect to " + where + ": " + WithoutPassword(mysql_error(conn), params.password),
+      "08001", static_cast<long>(mysql_errno(conn)), FailureScope::Object);
+}
+
+void SetOption(MYSQL* conn, const ClientOption& option, const std::string& value) {
+  int rc = 0;
+  switch (option.arg) {
+    case OptionArg::Text:
+      rc = mysql_optionsv(conn, option.option, value.c_str());
+      break;
+    case OptionArg::UInt: {
+      const unsigned number = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+      rc = mysql_optionsv(conn, option.option, &number);
+      break;
+    }
+    case OptionArg::ULong: {
+      const unsigned long number = std::strtoul(value.c_str(), nullptr, 10);
+      rc = mysql_optionsv(conn, option.option, &number);
+      break;
+    }
+    case OptionArg::Bool: {
+      const my_bool flag = Truthy(value) ? 1 : 0;
+      rc = mysql_optionsv(conn, option.option, &flag);
+      break;
+    }
+    case OptionArg::Flag:
+      if (Truthy(value)) rc = mysql_optionsv(conn, option.option, nullptr);
+      break;
+  }
+  if (rc != 0)
+    throw DatabaseError(
+        "MySQL: the client option " + std::string(option.name) + "=" + value + " is refused",
+        "08001", 0, FailureScope::Object);
+}
+
+}  // namespace
+
+namespace mysql {
+
+std::unique_ptr<Statement> MysqlConnection::createStatement() {
+  return std::make_unique<MysqlStatement>(session_);
+}
+
+}  // namespace mysql
+
+std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
+  mysql::ConnHandle conn(mysql_init(nullptr));
+  if (!conn) throw DatabaseError("MySQL: out of memory while connecting");
+  MYSQL* c = conn.get();
+  // utf8mb4 whatever the server's default: every character travels as it is.
+  mysql_optionsv(c, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  // A connection that comes back by itself would have lost its transaction silently.
+  const my_bool noReconnect = 0;
+  mysql_optionsv(c, MYSQL_OPT_RECONNECT, &noReconnect);
+
+  std::string sessionSettings;
+  for (const auto& [name, value] : params.properties) {
+    if (OwnProperty(name)) continue;
+    const ClientOption* known = nullptr;
+    for (const ClientOption& option : kClientOptions)
+      if (SameText(option.name, name)) known = &option;
+    if (known != nullptr) {
+      SetOption(c, *known, value);
+      continue;
+    }
+    // Not Connector/C's: a variable of the server session, which refuses a name it does
+    // not know. The name is a plain word and the value a number or a quoted string, so a
+    // value cannot turn into SQL of its own.
+    if (!PlainName(name))
+      throw DatabaseError("MySQL: the connect property \"" + name + "\" is no variable name",
+                          "08001", 0, FailureScope::Object);
+    std::string quoted;
+    if (PlainNumber(value)) {
+      quoted = value;
+    } else {
+      std::string escaped(value.size() * 2 + 1, '\0');
+      escaped.resize(mysql_escape_string(escaped.data(), value.data(), value.size()));
+      quoted = "'" + escaped + "'";
+    }
+    sessionSettings += ", SESSION " + LowerCase(name) + " = " + quoted;
+  }
+
+  const std::string socket = params.property("socket");
+  const char* host = params.host.empty() ? "localhost" : params.host.c_str();
+  if (mysql_real_connect(c, host, params.user.empty() ? nullptr : params.user.c_str(),
+                         params.password.c_str(),
+                         params.database.empty() ? nullptr : params.database.c_str(),
+                         params.port > 0 ? static_cast<unsigned>(params.port) : 0,
+                         socket.empty() ? nullptr : socket.c_str(), CLIENT_FOUND_ROWS) == nullptr)
+    ConnectFailed(c, params);
+  if (!SameText(mysql_character_set_name(c), "utf8mb4"))
+    throw DatabaseError("MySQL: the server does not speak utf8mb4 on this connection", "08001", 0,
+                        FailureScope::Object);
+
+  auto session = std::make_shared<mysql::Session>(std::move(conn), params.protocol);
+  // Timestamps as stored (UTC), a value that does not fit a column refused rather than cut,
+  // and explicit transactions read committed.
+  session->exec(
+      "SET SESSION time_zone = '+00:00', SESSION sql_mode = TRIM(BOTH ',' FROM "
+      "CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'))" +
+          sessionSettings,
+      "MySQL session settings");
+  session->exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", "MySQL session settings");
+  return std::make_unique<mysql::MysqlConnection>(std::move(session));
+}
+
+}  // namespace tarlic::driver

@@ -1,0 +1,86 @@
+#include "drivers/mysql/MysqlError.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <string>
+
+namespace tarlic::driver::mysql {
+
+FailureScope ScopeOfError(unsigned code, std::string_view sqlState) {
+  switch (code) {
+    // The connection is gone, or the server is going away under it.
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+    case ER_NET_READ_ERROR:
+    case ER_NET_WRITE_INTERRUPTED:
+    case ER_NET_READ_INTERRUPTED:
+      return FailureScope::Connection;
+    // A deadlock rolls the whole transaction back: every row written in it is gone.
+    case ER_LOCK_DEADLOCK:
+    // Read-only tables or server, a full disk or table, rights, missing objects.
+    case ER_OPEN_AS_READONLY:
+    case ER_OPTION_PREVENTS_STATEMENT:
+    case ER_DISK_FULL:
+    case ER_RECORD_FILE_FULL:
+    case ER_NO_SUCH_TABLE:
+    case ER_BAD_DB_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+    case ER_UNSUPPORTED_PS:
+    case ER_CANT_EXECUTE_IN_READ_ONLY_TRANSACTION:
+    case ER_OUT_OF_RESOURCES:
+    case ER_OUTOFMEMORY:
+      return FailureScope::Object;
+    // A lock held by someone else: the next row may well find its row free.
+    case ER_LOCK_WAIT_TIMEOUT:
+      return FailureScope::Row;
+    default:
+      break;
+  }
+  if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) return FailureScope::Object;
+  if (sqlState.size() == 5) {
+    const std::string_view cls = sqlState.substr(0, 2);
+    if (cls == "08") return FailureScope::Connection;
+    // Names and syntax (42), the transaction's state (25), a missing database (3D), login
+    // (28), features (0A): every row alike.
+    for (std::string_view object : {"42", "25", "3D", "28", "0A"})
+      if (cls == object) return FailureScope::Object;
+  }
+  // Keys and constraints (23), data (22), and anything not recognised (the server's
+  // HY000 covers many a refused value): the row's own refusal.
+  return FailureScope::Row;
+}
+
+void ThrowFailure(unsigned code, std::string_view sqlState, std::string_view message,
+                  std::string_view context) {
+  std::string text;
+  if (!context.empty()) {
+    text.append(context);
+    text.append(": ");
+  }
+  text.append(message.empty() ? std::string_view("unknown MySQL error") : message);
+  if (code == ER_LOCK_DEADLOCK) text.append(" (the server rolled the whole transaction back)");
+  const FailureScope scope = ScopeOfError(code, sqlState);
+  if (scope == FailureScope::Connection)
+    throw ConnectionLost(text, std::string(sqlState), static_cast<long>(code));
+  throw DatabaseError(text, std::string(sqlState), static_cast<long>(code), scope);
+}
+
+void ThrowError(MYSQL* conn, std::string_view context) {
+  ThrowFailure(mysql_errno(conn), mysql_sqlstate(conn), mysql_error(conn), context);
+}
+
+void ThrowStmtError(MYSQL_STMT* stmt, std::string_view context) {
+  ThrowFailure(mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt), context);
+}
+
+}  // namespace tarlic::driver::mysql

@@ -1,0 +1,176 @@
+// Every MySQL type, exact both ways: written through parameters and read back, and read as
+// the server stores literals. What a value of the program cannot hold exactly (an unsigned
+// BIGINT above 2^63-1, a DECIMAL beyond 38 digits, the zero date, a TIME beyond a day) is
+// the failure of its row, naming column and value, never a wrapped, rounded or null value.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "MysqlFixture.h"
+#include "Values.h"
+#include "dataset/Errors.h"
+
+namespace tarlic::test {
+namespace {
+
+using MysqlTypes = MysqlFixture;
+
+struct TypeCase {
+  const char* type;
+  Value written;
+  DataType readType;
+  std::string readText;                    // the value read back, in its text form
+  DataType valueType = DataType::Unknown;  // of the value read, when not the column's
+};
+
+TEST_F(MysqlTypes, EveryTypeRoundTripsExactly) {
+  const std::string bytes("\x00\x01\xff\\x'\"", 7);
+  const std::vector<TypeCase> cases = {
+      {"tinyint", Int(-128), DataType::Integer, "-128"},
+      {"tinyint unsigned", Int(255), DataType::Integer, "255"},
+      {"smallint", Int(-32768), DataType::Integer, "-32768"},
+      {"mediumint unsigned", Int(16777215), DataType::Integer, "16777215"},
+      {"int unsigned", Int(4294967295), DataType::Integer, "4294967295"},
+      {"bigint", Int(std::numeric_limits<int64_t>::min()), DataType::Integer,
+       "-9223372036854775808"},
+      {"bigint unsigned", Int(std::numeric_limits<int64_t>::max()), DataType::Integer,
+       "9223372036854775807"},
+      {"decimal(38,10)", Dec("-1234567890123456789012345678.0123456789"), DataType::Decimal,
+       "-1234567890123456789012345678.0123456789"},
+      {"decimal(18,4)", Dec("0.0001"), DataType::Decimal, "0.0001"},
+      {"decimal(10,2)", Int(42), DataType::Decimal, "42.00"},
+      {"decimal(65,30)", Dec("12345678.123456789012345678901234567"), DataType::Decimal,
+       "12345678.123456789012345678901234567000"},
+      {"float", Dbl(0.5), DataType::Float, "0.5"},
+      {"double", Dbl(0.1), DataType::Float, "0.1"},
+      {"double", Dbl(1.7976931348623157e308), DataType::Float, "1.7976931348623157e+308"},
+      {"boolean", Bool(true), DataType::Boolean, "True"},
+      // Not a flag after all: the value as it is.
+      {"boolean", Int(7), DataType::Boolean, "7", DataType::Integer},
+      {"tinyint(1) unsigned", Int(255), DataType::Boolean, "255", DataType::Integer},
+      {"bit(1)", Bool(true), DataType::Boolean, "True"},
+      {"bit(64)", Int(std::numeric_limits<int64_t>::max()), DataType::Integer,
+       "9223372036854775807"},
+      {"date", Day(2024, 2, 29), DataType::Date, "2024-02-29"},
+      {"date", Day(1, 1, 1), DataType::Date, "0001-01-01"},
+      {"time(6)", Clock(23, 59, 58, 999999), DataType::Time, "23:59:58.999999"},
+      {"datetime(6)", Stamp(1899, 12, 31, 0, 0, 0, 1), DataType::Timestamp,
+       "1899-12-31 00:00:00.000001"},
+      {"datetime(6)", Stamp(9999, 12, 31, 23, 59, 59, 999999), DataType::Timestamp,
+       "9999-12-31 23:59:59.999999"},
+      {"timestamp(6)", Stamp(2024, 6, 30, 22, 15, 0, 123456), DataType::Timestamp,
+       "2024-06-30 22:15:00.123456"},
+      {"varchar(20)", Text("Grüße, 世界 😀"), DataType::Text, "Grüße, 世界 😀"},
+      {"char(3)", Text("a"), DataType::Text, "a"},
+      {"text", Text(""), DataType::Text, ""},
+      {"longtext", Text(std::string(100000, 'x') + "😀"), DataType::Text,
+       std::string(100000, 'x') + "😀"},
+      {"varbinary(10)", Bin(bytes), DataType::Binary, bytes},
+      {"longblob", Bin(bytes), DataType::Binary, bytes},
+      {"blob", Bin(""), DataType::Binary, ""},
+      {"enum('small','large')", Text("large"), DataType::Text, "large"},
+      {"set('a','b','c')", Text("a,c"), DataType::Text, "a,c"},
+      {"json", Text(R"({"b": [1, 2.50], "a": null})"), DataType::Text,
+       R"({"b": [1, 2.50], "a": null})"},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    Exec("drop table if exists t");
+    Exec(std::string("create table t (v ") + c.type + ")");
+    EXPECT_EQ(Exec("insert into t (v) values (?)", std::span(&c.written, 1)), 1);
+    auto select = conn_->createStatement();
+    select->prepare("select v from t");
+    ASSERT_EQ(select->columns().size(), 1u);
+    EXPECT_EQ(select->columns()[0].type, c.readType);
+    select->execute({});
+    std::vector<Value> row(1);
+    ASSERT_TRUE(select->fetch(row));
+    EXPECT_EQ(row[0].type(), c.valueType == DataType::Unknown ? c.readType : c.valueType);
+    EXPECT_EQ(row[0].asText(), c.readText);
+    EXPECT_FALSE(select->fetch(row));
+
+    // The value read, as a parameter again, finds its row.
+    auto again = conn_->createStatement();
+    again->prepare("select count(*) from t where v = ?");
+    Value read;
+    read.assign(row[0]);
+    again->execute(std::span(&read, 1));
+    ASSERT_TRUE(again->fetch(row));
+    EXPECT_EQ(row[0].asInt(), 1);
+  }
+}
+
+struct RefusedCase {
+  const char* type;
+  const char* literal;  // as the server stores it
+  const char* message;  // part of the failure
+};
+
+TEST_F(MysqlTypes, ValuesNoValueHoldsExactlyFailTheirRowNamingColumnAndValue) {
+  // The server keeps these as written; none has an exact value here.
+  Exec("set session sql_mode = ''");
+  const std::vector<RefusedCase> cases = {
+      {"bigint unsigned", "18446744073709551615",
+       "column v: unsigned value 18446744073709551615 is above 9223372036854775807"},
+      {"bigint unsigned", "9223372036854775808", "unsigned value 9223372036854775808"},
+      {"bit(64)", "b'1111111111111111111111111111111111111111111111111111111111111111'",
+       "column v: BIT value 18446744073709551615"},
+      {"decimal(65,0)", "12345678901234567890123456789012345678901234567890",
+       "column v: DECIMAL value 12345678901234567890123456789012345678901234567890 has more "
+       "than 38 digits"},
+      {"decimal(40,2)", "-12345678901234567890123456789012345678.25",
+       "DECIMAL value -12345678901234567890123456789012345678.25"},
+      {"date", "'0000-00-00'", "column v: the zero date 0000-00-00 is no real date"},
+      {"date", "'2024-00-15'", "column v: date 2024-00-15 is no real date"},
+      {"datetime(6)", "'0000-00-00 00:00:00'",
+       "column v: the zero timestamp 0000-00-00 00:00:00 is no real date"},
+      {"timestamp", "0", "the zero timestamp 0000-00-00 00:00:00"},
+      {"time", "'-01:30:00'", "column v: TIME value -01:30:00 is a duration"},
+      {"time", "'100:00:00'", "TIME value 100:00:00 is a duration"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.literal);
+    Exec("drop table if exists t");
+    Exec(std::string("create table t (k int, v ") + c.type + " null)");
+    Exec(std::string("insert into t values (1, ") + c.literal + "), (2, null)");
+    auto select = conn_->createStatement();
+    select->prepare("select v from t order by k");
+    select->execute({});
+    std::vector<Value> row(1);
+    try {
+      select->fetch(row);
+      ADD_FAILURE() << "read as " << row[0].asText();
+    } catch (const ConversionError& e) {
+      EXPECT_TRUE(Contains(e.what(), c.message)) << e.what();
+    }
+    // The failure is the row's: the next one reads.
+    ASSERT_TRUE(select->fetch(row));
+    EXPECT_TRUE(row[0].isNull());
+    EXPECT_FALSE(select->fetch(row));
+  }
+}
+
+TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCut) {
+  Exec("create table t (s varchar(3), d decimal(5,2), i tinyint unsigned, dt date)");
+  auto insert = conn_->createStatement();
+  insert->prepare("insert into t (s, d, i, dt) values (?, ?, ?, ?)");
+  const std::vector<std::vector<Value>> refused = {
+      {Text("abcd"), Null(), Null(), Null()},
+      {Null(), Dec("1234.5"), Null(), Null()},
+      {Null(), Null(), Int(-1), Null()},
+      {Null(), Null(), Int(256), Null()},
+      {Null(), Null(), Null(), Text("2024-02-30")},
+  };
+  for (const auto& values : refused) {
+    try {
+      insert->execute(values);
+      ADD_FAILURE() << "accepted";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.scope(), FailureScope::Row) << e.what();
+    }
+  }
+  EXPECT_EQ(Rows("select count(*) from t"), (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
+}  // namespace
+}  // namespace tarlic::test
