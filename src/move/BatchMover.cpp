@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <span>
 
 #include "dataset/DataSet.h"
@@ -10,6 +11,7 @@
 #include "move/KeyMatch.h"
 #include "move/MoveProgress.h"
 #include "move/MoveStatements.h"
+#include "move/ReadAhead.h"
 #include "move/RejectFile.h"
 #include "util/Format.h"
 #include "util/Messages.h"
@@ -325,13 +327,17 @@ void TDBMove::RunRows() {
     const size_t rowsPerBatch = RowsPerBatch(managed);
     if (rowsPerBatch > 1) {
       BeginBatches(rowsPerBatch);
-      while (!source.Eof()) {
+      // Gone (its thread stopped) before anything else touches the source.
+      std::optional<TReadAhead> ahead;
+      if (ReadAhead && !Rejects && CanReadAhead(source, *Destination))
+        ahead.emplace(source, rowFields_);
+      while (ahead ? !ahead->Eof() : !source.Eof()) {
         // A batch never runs past a commit point: the packets stay what they are row by row.
         const size_t limit =
             managed ? std::min(rowsPerBatch, static_cast<size_t>(left)) : rowsPerBatch;
         std::exception_ptr pending;
         bool interrupted = false;
-        const size_t count = GatherRows(limit, pending, interrupted);
+        const size_t count = GatherRows(limit, pending, interrupted, ahead ? &*ahead : nullptr);
         // Stopped on request inside a packet that will be undone: the rows read for it need
         // not run. Without a packet the rows before the stop ran one by one, so they run.
         if (interrupted && managed) std::rethrow_exception(pending);
@@ -483,13 +489,23 @@ void TDBMove::BeginBatches(size_t rowsPerBatch) {
   insertOutcomes_.reserve(rowsPerBatch);
 }
 
-size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted) {
+size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted,
+                           TReadAhead* ahead) {
   TDataSet& source = *Source;
   const bool keyed = BatchMode != batAppend;
   size_t count = 0;
   try {
-    while (count < limit && !source.Eof()) {
-      ThrowIfInterrupted();
+    while (count < limit && (ahead ? !ahead->Eof() : !source.Eof())) {
+      // With a reading thread, it has looked for a stop request at this row: its answer
+      // holds, so that the move stops where a single thread would have.
+      if (ahead)
+        ahead->CheckRow();
+      else
+        ThrowIfInterrupted();
+      const std::span<const Value> read = ahead ? ahead->Row() : std::span<const Value>();
+      const auto value = [&](size_t i) -> const Value& {
+        return ahead ? read[i] : rowFields_[i]->AsVariant();
+      };
       // Two rows of one key in one batch could meet in another order than row by row
       // (append-update runs its updates before its inserts): the second waits for the
       // next batch.
@@ -499,22 +515,25 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
           repeats = true;
           for (size_t k = 0; k < keyColumns_.size() && repeats; ++k) {
             const size_t column = static_cast<size_t>(keyColumns_[k]);
-            repeats = KeysMightMatch(rowFields_[column]->AsVariant(), rows_[r * width_ + column]);
+            repeats = KeysMightMatch(value(column), rows_[r * width_ + column]);
           }
         }
         if (repeats) break;
       }
       Value* row = &rows_[count * width_];
       for (size_t i = 0; i < width_; ++i) {
-        const TField& field = *rowFields_[i];
-        if (field.IsNull())
+        const Value& v = value(i);
+        if (v.isNull())
           row[i].clear();
         else
-          row[i].assign(field.AsVariant());
+          row[i].assign(v);
       }
       if (Rejects) Rejects->Keep(count, source);
       ++count;
-      source.Next();
+      if (ahead)
+        ahead->Next();
+      else
+        source.Next();
     }
   } catch (const Interrupted&) {
     interrupted = true;

@@ -23,6 +23,7 @@ class TDataSet;
 class TField;
 class TParam;
 class TParams;
+class TReadAhead;
 class RejectTable;
 
 enum TUpdateKind : uint8_t { ukModify = 0, ukInsert = 1, ukDelete = 2 };
@@ -72,6 +73,9 @@ class TDBMove {
   // batches of up to that many rows whatever the driver.
   int32_t BatchRows = 0;
   static constexpr int32_t kDefaultBatchRows = 256;
+  // Batches are gathered from a thread that reads the source meanwhile, where the source
+  // and the destination allow it (see CanReadAhead); off: the source is read in turn.
+  bool ReadAhead = true;
   // Where refused rows are kept besides the problem list; null for nowhere. Not owned.
   RejectTable* Rejects = nullptr;
 
@@ -138,7 +142,9 @@ class TDBMove {
   void BeginBatches(size_t rowsPerBatch);
   // Reads up to `limit` source rows into the batch; stops before a row whose key might
   // repeat one already read. A failure to read (or an interrupt) is left in `pending`.
-  size_t GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted);
+  // With `ahead`, the rows come from it instead of the source.
+  size_t GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted,
+                    TReadAhead* ahead);
   void SendRows(size_t count);
   void WalkRows(size_t count, bool managed);
   void ApplyOutcomes(size_t row);

@@ -1,0 +1,203 @@
+#include "move/ReadAhead.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dataset/CustomConnection.h"
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "dataset/ZConnection.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+namespace {
+
+// A database name as both sides would spell the same one: a file path in its canonical
+// form (symbolic links resolved as far as they exist), anything else as written.
+std::string NormalDatabase(const std::string& name) {
+  if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
+    return LowerCase(name);
+  std::error_code failed;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(name, failed);
+  return LowerCase(failed ? std::filesystem::path(name).lexically_normal().string()
+                          : canonical.string());
+}
+
+// A host that may well be this machine under another name.
+bool LocalHost(std::string_view host) {
+  return host.empty() || SameText(host, "localhost") || host.starts_with("127.") || host == "::1";
+}
+
+// Whether two connections might reach one database. Erring towards "might" only costs the
+// second thread.
+bool SameDatabase(const TCustomConnection& a, const TCustomConnection& b) {
+  const auto* za = dynamic_cast<const TZConnection*>(&a);
+  const auto* zb = dynamic_cast<const TZConnection*>(&b);
+  if (!za || !zb) return true;  // nothing tells where they lead
+  if (NormalDatabase(za->Database) != NormalDatabase(zb->Database)) return false;
+  return SameText(za->HostName, zb->HostName) || LocalHost(za->HostName) || LocalHost(zb->HostName);
+}
+
+// Room kept in each text or blob value of the ring when it is made, so that the usual
+// values fit without the buffers growing while the rows flow.
+size_t TextRoom(const TField& field) {
+  const DataType type = field.DataType();
+  if (type != DataType::Text && type != DataType::Binary) return 0;
+  return field.DataSize() > 0 ? std::min<size_t>(static_cast<size_t>(field.DataSize()), 1024) : 64;
+}
+
+}  // namespace
+
+bool CanReadAhead(const TDataSet& source, const TDataSet& dest) {
+  if (&source == &dest || !source.Active()) return false;
+  const TCustomConnection* from = source.Connection();
+  const TCustomConnection* to = dest.Connection();
+  if (!from || !to || from == to || !from->Connected() || !to->Connected()) return false;
+  return !SameDatabase(*from, *to);
+}
+
+TReadAhead::TReadAhead(TDataSet& source, std::span<const TField* const> fields)
+    : source_(source), fields_(fields.begin(), fields.end()), width_(fields.size()) {
+  chunks_.resize(kChunks);
+  for (Chunk& chunk : chunks_) {
+    chunk.values.resize(kChunkRows * width_);
+    for (size_t i = 0; i < chunk.values.size(); ++i)
+      if (const size_t room = TextRoom(*fields_[i % width_]))
+        chunk.values[i].buffer().reserve(room);
+  }
+  thread_ = std::thread([this] { Read(); });
+}
+
+TReadAhead::~TReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+// --- the reading thread ---
+
+void TReadAhead::Read() noexcept {
+  size_t produced = 0;
+  if (WaitForRoom(produced)) Fill(chunks_[0], produced);
+}
+
+// Reads rows into the ring from `chunk` (the free buffer number `produced`) on, as a single
+// thread would read them: a stop request is looked at before each row, the source moved
+// on after it. Returns when the rows end, a failure is met or the mover asks it to stop.
+void TReadAhead::Fill(Chunk& start, size_t& produced) {
+  Chunk* chunk = &start;
+  chunk->rows = 0;
+  chunk->error = nullptr;
+  chunk->last = false;
+  size_t bytes = 0;
+  while (true) {
+    if (stop_.load(std::memory_order_relaxed)) return;
+    if (source_.Eof()) {
+      chunk->last = true;
+      return Publish(produced);
+    }
+    try {
+      ThrowIfInterrupted();
+      Value* row = &chunk->values[chunk->rows * width_];
+      for (size_t i = 0; i < width_; ++i) {
+        const TField& field = *fields_[i];
+        if (field.IsNull()) {
+          row[i].clear();
+        } else {
+          row[i].assign(field.AsVariant());
+          bytes += row[i].bytes().size();
+        }
+      }
+    } catch (...) {
+      chunk->error = std::current_exception();
+      chunk->errorOnNext = false;
+      return Publish(produced);
+    }
+    ++chunk->rows;
+    try {
+      source_.Next();
+    } catch (...) {
+      chunk->error = std::current_exception();
+      chunk->errorOnNext = true;
+      return Publish(produced);
+    }
+    if (chunk->rows == kChunkRows || bytes >= kChunkBytes) {
+      if (source_.Eof()) chunk->last = true;
+      const bool last = chunk->last;
+      Publish(produced);
+      if (last || !WaitForRoom(produced)) return;
+      chunk = &chunks_[produced % kChunks];
+      chunk->rows = 0;
+      chunk->error = nullptr;
+      chunk->last = false;
+      bytes = 0;
+    }
+  }
+}
+
+bool TReadAhead::WaitForRoom(size_t produced) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stop_ || produced - consumed_ < kChunks; });
+  return !stop_;
+}
+
+void TReadAhead::Publish(size_t& produced) {
+  {
+    std::lock_guard lock(mutex_);
+    produced_ = ++produced;
+  }
+  changed_.notify_all();
+}
+
+// --- the mover's side ---
+
+TReadAhead::Chunk& TReadAhead::Current() {
+  if (taken_ >= seen_) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return produced_ > taken_; });
+    seen_ = produced_;
+  }
+  return chunks_[taken_ % kChunks];
+}
+
+void TReadAhead::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    consumed_ = ++taken_;
+  }
+  index_ = 0;
+  changed_.notify_all();
+}
+
+bool TReadAhead::Eof() {
+  while (true) {
+    const Chunk& chunk = Current();
+    if (index_ < chunk.rows || chunk.error) return false;
+    if (chunk.last) return true;
+    Release();
+  }
+}
+
+void TReadAhead::CheckRow() {
+  const Chunk& chunk = Current();
+  if (index_ >= chunk.rows && chunk.error) std::rethrow_exception(chunk.error);
+}
+
+std::span<const Value> TReadAhead::Row() const {
+  const Chunk& chunk = chunks_[taken_ % kChunks];
+  return {chunk.values.data() + index_ * width_, width_};
+}
+
+void TReadAhead::Next() {
+  const Chunk& chunk = Current();
+  ++index_;
+  if (index_ == chunk.rows && chunk.error && chunk.errorOnNext) std::rethrow_exception(chunk.error);
+}
+
+}  // namespace tarlic
