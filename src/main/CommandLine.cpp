@@ -77,7 +77,7 @@ Statements (end each with ";"; the digit names connection 1 or 2):
               DefineFile NAME=path
 
 Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.
-Manual: man tarlic, or README.md (the statement reference).
+Manual: man tarlic, or docs/manual.md (every statement, examples).
 )";
 }
 

@@ -26,11 +26,12 @@ std::string CurrentMessage() {
 }
 
 // The statements a check runs: they change only what the reader does with the statements
-// after them (macros, includes) or refuse the whole script (Req). Every other statement
-// would reach a database or a log, so it is parsed only.
+// after them (macros, includes) or refuse the whole script (Req). A secret is read as the
+// run reads it, so that one missing from this environment is an error here too. Every other
+// statement would reach a database, a log or a file, so it is parsed only.
 bool RunsInCheck(const TOperator& op) {
-  return dynamic_cast<const TOpDefine*>(&op) || dynamic_cast<const TOpInclude*>(&op) ||
-         dynamic_cast<const TOpReq*>(&op);
+  return dynamic_cast<const TOpDefine*>(&op) || dynamic_cast<const TOpDefineSecret*>(&op) ||
+         dynamic_cast<const TOpInclude*>(&op) || dynamic_cast<const TOpReq*>(&op);
 }
 
 std::string Counted(int count, const char* noun) {

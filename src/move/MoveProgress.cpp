@@ -1,6 +1,9 @@
 #include "move/MoveProgress.h"
 
-#include <algorithm>
+#include <pthread.h>
+
+#include <csignal>
+#include <system_error>
 #include <utility>
 
 #include "move/BatchMover.h"
@@ -14,9 +17,6 @@ std::string labelTable;
 int32_t labelPacket = 0;
 
 using Clock = std::chrono::steady_clock;
-// Looks at the clock between these bounds, aiming at a few looks per second.
-constexpr size_t kMaxStride = 4096;
-constexpr auto kLookEvery = std::chrono::milliseconds(100);
 constexpr auto kShowEvery = std::chrono::milliseconds(250);
 
 }  // namespace
@@ -32,30 +32,39 @@ void SetMoveLabel(std::string table, int32_t packet) {
 
 MoveProgress::MoveProgress(const TDBMove& move) : move_(move), watcher_(watcher) {
   if (!watcher_) return;
-  start_ = lastLook_ = lastShown_ = Clock::now();
-  Show(start_);
+  start_ = Clock::now();
+  Show();
+  // The timer takes no signal: a stop request must reach the thread that runs the move.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  try {
+    timer_ = std::jthread([this](std::stop_token stop) {
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        // Wakes early only when the move ends.
+        wake_.wait_for(lock, stop, kShowEvery, [] { return false; });
+        if (stop.stop_requested()) return;
+        due_.store(true, std::memory_order_relaxed);
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the move runs all the same, its line stays as first shown.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 MoveProgress::~MoveProgress() {
-  if (watcher_) watcher_->Clear();
-}
-
-void MoveProgress::Check() {
-  const auto now = Clock::now();
-  // Rows that come quickly are looked at less often, slow ones at every row.
-  const auto since = now - lastLook_;
-  if (since < kLookEvery / 2) {
-    stride_ = std::min(stride_ * 2, kMaxStride);
-  } else if (since > kLookEvery * 2) {
-    stride_ = std::max<size_t>(stride_ / 2, 1);
+  if (!watcher_) return;
+  if (timer_.joinable()) {
+    timer_.request_stop();
+    timer_.join();
   }
-  countdown_ = stride_;
-  lastLook_ = now;
-  if (now - lastShown_ >= kShowEvery) Show(now);
+  watcher_->Clear();
 }
 
-void MoveProgress::Show(Clock::time_point now) {
-  lastShown_ = now;
+void MoveProgress::Show() {
+  due_.store(false, std::memory_order_relaxed);
   MoveFigures figures;
   figures.table = labelTable;
   figures.packet = labelPacket;
@@ -63,7 +72,7 @@ void MoveProgress::Show(Clock::time_point now) {
   figures.written =
       int64_t{move_.AppendCount} + int64_t{move_.UpdateCount} + int64_t{move_.DeleteCount};
   figures.problems = static_cast<int64_t>(move_.Problems.size());
-  figures.seconds = std::chrono::duration<double>(now - start_).count();
+  figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   watcher_->Show(figures);
 }
 

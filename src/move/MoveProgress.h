@@ -1,14 +1,19 @@
 // What a running move tells a watcher about itself (a live line for a person at a terminal).
-// The mover reports the source rows it has taken; the watcher is asked to show the figures
-// only every so many rows, a number that adapts so that it is asked a few times a second
-// whatever the speed of the rows. Without a watcher the mover's cost is one test per row.
+// The mover reports the source rows it has taken; a small timer thread raises a flag a few
+// times a second, and the next row that finds it raised shows the figures, so that the row
+// loop never looks at the clock and slow rows are shown as promptly as fast ones. Without a
+// watcher there is no thread and the mover's cost is one test per row.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tarlic {
 
@@ -48,23 +53,20 @@ class MoveProgress {
   void Rows(size_t count) {
     if (!watcher_) return;
     read_ += static_cast<int64_t>(count);
-    if (count < countdown_) {
-      countdown_ -= count;
-      return;
-    }
-    Check();
+    if (due_.load(std::memory_order_relaxed)) Show();
   }
 
  private:
-  void Check();
-  void Show(std::chrono::steady_clock::time_point now);
+  void Show();
 
   const TDBMove& move_;
   MoveWatcher* watcher_;
   int64_t read_ = 0;
-  size_t stride_ = 1;     // rows between two looks at the clock
-  size_t countdown_ = 1;  // rows left until the next look
-  std::chrono::steady_clock::time_point start_, lastLook_, lastShown_;
+  std::chrono::steady_clock::time_point start_;
+  std::atomic<bool> due_{false};
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread timer_;  // last: stopped and joined before the members it uses go
 };
 
 }  // namespace tarlic

@@ -1,6 +1,7 @@
 // tarlic --check: every error of a script and its includes, each with its file, line and
 // character, without a database, a log or any file made.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
@@ -42,6 +43,7 @@ constexpr const char* kMain =
     "Connect1 \"%SRC%\";\n"
     "Connect2 \"zdbc:sqlite-3:///target.db?create=true\";\n"
     "Out run.log;\n"
+    "Rejects rejects.db;\n"
     "Execute2 \"create table DST (ID integer)\";\n"
     "In tables.tls;\n"
     "In keys.tls;\n"
@@ -80,9 +82,9 @@ TEST(Check, ReportsEveryErrorOfTheIncludedFilesWithItsPositionAndTouchesNothing)
       << lines[1];
   EXPECT_EQ(lines[2].rfind("keys.tls:5:3: ", 0), 0u) << lines[2];
   EXPECT_NE(lines[2].find("Expected '\"'"), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[3], "Script check: 3 errors (15 statements in 3 files)");
+  EXPECT_EQ(lines[3], "Script check: 3 errors (16 statements in 3 files)");
 
-  // No database or log was made.
+  // No database, log or reject file was made.
   EXPECT_EQ(Files(dir), (std::set<std::string>{"main.tls", "tables.tls", "keys.tls"}));
 
   // Mended, the same script passes.
@@ -92,7 +94,7 @@ TEST(Check, ReportsEveryErrorOfTheIncludedFilesWithItsPositionAndTouchesNothing)
   WriteFileBytes(dir.File("keys.tls"), "Unactivate2 DST;\nExecute2 \"update DST set ID = 1\";\n");
   const ProcessResult mended = Check(dir, "main.tls");
   EXPECT_EQ(mended.exitCode, 0) << mended.out;
-  EXPECT_EQ(mended.out, "Script check: no errors (14 statements in 3 files)\n");
+  EXPECT_EQ(mended.out, "Script check: no errors (15 statements in 3 files)\n");
   EXPECT_EQ(Files(dir), (std::set<std::string>{"main.tls", "tables.tls", "keys.tls"}));
 }
 
@@ -104,17 +106,23 @@ TEST(Check, MacrosAndIncludesActInScriptOrderAsInARun) {
                  "BatchMove1 DST \"\" %MODE%;\n"
                  "In missing.tls;\n"
                  "Req 0.1;\n"
-                 "Echo sometimes;\n");
+                 "Echo sometimes;\n"
+                 "DefineEnv MOVE_MODE=TARLIC_CHECK_TEST_MODE;\n"
+                 "BatchMove1 DST \"\" %MOVE_MODE%;\n"
+                 "DefineEnv PW=TARLIC_CHECK_TEST_UNSET;\n");
+  ::setenv("TARLIC_CHECK_TEST_MODE", "batAppendUpdate", 1);
+  ::unsetenv("TARLIC_CHECK_TEST_UNSET");
   const ProcessResult run = Check(dir, "main.tls");
   EXPECT_EQ(run.exitCode, 1);
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), 5u) << run.out;
+  ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[0].rfind("main.tls:1:", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("\"batch mode\" expected"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "main.tls:4:1: File not found: missing.tls");
   EXPECT_EQ(lines[2].rfind("main.tls:5:1: Wrong program version", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3].rfind("main.tls:6:6: ", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4], "Script check: 4 errors (6 statements in 1 file)");
+  EXPECT_EQ(lines[4], "main.tls:9:1: Environment variable \"TARLIC_CHECK_TEST_UNSET\" is not set");
+  EXPECT_EQ(lines[5], "Script check: 5 errors (9 statements in 1 file)");
 }
 
 TEST(Check, MissingScriptFails) {
