@@ -52,6 +52,8 @@ void FirebirdStatement::prepare(std::string_view sql) {
   closeCursor();
   prepared_ = false;
   endedWithTransaction_ = false;
+  batch_.reset();
+  batchPlanned_ = false;
   paramInfo_.clear();
   columnInfo_.clear();
   if (sql.find('\0') != std::string_view::npos)
@@ -104,6 +106,7 @@ void FirebirdStatement::prepare(std::string_view sql) {
   columnInfo_ = out_.describe();
   paramInfo_ = in_.describe();
   convertNames(columnInfo_);
+  sql_.assign(sql);
   prepared_ = true;
 }
 
@@ -240,6 +243,17 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
     if (own) own_.rollbackQuietly();
     throw;
   }
+}
+
+void FirebirdStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
+  if (prepared_ && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
+    if (!batchPlanned_) {
+      batchPlanned_ = true;
+      batch_ = FirebirdBatch::For(*this);
+    }
+    if (batch_) return batch_->run(rows, outcomes);
+  }
+  Statement::executeBatch(rows, outcomes);
 }
 
 Transaction& FirebirdStatement::cursorTransaction() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/firebird/FirebirdBatch.h"
 #include "drivers/firebird/FirebirdHandles.h"
 #include "drivers/firebird/FirebirdSqlda.h"
 
@@ -28,6 +29,9 @@ class FirebirdStatement final : public Statement {
   // Outside an explicit transaction the statement runs in a transaction of its own that
   // is committed right after, or, for a cursor, when the cursor is closed.
   int64_t execute(std::span<const Value> params) override;
+  // An insert, update or delete goes in blocks of many rows (FirebirdBatch.h); any other
+  // statement row by row.
+  void executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) override;
   bool fetch(std::span<Value> row) override;
   void closeCursor() override;
   bool cursorOpen() const override { return cursor_ != Cursor::None; }
@@ -37,6 +41,7 @@ class FirebirdStatement final : public Statement {
   void explicitTransactionEnding() noexcept;
 
  private:
+  friend class FirebirdBatch;
   enum class Cursor : uint8_t { None, Open, Singleton };
 
   int queryStatementType();
@@ -53,6 +58,9 @@ class FirebirdStatement final : public Statement {
   Sqlda out_;
   std::vector<ColumnInfo> paramInfo_;
   std::vector<ColumnInfo> columnInfo_;
+  std::string sql_;  // the prepared text, UTF-8
+  std::unique_ptr<FirebirdBatch> batch_;
+  bool batchPlanned_ = false;     // batch_ was made (or found impossible) for this text
   std::string scratch_;           // text between a character set and UTF-8, reused row after row
   Transaction own_;               // the statement's own transaction outside an explicit one
   int type_ = 0;                  // isc_info_sql_stmt_*

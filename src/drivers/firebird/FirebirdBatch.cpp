@@ -1,0 +1,454 @@
+#include "drivers/firebird/FirebirdBatch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "dataset/Errors.h"
+#include "drivers/firebird/FirebirdCharset.h"
+#include "drivers/firebird/FirebirdConvert.h"
+#include "drivers/firebird/FirebirdError.h"
+#include "drivers/firebird/FirebirdSession.h"
+#include "drivers/firebird/FirebirdStatement.h"
+
+namespace tarlic::driver::firebird {
+
+namespace {
+
+// The statement with each "?" placeholder named :TARLIC$P1, :TARLIC$P2, ... in order, or
+// empty when the count differs from `expected`. Placeholders inside strings, quoted names
+// and comments are text, not placeholders. The names are ones no table is likely to have:
+// the statement's own names must keep meaning what they mean outside the block.
+std::string NamePlaceholders(std::string_view sql, size_t expected) {
+  std::string out;
+  out.reserve(sql.size() + expected * 12);
+  size_t found = 0;
+  for (size_t i = 0; i < sql.size();) {
+    const char c = sql[i];
+    size_t end = i + 1;
+    if (c == '\'' || c == '"') {
+      // A doubled quote stays inside.
+      while (end < sql.size()) {
+        if (sql[end] == c) {
+          if (end + 1 < sql.size() && sql[end + 1] == c) {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+    } else if ((c == 'q' || c == 'Q') && i + 2 < sql.size() && sql[i + 1] == '\'' &&
+               (i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) ||
+                            sql[i - 1] == '_' || sql[i - 1] == '$'))) {
+      // q'<text>': the text ends at the closing delimiter followed by a quote.
+      char close = sql[i + 2];
+      switch (close) {
+        case '(':
+          close = ')';
+          break;
+        case '[':
+          close = ']';
+          break;
+        case '{':
+          close = '}';
+          break;
+        case '<':
+          close = '>';
+          break;
+        default:
+          break;
+      }
+      end = i + 3;
+      while (end + 1 < sql.size() && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
+      end = std::min(sql.size(), end + 2);
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      end = sql.find('\n', i);
+      end = end == std::string_view::npos ? sql.size() : end;
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      end = sql.find("*/", i + 2);
+      end = end == std::string_view::npos ? sql.size() : end + 2;
+    } else if (c == '?') {
+      out += ":TARLIC$P";
+      out += std::to_string(++found);
+      i = end;
+      continue;
+    }
+    out.append(sql.substr(i, end - i));
+    i = end;
+  }
+  if (found != expected) out.clear();
+  return out;
+}
+
+// The declaration of a block parameter that the server describes exactly as it described
+// `var`, the statement's own placeholder; empty when there is none.
+std::string Declaration(const XSQLVAR& var, const SqlSlot& slot) {
+  auto charset = [](int id) -> std::string {
+    const CharsetInfo* cs = CharsetById(id);
+    return cs ? std::string(" CHARACTER SET ") + cs->name : std::string();
+  };
+  switch (slot.kind) {
+    case SqlKind::Varying: {
+      const int chars = slot.length / slot.bytesPerChar;
+      const std::string set = charset(slot.charset);
+      if (chars <= 0 || set.empty()) return {};
+      return "VARCHAR(" + std::to_string(chars) + ")" + set;
+    }
+    case SqlKind::Short:
+    case SqlKind::Long:
+    case SqlKind::Int64: {
+      const char* plain = slot.kind == SqlKind::Short  ? "SMALLINT"
+                          : slot.kind == SqlKind::Long ? "INTEGER"
+                                                       : "BIGINT";
+      const int digits = slot.kind == SqlKind::Short ? 4 : slot.kind == SqlKind::Long ? 9 : 18;
+      if (slot.scale < 0 || slot.scale > digits) return {};
+      if (slot.scale == 0) return plain;
+      return "NUMERIC(" + std::to_string(digits) + "," + std::to_string(slot.scale) + ")";
+    }
+    case SqlKind::Float:
+      return "FLOAT";
+    case SqlKind::Double:
+      return "DOUBLE PRECISION";
+    case SqlKind::Boolean:
+      return "BOOLEAN";
+    case SqlKind::Date:
+      return "DATE";
+    case SqlKind::Time:
+      return "TIME";
+    case SqlKind::Timestamp:
+      return "TIMESTAMP";
+    case SqlKind::Blob: {
+      if (slot.binary) return "BLOB SUB_TYPE " + std::to_string(var.sqlsubtype);
+      const std::string set = charset(slot.charset);
+      return set.empty() ? std::string() : "BLOB SUB_TYPE TEXT" + set;
+    }
+    case SqlKind::Text:  // sent as VARCHAR (Sqlda::layout)
+    case SqlKind::Null:
+    case SqlKind::Unsupported:
+      break;
+  }
+  return {};
+}
+
+// Whether the server stores a value bound for `a` exactly as one bound for `b`.
+bool SameVar(const XSQLVAR& a, const XSQLVAR& b) {
+  const int type = a.sqltype & ~1;
+  if (type != (b.sqltype & ~1) || a.sqllen != b.sqllen) return false;
+  switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+      return (a.sqlsubtype & 0xFF) == (b.sqlsubtype & 0xFF);
+    case SQL_BLOB:
+      return a.sqlsubtype == b.sqlsubtype &&
+             (a.sqlsubtype != isc_blob_text || (a.sqlscale & 0xFF) == (b.sqlscale & 0xFF));
+    default:
+      return a.sqlscale == b.sqlscale;
+  }
+}
+
+// Bytes one value takes in a message: its data, aligned, and its null flag.
+size_t MessageBytes(const XSQLVAR& var) {
+  const size_t data = (var.sqltype & ~1) == SQL_VARYING ? var.sqllen + 2 : var.sqllen;
+  return (data + 7) / 8 * 8 + 8;
+}
+
+void RecordError(BatchOutcome& outcome, std::exception_ptr error) {
+  outcome.rowsAffected = 0;
+  outcome.error = error;
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseError& e) {
+    outcome.scope = e.scope();
+    outcome.message = e.what();
+    outcome.sqlState = e.sqlState();
+  } catch (const std::exception& e) {
+    outcome.scope = FailureScope::Row;
+    outcome.message = e.what();
+    outcome.sqlState.clear();
+  }
+}
+
+std::exception_ptr StatusError(const ISC_STATUS* status) {
+  try {
+    ThrowStatus(status);
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+}  // namespace
+
+FirebirdBatch::FirebirdBatch(FirebirdStatement& statement) : st_(statement) {}
+
+FirebirdBatch::~FirebirdBatch() = default;
+
+std::unique_ptr<FirebirdBatch> FirebirdBatch::For(FirebirdStatement& statement) {
+  std::unique_ptr<FirebirdBatch> batch(new FirebirdBatch(statement));
+  if (!batch->plan()) return nullptr;
+  return batch;
+}
+
+bool FirebirdBatch::plan() {
+  Sqlda& in = st_.in_;
+  width_ = static_cast<size_t>(in.count());
+  size_t rowBytes = 0;
+  types_.clear();
+  for (size_t c = 0; c < width_; ++c) {
+    const XSQLVAR& var = in.var(static_cast<int>(c));
+    std::string type = Declaration(var, in.slots()[c]);
+    if (type.empty()) return false;
+    types_.push_back(std::move(type));
+    rowBytes += MessageBytes(var);
+  }
+  body_ = NamePlaceholders(st_.sql_, width_);
+  if (body_.empty() && width_ > 0) return false;
+  if (width_ == 0) body_ = st_.sql_;
+
+  // As many rows as every limit allows: the parameters, the input message (and the small
+  // output one), the text.
+  size_t rows = kMaxRows;
+  if (width_ > 0) {
+    rows = std::min(rows, (kMaxParams - 1) / width_);
+    rows = std::min(rows, (kMaxMessageBytes - 64) / (rowBytes + 16));
+  }
+  while (rows >= 2) {
+    const size_t length = blockText(rows).size();
+    if (length <= kMaxTextBytes) break;
+    // The text grows about linearly with the rows.
+    const size_t fit = rows * kMaxTextBytes / length;
+    rows = fit < rows ? fit : rows - 1;
+  }
+  if (rows < 2) return false;
+  maxRows_ = rows;
+  // The largest block is prepared at once: a statement that the server will not take in a
+  // block goes row by row from the start.
+  return blockFor(maxRows_) != nullptr;
+}
+
+// EXECUTE BLOCK (A1 .. = ?, A2 .. = ?, ..., N INTEGER = ?) RETURNS (C1 BIGINT, ...): the
+// statement in the sub-function R, whose own block undoes a failing statement and returns
+// -1 for it, else ROW_COUNT; the body calls R for the first N rows and stops after the
+// first that failed (LEAVE out of a loop run once), then hands back its one row of counts.
+// The server fills no C past the last row called.
+std::string FirebirdBatch::blockText(size_t rows) const {
+  std::string text = "EXECUTE BLOCK (";
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t c = 0; c < width_; ++c) {
+      text += 'A';
+      text += std::to_string(r * width_ + c + 1);
+      text += ' ';
+      text += types_[c];
+      text += "=?,";
+    }
+  text += "N INTEGER=?)\nRETURNS (";
+  for (size_t r = 0; r < rows; ++r) {
+    text += r ? ",C" : "C";
+    text += std::to_string(r + 1);
+    text += " BIGINT";
+  }
+  text += ")\nAS\nDECLARE FUNCTION R(";
+  for (size_t c = 0; c < width_; ++c) {
+    text += c ? ",TARLIC$P" : "TARLIC$P";
+    text += std::to_string(c + 1);
+    text += ' ';
+    text += types_[c];
+  }
+  text += ") RETURNS BIGINT AS\nDECLARE TARLIC$C BIGINT;\nBEGIN\nBEGIN\n";
+  text += body_;
+  text += "\n;\nTARLIC$C=ROW_COUNT;\nWHEN ANY DO TARLIC$C=-1;\nEND\nRETURN TARLIC$C;\nEND\n";
+  text += "BEGIN\nWHILE (1=1) DO BEGIN\n";
+  for (size_t r = 0; r < rows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    text += 'C';
+    text += n;
+    text += "=R(";
+    for (size_t c = 0; c < width_; ++c) {
+      text += c ? ",:A" : ":A";
+      text += std::to_string(r * width_ + c + 1);
+    }
+    text += ");";
+    if (r + 1 < rows) {
+      text += "IF(C";
+      text += n;
+      text += "<0 OR N<";
+      text += std::to_string(r + 2);
+      text += ")THEN LEAVE;";
+    }
+    text += '\n';
+  }
+  text += "LEAVE;\nEND\nSUSPEND;\n";
+  text += "END";
+  return text;
+}
+
+// The block's placeholders and results must be what the batch writes and reads: the
+// statement's placeholders once per row, then N; a count per row.
+bool FirebirdBatch::matches(const FirebirdStatement& block, size_t rows) const {
+  const Sqlda& in = block.in_;
+  const Sqlda& out = block.out_;
+  if (static_cast<size_t>(in.count()) != rows * width_ + 1 ||
+      static_cast<size_t>(out.count()) != rows)
+    return false;
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t c = 0; c < width_; ++c)
+      if (!SameVar(in.var(static_cast<int>(r * width_ + c)), st_.in_.var(static_cast<int>(c))))
+        return false;
+  if ((in.var(static_cast<int>(rows * width_)).sqltype & ~1) != SQL_LONG) return false;
+  for (int r = 0; r < out.count(); ++r)
+    if ((out.var(r).sqltype & ~1) != SQL_INT64) return false;
+  return true;
+}
+
+// The smallest block prepared or preparable that holds `rows` (a power of two, or the
+// largest block), or nullptr once a block could not be prepared.
+FirebirdBatch::Block* FirebirdBatch::blockFor(size_t rows) {
+  if (broken_) return nullptr;
+  size_t size = 2;
+  while (size < rows && size < maxRows_) size *= 2;
+  size = std::min(size, maxRows_);
+  for (Block& b : blocks_)
+    if (b.rows == size) return &b;
+  auto statement = std::make_unique<FirebirdStatement>(st_.session_);
+  try {
+    statement->prepare(blockText(size));
+  } catch (const DatabaseError& e) {
+    if (e.scope() == FailureScope::Connection) throw;
+    broken_ = true;
+    return nullptr;
+  } catch (const Error&) {
+    broken_ = true;
+    return nullptr;
+  }
+  if (!matches(*statement, size)) {
+    broken_ = true;
+    return nullptr;
+  }
+  blocks_.push_back({size, std::move(statement)});
+  return &blocks_.back();
+}
+
+// Row i through the statement alone. False when its failure ends the batch.
+bool FirebirdBatch::runOne(const ParamRows& rows, size_t i, std::vector<BatchOutcome>& outcomes) {
+  BatchOutcome& outcome = outcomes.emplace_back();
+  try {
+    outcome.rowsAffected = st_.execute(rows.row(i));
+  } catch (const DatabaseError& e) {
+    RecordError(outcome, std::current_exception());
+    return e.rowOnly();
+  } catch (const ConversionError&) {
+    RecordError(outcome, std::current_exception());
+  }
+  return true;
+}
+
+void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
+  outcomes.clear();
+  const size_t count = rows.count();
+  Session& session = *st_.session_;
+  const std::vector<SqlSlot>& slots = st_.in_.slots();
+  for (size_t i = 0; i < count;) {
+    Block* block = count - i > 1 ? blockFor(count - i) : nullptr;
+    if (block == nullptr) {
+      if (!runOne(rows, i, outcomes)) return;
+      ++i;
+      continue;
+    }
+    FirebirdStatement& bs = *block->statement;
+    const bool own = !session.inTransaction();
+    if (own) own_.start(session.db(), Session::TransactionParameters());
+    Transaction& tr = own ? own_ : session.explicitTransaction();
+
+    // The rows that fit, bound as the statement binds them; a row whose value does not fit
+    // ends the block before it.
+    const size_t room = std::min(block->rows, count - i);
+    size_t bound = 0;
+    std::exception_ptr unfit;
+    const BlobContext blobs{session.db(), tr.handle(), session.utf8(), &st_.scratch_};
+    for (; bound < room; ++bound) {
+      const std::span<const Value> row = rows.row(i + bound);
+      try {
+        for (size_t c = 0; c < width_; ++c)
+          BindValue(row[c], slots[c], static_cast<int>(c + 1), blobs,
+                    bs.in_.var(static_cast<int>(bound * width_ + c)));
+      } catch (const ConversionError&) {
+        unfit = std::current_exception();
+        break;
+      }
+    }
+    if (bound == 0) {
+      if (own) own_.rollbackQuietly();
+      RecordError(outcomes.emplace_back(), unfit);
+      ++i;
+      continue;
+    }
+    // Rows not sent carry nulls, never a stale blob id of an earlier block.
+    for (size_t k = bound * width_; k < block->rows * width_; ++k)
+      *bs.in_.var(static_cast<int>(k)).sqlind = -1;
+    XSQLVAR& n = bs.in_.var(static_cast<int>(block->rows * width_));
+    *n.sqlind = 0;
+    const ISC_LONG sent = static_cast<ISC_LONG>(bound);
+    std::memcpy(n.sqldata, &sent, sizeof sent);
+
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute2(status, tr.handle(), bs.handle_.handle(), SQLDA_VERSION1, bs.in_.get(),
+                      bs.out_.get());
+    std::exception_ptr failure;
+    if (Failed(status)) {
+      failure = StatusError(status);
+      if (own) own_.rollbackQuietly();
+    } else if (own) {
+      try {
+        own_.commit();
+      } catch (const DatabaseError&) {
+        failure = std::current_exception();
+      }
+    }
+    if (failure) {
+      // The rows' own handlers catch every refusal of a row, so this is rare. On its own
+      // transaction, rolled back, nothing of the block stayed: a refusal is found row by
+      // row. Inside the caller's transaction what the block left is not known, so the
+      // batch ends there, as the block's first row's failure, never as a row's refusal.
+      bool rowOnly = false;
+      try {
+        std::rethrow_exception(failure);
+      } catch (const DatabaseError& e) {
+        rowOnly = e.rowOnly();
+      }
+      if (!rowOnly || !own) {
+        BatchOutcome& outcome = outcomes.emplace_back();
+        RecordError(outcome, failure);
+        if (outcome.scope == FailureScope::Row) outcome.scope = FailureScope::Object;
+        return;
+      }
+      for (size_t r = 0; r < bound; ++r)
+        if (!runOne(rows, i + r, outcomes)) return;
+      i += bound;
+    } else {
+      size_t ran = 0;
+      for (; ran < bound; ++ran) {
+        const XSQLVAR& c = bs.out_.var(static_cast<int>(ran));
+        int64_t affected = -1;
+        if (*c.sqlind == 0) std::memcpy(&affected, c.sqldata, sizeof affected);
+        if (affected < 0) break;
+        outcomes.emplace_back().rowsAffected = st_.singleRowInsert_ ? 1 : affected;
+      }
+      i += ran;
+      if (ran < bound) {
+        // Refused inside the block and undone there: alone it meets exactly what it met
+        // in the block, and gives the server's own message. The rows after it go again.
+        if (!runOne(rows, i, outcomes)) return;
+        ++i;
+        continue;
+      }
+    }
+    if (unfit) {
+      RecordError(outcomes.emplace_back(), unfit);
+      ++i;
+    }
+  }
+}
+
+}  // namespace tarlic::driver::firebird

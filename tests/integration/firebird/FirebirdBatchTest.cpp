@@ -1,0 +1,326 @@
+// The batched execute of a Firebird statement against its plain loop: the same rows run
+// once through blocks and once one by one, into two databases that start alike, must give
+// the same outcomes (counts, messages, scopes) and leave the same table. Embedded and
+// through the test server.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Backend.h"
+#include "DriverRows.h"
+#include "Values.h"
+#include "dataset/Driver.h"
+#include "dataset/Errors.h"
+#include "drivers/firebird/FirebirdBatch.h"
+#include "drivers/firebird/FirebirdStatement.h"
+
+namespace tarlic::test {
+namespace {
+
+using driver::BatchOutcome;
+using driver::ParamRows;
+
+// One batch: the tables, the rows they hold before, the statement and its rows.
+struct Case {
+  const char* name;
+  std::vector<std::string> setup;  // DDL and seed statements
+  const char* sql;
+  std::vector<Row> rows;
+  const char* check;            // the query whose rows both databases must hold alike
+  std::vector<size_t> refused;  // rows that must fail (the case is what it says)
+  bool blocks = true;           // whether the statement goes in blocks at all
+  size_t maxRowsPerBlock = 0;   // when set: a block holds at most this many rows
+};
+
+std::string Repeat(const char* piece, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+std::vector<Row> Keyed(int count, const std::function<Row(int)>& make) {
+  std::vector<Row> rows;
+  for (int i = 0; i < count; ++i) rows.push_back(make(i));
+  return rows;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> all;
+  const std::vector<std::string> checked = {
+      "create table T (ID integer not null primary key, NAME varchar(20) check (NAME <> 'bad'),"
+      " GRP integer)"};
+  {
+    // Refused at the first, a middle and the last place, a key the batch itself repeats.
+    std::vector<Row> rows = Keyed(10, [](int i) { return Row{Int(i), Text("n"), Int(i % 3)}; });
+    rows[0][1] = Text("bad");
+    rows[4][1] = Text("bad");
+    rows[6][0] = Int(2);
+    rows[9][1] = Text("bad");
+    all.push_back({"refused rows",
+                   checked,
+                   "insert into T values (?, ?, ?)",
+                   rows,
+                   "select * from T order by ID",
+                   {0, 4, 6, 9}});
+    all.push_back({"every row refused",
+                   checked,
+                   "insert into T values (?, ?, ?)",
+                   Keyed(5,
+                         [](int i) {
+                           return Row{Int(i), Text("bad"), Null()};
+                         }),
+                   "select * from T order by ID",
+                   {0, 1, 2, 3, 4}});
+  }
+  {
+    std::vector<std::string> seeded = checked;
+    for (int i = 0; i < 9; ++i)
+      seeded.push_back("insert into T values (" + std::to_string(i) + ", 'old', " +
+                       std::to_string(i % 3) + ")");
+    // Groups of three rows, a group that matches none, a refusal, a group that an earlier
+    // row of the batch has emptied.
+    all.push_back({"update counts",
+                   seeded,
+                   "update T set NAME = ?, GRP = GRP + 10 where GRP = ?",
+                   {{Text("a"), Int(0)},
+                    {Text("b"), Int(7)},
+                    {Text("bad"), Int(1)},
+                    {Text("c"), Int(1)},
+                    {Text("d"), Int(1)},
+                    {Text("e"), Int(10)}},
+                   "select * from T order by ID",
+                   {2}});
+    all.push_back({"delete counts",
+                   seeded,
+                   "delete from T where GRP = ? or ID = ?",
+                   {{Int(0), Int(-1)}, {Int(0), Int(-1)}, {Int(9), Int(1)}, {Int(2), Int(4)}},
+                   "select * from T order by ID",
+                   {}});
+  }
+  // Text at the column's limit in characters of several bytes, one character over it,
+  // a character the column's set cannot hold, CHAR padding, empty text and NULL.
+  all.push_back(
+      {"text at its limits",
+       {"create table T (ID integer, U varchar(5) character set UTF8, W varchar(4) character set"
+        " WIN1251, C char(3) character set UTF8, O varchar(4) character set OCTETS)"},
+       "insert into T values (?, ?, ?, ?, ?)",
+       {{Int(1), Text("ééééé"), Text("Жжжж"), Text("€€€"), Bin("\x01\x02\x03\x04")},
+        {Int(2), Text("€€€€€"), Text(""), Text("a"), Bin("")},
+        {Int(3), Text("abcdef"), Text("x"), Text("b"), Null()},
+        {Int(4), Null(), Text("€"), Null(), Null()},
+        {Int(5), Text(""), Null(), Text("€€€€"), Null()},
+        {Int(6), Text("\xF0\x9F\x98\x80"), Text("Ёё"), Text(" "), Bin("\x00\xFF")},
+        {Int(7), Text("abcde"), Text("abcde"), Text("abc"), Bin("12345")}},
+       "select * from T order by ID",
+       {2, 4, 6}});
+  // Exact types: decimals of every storage, one with digits the column cannot keep, floats,
+  // dates and times to their resolution, booleans, NULL in each.
+  all.push_back(
+      {"exact types",
+       {"create table T (ID integer, D18 numeric(18,4), D4 numeric(4,2), D9 decimal(9,3),"
+        " DB double precision, F float, DT date, TM time, TS timestamp, B boolean,"
+        " BI bigint, SI smallint)"},
+       "insert into T values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+       {{Int(1), Dec("99999999999999.9999"), Dec("-99.99"), Dec("123456.789"), Dbl(0.1), Dbl(1.5),
+         Day(1, 1, 1), Clock(23, 59, 59, 999900), Stamp(9999, 12, 31, 23, 59, 59, 999900),
+         Bool(true), Int(-9223372036854775807 - 1), Int(-32768)},
+        {Int(2), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(),
+         Null()},
+        {Int(3), Dec("1.23456"), Dec("1"), Dec("0"), Dbl(-1e300), Dbl(0), Day(2024, 2, 29),
+         Clock(0, 0, 0), Stamp(1858, 11, 17, 0, 0, 0), Bool(false), Int(0), Int(32767)},
+        {Int(4), Dec("-0.0001"), Dec("0.01"), Dec("-999999.999"), Dbl(2.5), Dbl(-2.5),
+         Day(1970, 1, 1), Clock(12, 0, 0, 100), Stamp(2000, 2, 29, 12, 30, 0, 500), Null(),
+         Int(9223372036854775807), Int(1)},
+        {Int(5), Dec("1"), Dec("1000"), Dec("1"), Dbl(1), Dbl(1), Day(2000, 1, 1), Clock(1, 2, 3),
+         Stamp(2000, 1, 1, 1, 2, 3), Bool(true), Int(1), Int(1)}},
+       "select * from T order by ID",
+       {2, 4}});
+  // Blobs: empty, one byte, longer than a segment and than a message, text of several bytes
+  // per character, NULL.
+  {
+    const std::string longText = Repeat("Привет, мир! ", 9000);
+    std::string longBytes(200000, '\0');
+    for (size_t i = 0; i < longBytes.size(); ++i) longBytes[i] = static_cast<char>(i * 7);
+    all.push_back({"blobs",
+                   {"create table T (ID integer, TB blob sub_type text character set UTF8,"
+                    " BB blob sub_type binary, WB blob sub_type text character set WIN1251)"},
+                   "insert into T values (?, ?, ?, ?)",
+                   {{Int(1), Text(""), Bin(""), Text("")},
+                    {Int(2), Text("x"), Bin("\x00"), Text("Ж")},
+                    {Int(3), Text(longText), Bin(longBytes), Text(longText)},
+                    {Int(4), Null(), Null(), Null()},
+                    {Int(5), Text("€"), Bin("\xFF"), Text("中")}},
+                   "select * from T order by ID",
+                   {4}});
+  }
+  // Placeholders among strings, quoted names and comments that hold question marks.
+  all.push_back({"question marks that are text",
+                 {"create table \"T?\" (ID integer, NAME varchar(40))"},
+                 "insert into \"T?\" (ID, NAME) /* ? */ values (?, '?''?' || ? || q'{?}')"
+                 " -- ?\n",
+                 Keyed(4,
+                       [](int i) {
+                         return Row{Int(i), Text(std::to_string(i))};
+                       }),
+                 "select * from \"T?\" order by ID",
+                 {}});
+  // Rows too wide for many in one message: 10 values of 200 characters of four bytes.
+  {
+    std::string ddl = "create table T (ID integer";
+    for (int c = 0; c < 10; ++c)
+      ddl += ", V" + std::to_string(c) + " varchar(200) character set UTF8";
+    std::vector<Row> rows = Keyed(30, [](int i) {
+      Row row{Int(i)};
+      for (int c = 0; c < 10; ++c)
+        row.push_back(Text(Repeat(i % 5 == 0 ? "€" : "a", static_cast<size_t>(200 - c))));
+      return row;
+    });
+    rows[13][0] = Int(12);
+    all.push_back({"rows too wide for one block",
+                   {ddl + ", primary key (ID))"},
+                   nullptr,  // WideSql()
+                   rows,
+                   "select * from T order by ID",
+                   {13},
+                   true,
+                   16});
+  }
+  // Many narrow columns: the statement text is the limit.
+  {
+    std::string ddl = "create table T (ID integer primary key";
+    for (int c = 0; c < 120; ++c) ddl += ", C" + std::to_string(c) + " integer";
+    std::vector<Row> rows = Keyed(60, [](int i) {
+      Row row{Int(i)};
+      for (int c = 0; c < 120; ++c) row.push_back(c == i % 120 ? Null() : Int(i * c));
+      return row;
+    });
+    rows[59][0] = Int(0);
+    all.push_back({"text longer than one block takes",
+                   {ddl + ")"},
+                   nullptr /* NarrowSql() */,
+                   rows,
+                   "select * from T order by ID",
+                   {59},
+                   true,
+                   40});
+  }
+  // A trigger's own exception, and a statement whose placeholder has no type of its own,
+  // which goes row by row.
+  all.push_back({"a trigger refuses",
+                 {"create table T (ID integer, NAME varchar(10))",
+                  "create exception NO_SEVEN 'seven is not welcome'",
+                  "create trigger T_BI for T before insert as begin"
+                  " if (new.ID = 7) then exception NO_SEVEN; end"},
+                 "insert into T values (?, ?)",
+                 Keyed(9,
+                       [](int i) {
+                         return Row{Int(i + 3), Text("t")};
+                       }),
+                 "select * from T order by ID",
+                 {4}});
+  {
+    std::vector<std::string> seeded = checked;
+    seeded.push_back("insert into T values (1, 'one', 1)");
+    all.push_back(
+        {"a placeholder without a type",
+         seeded,
+         "update T set NAME = ? where ID = ? or ? is null",
+         {{Text("x"), Int(1), Int(0)}, {Text("bad"), Int(1), Int(0)}, {Text("y"), Int(2), Null()}},
+         "select * from T order by ID",
+         {1},
+         false});
+  }
+  return all;
+}
+
+// The statement texts of the cases built from pieces.
+std::string WideSql() {
+  std::string sql = "insert into T values (?";
+  for (int c = 0; c < 10; ++c) sql += ", ?";
+  return sql + ")";
+}
+std::string NarrowSql() {
+  std::string sql = "insert into T values (?";
+  for (int c = 0; c < 120; ++c) sql += ", ?";
+  return sql + ")";
+}
+
+void ExpectSameOutcomes(const std::vector<BatchOutcome>& batched,
+                        const std::vector<BatchOutcome>& plain) {
+  ASSERT_EQ(batched.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "row " << i);
+    EXPECT_EQ(batched[i].ok(), plain[i].ok());
+    EXPECT_EQ(batched[i].rowsAffected, plain[i].rowsAffected);
+    EXPECT_EQ(batched[i].message, plain[i].message);
+    EXPECT_EQ(batched[i].scope, plain[i].scope);
+    EXPECT_EQ(batched[i].sqlState, plain[i].sqlState);
+  }
+}
+
+class FirebirdBatchTest : public BackendTest {};
+
+TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
+  const std::string wide = WideSql();
+  const std::string narrow = NarrowSql();
+  int databases = 0;
+  for (Case c : Cases()) {
+    if (c.sql == nullptr) c.sql = c.rows[0].size() == 11 ? wide.c_str() : narrow.c_str();
+    for (bool inTransaction : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit"));
+      const std::string tag = std::to_string(++databases);
+      auto batchedDb = CreateDb(std::string("batched") + tag);
+      auto plainDb = CreateDb(std::string("plain") + tag);
+      auto batched = batchedDb->Connect();
+      auto plain = plainDb->Connect();
+      for (const std::string& sql : c.setup) {
+        ExecSql(*batched, sql);
+        ExecSql(*plain, sql);
+      }
+      const size_t width = c.rows[0].size();
+      std::vector<Value> values;
+      for (const Row& row : c.rows) values.insert(values.end(), row.begin(), row.end());
+      const ParamRows rows{values, width};
+
+      auto st = batched->createStatement();
+      st->prepare(c.sql);
+      auto& fb = dynamic_cast<driver::firebird::FirebirdStatement&>(*st);
+      const auto batch = driver::firebird::FirebirdBatch::For(fb);
+      EXPECT_EQ(batch != nullptr, c.blocks);
+      if (batch && c.maxRowsPerBlock) {
+        EXPECT_LE(batch->rowsPerBlock(), c.maxRowsPerBlock);
+        EXPECT_LT(batch->rowsPerBlock(), c.rows.size());
+      }
+      auto one = plain->createStatement();
+      one->prepare(c.sql);
+
+      if (inTransaction) {
+        batched->startTransaction();
+        plain->startTransaction();
+      }
+      std::vector<BatchOutcome> batchedOut, plainOut;
+      st->executeBatch(rows, batchedOut);
+      one->driver::Statement::executeBatch(rows, plainOut);
+      if (inTransaction) {
+        batched->commit();
+        plain->commit();
+      }
+      ExpectSameOutcomes(batchedOut, plainOut);
+      std::vector<size_t> refused;
+      for (size_t i = 0; i < plainOut.size(); ++i)
+        if (!plainOut[i].ok()) refused.push_back(i);
+      EXPECT_EQ(refused, c.refused);
+      EXPECT_EQ(QueryRows(*batched, c.check), QueryRows(*plain, c.check));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FirebirdBatchTest,
+                         ::testing::ValuesIn(BackendsOfDriver("firebird")), BackendTestName);
+
+}  // namespace
+}  // namespace tarlic::test
