@@ -71,7 +71,7 @@ void ForEachToken(std::string_view s, F&& f) {
     }
     Token t;
     size_t end;
-    if (c == '"') {
+    if (c == '"' || c == '`') {  // MySQL and SQLite also quote names in back quotes
       end = QuotedEnd(s, i);
       t.kind = TokenKind::Quoted;
     } else if (IsNameChar(c)) {
@@ -101,7 +101,7 @@ ParsedSql ParseSqlPlaceholders(std::string_view s) {
       i = end;
       continue;
     }
-    if (c == '\'' || c == '"') {
+    if (c == '\'' || c == '"' || c == '`') {
       const size_t end = QuotedEnd(s, i);
       out.driverText.append(s.substr(i, end - i));
       i = end;

@@ -417,14 +417,29 @@ std::optional<int64_t> NextAutoIncrement(CatalogSession& session, const Relation
   return ParseInt64(Text(rows[0][0]));
 }
 
+// The highest value in the table's AUTO_INCREMENT column; none for an empty table.
+std::optional<int64_t> HighestCounted(CatalogSession& session, const Relation& table) {
+  const std::vector<Row> columns = ReadRows(
+      session, "select COLUMN_NAME from information_schema.COLUMNS where " +
+                   Exactly("TABLE_SCHEMA", table.schema) + " and " +
+                   Exactly("TABLE_NAME", table.name) + " and EXTRA like '%auto_increment%'");
+  if (columns.empty()) return std::nullopt;
+  const std::vector<Row> rows = ReadRows(
+      session, "select max(" + QuoteIdent(Text(columns[0][0])) + ") from " + table.Quoted());
+  if (rows.empty() || !rows[0][0]) return std::nullopt;
+  return ParseInt64(Text(rows[0][0]));
+}
+
 class Mysql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMySQL; }
 
+  // Back-quoted: the mover writes schema.table into its statements as it stands, and a
+  // database name may hold any character or be a reserved word.
   std::string CurrentSchema(CatalogSession& session) const override {
     const std::vector<Row> rows = ReadRows(session, "select database()");
-    if (rows.empty()) return {};
-    return Text(rows[0][0]);
+    if (rows.empty() || !rows[0][0]) return {};
+    return QuoteIdent(*rows[0][0]);
   }
 
   bool IsView(CatalogSession& session, const std::string& owner,
@@ -621,8 +636,8 @@ class Mysql final : public Dialect {
   }
 
   // Afterwards the next value drawn is `value` plus the increment (1 for AUTO_INCREMENT). A
-  // table that already holds a higher value keeps its counter above it: the server will not
-  // hand out a value that is there, and the generator is reported as not set.
+  // counter is not set at or below a value its table holds: the server would keep it above
+  // them anyway, and the generator is reported as not set.
   bool SetGenerator(CatalogSession& session, const std::string& name,
                     int64_t value) const override {
     try {
@@ -632,6 +647,8 @@ class Mysql final : public Dialect {
       if (!generator->sequence) {
         if (__builtin_add_overflow(value, 1, &next) || next < 1) return false;
         if (!NextAutoIncrement(session, generator->relation)) return false;
+        const std::optional<int64_t> highest = HighestCounted(session, generator->relation);
+        if (highest && *highest >= next) return false;
         session.ExecSQL("ALTER TABLE " + generator->relation.Quoted() +
                         " AUTO_INCREMENT = " + std::to_string(next));
         return NextAutoIncrement(session, generator->relation) == next;

@@ -24,6 +24,7 @@ TEST(SqlPlaceholdersTest, FindsNamesAndQuestionMarksOutsideLiteralsAndComments) 
        "select ':no', 'it''s :no ?' from T where A = ?",
        {"yes"}},
       {"select \"A:B\", \"x\"\"?\" from T", "select \"A:B\", \"x\"\"?\" from T", {}},
+      {"select `a:b?`, `x``:y` from T", "select `a:b?`, `x``:y` from T", {}},
       // comments too
       {"select 1 -- :no ?\nfrom T where A = :a", "select 1 -- :no ?\nfrom T where A = ?", {"a"}},
       {"select /* :no ? */ :a", "select /* :no ? */ ?", {"a"}},
@@ -61,6 +62,9 @@ TEST(SqlTextTest, TableNameIsTheFirstAfterFromIntoOrUpdate) {
       {"select 1 /* from NOT_ME */ from REAL_T", "REAL_T"},
       {"select 'from X' from Y", "Y"},
       {"select \"S\".\"T\".A from \"S\".\"T\"", "\"S\".\"T\""},
+      // MySQL's back quotes, as its current database is written in front of a table.
+      {"select * from `my-db`.T where (1 = 2)", "`my-db`.T"},
+      {"insert into `a``b`.`T 1` (x) values (1)", "`a``b`.`T 1`"},
       {"select 1", ""},
       {"", ""},
   };
