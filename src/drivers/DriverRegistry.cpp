@@ -35,7 +35,7 @@ std::deque<DriverEntry> BuiltIn() {
        {"mysql", "mysql-4.1", "mysql-5", "mysql-*", "mariadb", "mariadb-*"},
        &OpenMysqlConnection,
        skMySQL,
-       {.savepoints = true}},
+       {.nativeBatch = true, .savepoints = true}},
   };
 }
 

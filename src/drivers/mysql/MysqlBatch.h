@@ -1,6 +1,15 @@
-// The batched execute of a MySQL statement.
+// The batched execute of a MySQL statement. A plain insert of one row of values into an
+// InnoDB table sends its rows at once through MariaDB's array binding, inside a savepoint
+// (or a transaction of its own when none is open): should the server refuse any row, the
+// whole batch is undone and replayed row by row, so that only the rows the server refuses
+// fail and every other row is written exactly once. Every other statement, a server
+// without array binding, and a batch whose columns change their value type, run row by
+// row.
 #pragma once
 
+#include <mysql.h>
+
+#include <string>
 #include <vector>
 
 #include "dataset/Driver.h"
@@ -8,6 +17,25 @@
 namespace tarlic::driver::mysql {
 
 class MysqlStatement;
+
+// The array of one parameter's values, reused from batch to batch.
+struct BatchColumn {
+  enum_field_types type = MYSQL_TYPE_NULL;
+  std::vector<char> indicators;
+  std::vector<int64_t> integers;
+  std::vector<double> reals;
+  std::vector<const char*> pointers;
+  std::vector<unsigned long> lengths;
+  std::vector<char> digits;  // texts of decimals, dates and times, 48 bytes each
+};
+
+// What the batched execute learns about a prepared statement, once per preparation.
+struct BatchPlan {
+  bool decided = false;
+  bool arrays = false;  // its batches go through array binding
+  std::vector<BatchColumn> columns;
+  std::vector<MYSQL_BIND> binds;
+};
 
 // Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes
 // of Statement::executeBatch.

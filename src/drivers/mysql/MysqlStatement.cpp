@@ -32,6 +32,7 @@ void MysqlStatement::prepare(std::string_view sql) {
   columnSlots_.clear();
   columnBinds_.clear();
   sql_.assign(sql);
+  batchPlan_.decided = false;
   if (!stmt_) {
     stmt_.reset(mysql_stmt_init(session_->conn()));
     if (!stmt_) ThrowError(session_->conn(), "MySQL prepare");
@@ -71,6 +72,10 @@ void MysqlStatement::bindParams(std::span<const Value> values) {
   for (size_t i = 0; i < values.size(); ++i) EncodeParam(values[i], paramSlots_[i], paramBinds_[i]);
   if (!paramBinds_.empty() && mysql_stmt_bind_param(stmt_.get(), paramBinds_.data()) != 0)
     ThrowStmtError(stmt_.get());
+}
+
+void MysqlStatement::bindArrays(MYSQL_BIND* binds) {
+  if (mysql_stmt_bind_param(stmt_.get(), binds) != 0) ThrowStmtError(stmt_.get());
 }
 
 int64_t MysqlStatement::execute(std::span<const Value> values) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/mysql/MysqlBatch.h"
 #include "drivers/mysql/MysqlHandles.h"
 #include "drivers/mysql/MysqlSession.h"
 #include "drivers/mysql/MysqlTypes.h"
@@ -38,6 +39,10 @@ class MysqlStatement final : public Statement {
   MYSQL_STMT* handle() const { return stmt_.get(); }
   const std::string& sqlText() const { return sql_; }
   bool plainText() const { return plainText_; }
+  BatchPlan& batchPlan() { return batchPlan_; }
+  size_t paramCount() const { return paramSlots_.size(); }
+  // Binds `binds` as the parameters of the next execute.
+  void bindArrays(MYSQL_BIND* binds);
 
   // The session's call when another command needs the connection while this statement's
   // rows are still arriving: the rest is read into memory.
@@ -55,6 +60,7 @@ class MysqlStatement final : public Statement {
   std::shared_ptr<Session> session_;
   StmtHandle stmt_;
   std::string sql_;
+  BatchPlan batchPlan_;
   bool prepared_ = false;
   bool plainText_ = false;
   std::vector<ColumnInfo> params_;
