@@ -18,10 +18,12 @@ export TARLIC_REQUIRE_SERVERS=1
 source scripts/fb-server.sh
 source scripts/pg-server.sh
 source scripts/mariadb-server.sh
+source scripts/odbc-setup.sh
 server_dir="$(mktemp -d "${TMPDIR:-/tmp}/tarlic-fb-server-XXXXXX")"
 pg_dir="$(mktemp -d /tmp/tarlic-pg-server-XXXXXX)"
 my_dir="$(mktemp -d /tmp/tarlic-my-server-XXXXXX)"
-trap 'fb_server_stop; pg_server_stop; my_server_stop; rm -rf "$server_dir" "$pg_dir" "$my_dir"' EXIT
+odbc_dir="$(mktemp -d /tmp/tarlic-odbc-XXXXXX)"
+trap 'fb_server_stop; pg_server_stop; my_server_stop; odbc_cleanup; rm -rf "$server_dir" "$pg_dir" "$my_dir" "$odbc_dir"' EXIT
 fb_server_start "$server_dir/root"
 export TARLIC_FB_SERVER="127.0.0.1:$FB_SERVER_PORT"
 export TARLIC_FB_USER="$FB_SERVER_USER" TARLIC_FB_PASSWORD="$FB_SERVER_PASSWORD"
@@ -33,6 +35,8 @@ my_server_start "$my_dir/root"
 export TARLIC_MY_HOST="$MY_SERVER_HOST" TARLIC_MY_PORT="$MY_SERVER_PORT"
 export TARLIC_MY_USER="$MY_SERVER_USER" TARLIC_MY_PASSWORD="$MY_SERVER_PASSWORD"
 export TARLIC_MY_SOCKET="$MY_SERVER_SOCKET"
+# The ODBC drivers are registered in an odbcinst.ini of this run's own, never the system's.
+odbc_setup "$odbc_dir"
 
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 

@@ -4,6 +4,7 @@
 
 #include "drivers/firebird/FirebirdDriver.h"
 #include "drivers/mysql/MysqlDriver.h"
+#include "drivers/odbc/OdbcDriver.h"
 #include "drivers/postgres/PostgresDriver.h"
 #include "drivers/sqlite/SqliteDriver.h"
 #include "util/Strings.h"
@@ -36,6 +37,19 @@ std::deque<DriverEntry> BuiltIn() {
        &OpenMysqlConnection,
        skMySQL,
        {.nativeBatch = true, .savepoints = true}},
+      // Any ODBC data source or connect string ("odbc_w" and "odbc_a" are ZeosLib's names
+      // for its ODBC protocols); the server is known once connected.
+      {"odbc",
+       {"odbc", "odbc_w", "odbc_a"},
+       &OpenOdbcUrlConnection,
+       skUnknown,
+       {.nativeBatch = true, .serverKindAfterConnect = true}},
+      // MS SQL Server and Sybase through FreeTDS's ODBC driver.
+      {"odbc",
+       {"mssql", "sybase"},
+       &OpenFreeTdsConnection,
+       skMSSQL,
+       {.nativeBatch = true, .serverKindAfterConnect = true}},
   };
 }
 
