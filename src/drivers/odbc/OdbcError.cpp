@@ -75,9 +75,13 @@ Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle, bool wide,
     r.native = native;
     if (type == SQL_HANDLE_STMT)
       SQLGetDiagField(type, handle, number, SQL_DIAG_ROW_NUMBER, &r.row, 0, nullptr);
-    // Warnings (class 01) say nothing of the failure.
-    if (!r.state.starts_with("01")) records.push_back(std::move(r));
+    records.push_back(std::move(r));
   }
+  // Warnings (class 01) say nothing of the failure, unless they are all there is (the
+  // driver manager reports a driver library it cannot load as 01000).
+  const bool failures = std::any_of(records.begin(), records.end(),
+                                    [](const Record& r) { return !r.state.starts_with("01"); });
+  if (failures) std::erase_if(records, [](const Record& r) { return r.state.starts_with("01"); });
   // The records of one row of a parameter array, when the driver numbers them; all of
   // them otherwise.
   bool rowKnown = false;
