@@ -9,6 +9,7 @@
 
 #include "Backend.h"
 #include "DriverRows.h"
+#include "OdbcContexts.h"
 #include "Values.h"
 #include "dataset/Driver.h"
 #include "dataset/Errors.h"
@@ -120,8 +121,7 @@ TEST_P(OdbcBatchTest, ABatchInsideATransactionIsUndoneByRollback) {
   EXPECT_EQ(Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Odbc, OdbcBatchTest, ::testing::ValuesIn(BackendsOfDriver("odbc")),
-                         BackendTestName);
+INSTANTIATE_TEST_SUITE_P(Odbc, OdbcBatchTest, ::testing::ValuesIn(OdbcContexts()), BackendTestName);
 
 }  // namespace
 }  // namespace tarlic::test
