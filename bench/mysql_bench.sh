@@ -153,11 +153,11 @@ make_my
 tarlic_move rowwise_small "SQLite->MariaDB batAppend, row by row, 1/10" 1 "$small_url" "$my_url" \
   bench batAppend "$small" "$small" my_count
 make_my
-tarlic_move batched "SQLite->MariaDB batAppend, batched" "" "$sqlite_url" "$my_url" bench \
-  batAppend "$rows" "$rows" my_count
-make_my
 tarlic_move batched_small "SQLite->MariaDB batAppend, batched, 1/10" "" "$small_url" "$my_url" \
   bench batAppend "$small" "$small" my_count
+make_my
+tarlic_move batched "SQLite->MariaDB batAppend, batched" "" "$sqlite_url" "$my_url" bench \
+  batAppend "$rows" "$rows" my_count
 # The table now holds the N rows: it is the source of the moves into Firebird.
 make_fb "$work/dst.fdb"
 tarlic_move to_fb_rowwise "MariaDB->Firebird batAppend, row by row" 1 "$my_url" \
