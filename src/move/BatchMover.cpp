@@ -458,7 +458,8 @@ size_t TDBMove::RowsPerBatch(bool managed) {
   for (const TUpdateRec& rec : Updates)
     if (Needs(BatchMode, rec.UpdateKind) && !rec.Params) return 1;
   if (BatchRows > 1) return static_cast<size_t>(BatchRows);
-  return NativeBatch() ? static_cast<size_t>(kDefaultBatchRows) : 1;
+  if (!NativeBatch()) return 1;
+  return static_cast<size_t>(BatchMode == batAppend ? kDefaultBatchRows : kKeyedBatchRows);
 }
 
 void TDBMove::BeginBatches(size_t rowsPerBatch) {
@@ -483,6 +484,9 @@ void TDBMove::BeginBatches(size_t rowsPerBatch) {
   }
   width_ = rowFields_.size();
   rows_.resize(rowsPerBatch * width_);
+  if (keys)
+    batchKeys_.Reset(rows_, width_, std::vector<size_t>(keyColumns_.begin(), keyColumns_.end()),
+                     rowsPerBatch);
   if (BatchMode == batAppendUpdate) insertRows_.resize(rowsPerBatch * FieldPairs.size());
   insertOf_.assign(rowsPerBatch, -1);
   outcomes_.reserve(rowsPerBatch);
@@ -494,6 +498,7 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
   TDataSet& source = *Source;
   const bool keyed = BatchMode != batAppend;
   size_t count = 0;
+  if (keyed) batchKeys_.Clear();
   try {
     while (count < limit && (ahead ? !ahead->Eof() : !source.Eof())) {
       // With a reading thread, it has looked for a stop request at this row: its answer
@@ -506,20 +511,6 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
       const auto value = [&](size_t i) -> const Value& {
         return ahead ? read[i] : rowFields_[i]->AsVariant();
       };
-      // Two rows of one key in one batch could meet in another order than row by row
-      // (append-update runs its updates before its inserts): the second waits for the
-      // next batch.
-      if (keyed) {
-        bool repeats = false;
-        for (size_t r = 0; r < count && !repeats; ++r) {
-          repeats = true;
-          for (size_t k = 0; k < keyColumns_.size() && repeats; ++k) {
-            const size_t column = static_cast<size_t>(keyColumns_[k]);
-            repeats = KeysMightMatch(value(column), rows_[r * width_ + column]);
-          }
-        }
-        if (repeats) break;
-      }
       Value* row = &rows_[count * width_];
       for (size_t i = 0; i < width_; ++i) {
         const Value& v = value(i);
@@ -528,6 +519,10 @@ size_t TDBMove::GatherRows(size_t limit, std::exception_ptr& pending, bool& inte
         else
           row[i].assign(v);
       }
+      // Two rows of one key in one batch could meet in another order than row by row
+      // (append-update runs its updates before its inserts): the second waits for the
+      // next batch, read again then.
+      if (keyed && batchKeys_.Repeats(count)) break;
       if (Rejects) Rejects->Keep(count, source);
       ++count;
       if (ahead)

@@ -15,6 +15,7 @@
 
 #include "dataset/Driver.h"
 #include "dataset/Value.h"
+#include "move/BatchKeys.h"
 #include "move/BatchMode.h"
 
 namespace tarlic {
@@ -68,11 +69,16 @@ class TDBMove {
   bool AbortOnProblem = false;
   TBatchMode BatchMode = batAppendUpdate;
   // Source rows sent together through one batched execute of a generated statement. 0:
-  // batches of kDefaultBatchRows when the destination's driver sends a batch in fewer
-  // round trips than its rows, one row at a time otherwise. 1: one row at a time. More:
-  // batches of up to that many rows whatever the driver.
+  // batches of kDefaultBatchRows (appends) or kKeyedBatchRows (statements by key) when the
+  // destination's driver sends a batch in fewer round trips than its rows, one row at a
+  // time otherwise. 1: one row at a time. More: batches of up to that many rows whatever
+  // the driver.
   int32_t BatchRows = 0;
+  // An append batch that the server refuses is sent again without its refused rows, so a
+  // smaller one costs less when rows are refused. Statements by key carry less per row and
+  // gain more from fewer round trips.
   static constexpr int32_t kDefaultBatchRows = 256;
+  static constexpr int32_t kKeyedBatchRows = 1024;
   // Batches are gathered from a thread that reads the source meanwhile, where the source
   // and the destination allow it (see CanReadAhead); off: the source is read in turn.
   bool ReadAhead = true;
@@ -164,6 +170,7 @@ class TDBMove {
   std::vector<const TField*> rowFields_;
   size_t width_ = 0;
   std::vector<int> keyColumns_;  // per KeyFields entry: its value's place in a row, or -1
+  BatchKeys batchKeys_;          // the keys of the rows gathered so far (keyed modes)
   std::vector<Value> rows_;
   std::vector<Value> insertRows_;
   std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
