@@ -114,7 +114,7 @@ TEST(ZdbcUrlTest, PortMustBeAnInteger) {
 
 TEST(ZAccessTest, UnknownProtocolsAreRefusedBeforeTheUrlIsRead) {
   for (const char* s :
-       {"zdbc:foo://h/db", "zdbc:FOO:malformed//", "zdbc:mysql-5://h/db", "zdbc:mssql:db"}) {
+       {"zdbc:foo://h/db", "zdbc:FOO:malformed//", "zdbc:mysql-5://h/db", "zdbc:informix:db"}) {
     const std::string protocol = *ZdbcProtocol(s);
     try {
       TZAccess::Class()->CreateConnection(s);
