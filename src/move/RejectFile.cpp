@@ -1,6 +1,7 @@
 #include "move/RejectFile.h"
 
 #include <sys/time.h>
+#include <algorithm>
 #include <ctime>
 #include <exception>
 

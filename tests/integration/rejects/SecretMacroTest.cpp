@@ -43,7 +43,7 @@ class SecretMacroTest : public E2ETest {
 TEST_F(SecretMacroTest, TheValueArrivesExactlyAndNeverShows) {
   ::setenv("TARLIC_TEST_SECRET", kSecret, 1);
   WriteSecretFile("pw", 0600);
-  for (const std::string define : std::vector<std::string>{
+  for (const std::string& define : std::vector<std::string>{
            "DefineEnv PW=TARLIC_TEST_SECRET;", "DefineFile \"PW=" + Path("pw") + "\";"}) {
     SCOPED_TRACE(define);
     Open(Sqlite(), "s")->Exec("delete from K");
@@ -56,6 +56,19 @@ TEST_F(SecretMacroTest, TheValueArrivesExactlyAndNeverShows) {
     EXPECT_EQ(run.out.find("s3cr"), std::string::npos) << run.out;
     EXPECT_NE(run.log.find("values ('********')"), std::string::npos) << run.log;
   }
+}
+
+// A secret of two letters is masked where it stands alone, not inside every word.
+TEST_F(SecretMacroTest, AShortSecretLeavesTheWordsThatHoldIt) {
+  ::setenv("TARLIC_TEST_SECRET", "ed", 1);
+  const RunResult run =
+      Run("Echo on;\nDefineEnv PW=TARLIC_TEST_SECRET;\nConnect1 \"" + Url(Sqlite(), "s") +
+          "\";\nExecute1 \"insert into K values ('%PW%')\";\n");
+  EXPECT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(Open(Sqlite(), "s")->Query("select V from K"), (std::vector<Row>{{Text("ed")}}));
+  EXPECT_NE(run.log.find("values ('********')"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("SQL executed successfully"), std::string::npos) << run.log;
+  EXPECT_NE(run.out.find("Work completed successfully"), std::string::npos) << run.out;
 }
 
 TEST_F(SecretMacroTest, ASecretThatCannotBeTakenFailsItsStatement) {
