@@ -14,10 +14,14 @@ class AllocationTest : public MoveTest {
   void SetUp() override {
     MoveTest::SetUp();
     if (!Ready()) return;
-    src_.Exec("create table S (ID integer, N numeric(18,4), V varchar(30), D timestamp)");
+    // The backend's timestamp keeps the microseconds written below (MySQL's TIMESTAMP
+    // keeps whole seconds).
+    src_.Exec("create table S (ID integer, N numeric(18,4), V varchar(30), D " + Types().timestamp +
+              ")");
     dst_.Exec(
         "create table T (ID integer primary key, N numeric(18,4), V varchar(30), "
-        "D timestamp)");
+        "D " +
+        Types().timestamp + ")");
     std::vector<Row> rows;
     for (int i = 0; i < kRows; ++i) {
       Value n, d;

@@ -157,8 +157,8 @@ size_t FormatTemporal(const Value& v, char* out) {
 }
 
 // Lays the rows out column by column; false when a column's values are not all of one
-// type (the rows then run one by one).
-bool FillArrays(BatchPlan& plan, const ParamRows& rows) {
+// type or one of them would be cut (the rows then run one by one).
+bool FillArrays(const MysqlStatement& statement, BatchPlan& plan, const ParamRows& rows) {
   const size_t n = rows.count();
   for (size_t j = 0; j < plan.columns.size(); ++j) {
     BatchColumn& column = plan.columns[j];
@@ -172,7 +172,8 @@ bool FillArrays(BatchPlan& plan, const ParamRows& rows) {
         column.indicators[i] = STMT_INDICATOR_NULL;
         continue;
       }
-      if (v.type() != type) return false;
+      // A value of another type, or one that its column would cut, runs row by row.
+      if (v.type() != type || !statement.fits(v, j)) return false;
       column.indicators[i] = STMT_INDICATOR_NONE;
     }
     MYSQL_BIND& bind = plan.binds[j];
@@ -270,7 +271,8 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
   BatchPlan& plan = statement.batchPlan();
   const size_t n = rows.count();
   if (n > 1 && !plan.decided) Decide(statement);
-  if (n < 2 || !plan.arrays || rows.width != plan.columns.size() || !FillArrays(plan, rows)) {
+  if (n < 2 || !plan.arrays || rows.width != plan.columns.size() ||
+      !FillArrays(statement, plan, rows)) {
     statement.Statement::executeBatch(rows, outcomes);
     return;
   }

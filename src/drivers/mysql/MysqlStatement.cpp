@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dataset/Errors.h"
+#include "dataset/SqlText.h"
 #include "drivers/mysql/MysqlBatch.h"
 #include "drivers/mysql/MysqlError.h"
 
@@ -49,6 +50,17 @@ void MysqlStatement::prepare(std::string_view sql) {
   params_.resize(paramCount);
   paramSlots_.resize(paramCount);
   paramBinds_.resize(paramCount);
+  limits_.assign(paramCount, {});
+  limited_ = false;
+  const std::string word = FirstSqlKeyword(sql_);
+  if (paramCount > 0 &&
+      (word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE")) {
+    limits_ = FindParamLimits(session_->conn(), sql_, paramCount);
+    for (size_t i = 0; i < limits_.size(); ++i) {
+      params_[i].name = limits_[i].column;
+      limited_ = limited_ || limits_[i].decimalPlaces >= 0 || limits_[i].fractionDigits >= 0;
+    }
+  }
 
   ResultHandle meta(mysql_stmt_result_metadata(s));
   if (meta) {
@@ -69,9 +81,26 @@ void MysqlStatement::bindParams(std::span<const Value> values) {
   if (values.size() != paramSlots_.size())
     throw Error("MySQL statement has " + std::to_string(paramSlots_.size()) + " parameters, but " +
                 std::to_string(values.size()) + " values were given");
-  for (size_t i = 0; i < values.size(); ++i) EncodeParam(values[i], paramSlots_[i], paramBinds_[i]);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (limited_) try {
+        CheckFits(values[i], limits_[i]);
+      } catch (const ConversionError& e) {
+        throw ConversionError("parameter " + std::to_string(i + 1) + ": " + e.what());
+      }
+    EncodeParam(values[i], paramSlots_[i], paramBinds_[i]);
+  }
   if (!paramBinds_.empty() && mysql_stmt_bind_param(stmt_.get(), paramBinds_.data()) != 0)
     ThrowStmtError(stmt_.get());
+}
+
+bool MysqlStatement::fits(const Value& value, size_t i) const {
+  if (!limited_) return true;
+  try {
+    CheckFits(value, limits_[i]);
+    return true;
+  } catch (const ConversionError&) {
+    return false;
+  }
 }
 
 void MysqlStatement::bindArrays(MYSQL_BIND* binds) {

@@ -15,6 +15,7 @@
 #include "dataset/Driver.h"
 #include "drivers/mysql/MysqlBatch.h"
 #include "drivers/mysql/MysqlHandles.h"
+#include "drivers/mysql/MysqlParamTargets.h"
 #include "drivers/mysql/MysqlSession.h"
 #include "drivers/mysql/MysqlTypes.h"
 
@@ -41,6 +42,8 @@ class MysqlStatement final : public Statement {
   bool plainText() const { return plainText_; }
   BatchPlan& batchPlan() { return batchPlan_; }
   size_t paramCount() const { return paramSlots_.size(); }
+  // Whether `value` fits the column of placeholder `i` without losing digits.
+  bool fits(const Value& value, size_t i) const;
   // Binds `binds` as the parameters of the next execute.
   void bindArrays(MYSQL_BIND* binds);
 
@@ -66,6 +69,8 @@ class MysqlStatement final : public Statement {
   std::vector<ColumnInfo> params_;
   std::vector<ColumnInfo> columns_;
 
+  std::vector<ParamLimit> limits_;  // per placeholder: what its column keeps
+  bool limited_ = false;            // some placeholder's column cuts digits
   std::vector<ParamSlot> paramSlots_;
   std::vector<MYSQL_BIND> paramBinds_;
   std::vector<ColumnSlot> columnSlots_;

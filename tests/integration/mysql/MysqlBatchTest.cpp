@@ -111,6 +111,23 @@ TEST_F(MysqlBatch, AnArrayOfEveryTypeArrivesExactly) {
           {"2", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>"}}));
 }
 
+TEST_F(MysqlBatch, AValueTheColumnWouldRoundFailsOnlyItsRow) {
+  Exec("create table t (k int primary key, d decimal(6,2)) engine=InnoDB");
+  auto insert = conn_->createStatement();
+  insert->prepare("insert into t (k, d) values (?, ?)");
+  const std::vector<Value> values = {Int(1), Dec("1.10"), Int(2), Dec("2.125"), Int(3), Dec("3.5")};
+  std::vector<driver::BatchOutcome> outcomes;
+  insert->executeBatch(driver::ParamRows{values, 2}, outcomes);
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_TRUE(outcomes[0].ok());
+  EXPECT_FALSE(outcomes[1].ok());
+  EXPECT_TRUE(Contains(outcomes[1].message, "value 2.125 has more decimal places"))
+      << outcomes[1].message;
+  EXPECT_TRUE(outcomes[2].ok());
+  EXPECT_EQ(Rows("select k, d from t order by k"),
+            (std::vector<std::vector<std::string>>{{"1", "1.10"}, {"3", "3.50"}}));
+}
+
 TEST_F(MysqlBatch, AnUpdateCountsTheRowsItMatchedAlsoWhenNothingChanges) {
   Exec("create table t (k int primary key, s varchar(5))");
   Exec("insert into t values (1, 'a'), (2, 'b')");

@@ -150,26 +150,56 @@ TEST_F(MysqlTypes, ValuesNoValueHoldsExactlyFailTheirRowNamingColumnAndValue) {
   }
 }
 
-TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCut) {
-  Exec("create table t (s varchar(3), d decimal(5,2), i tinyint unsigned, dt date)");
+TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {
+  Exec(
+      "create table t (s varchar(3), d decimal(5,2), i tinyint unsigned, dt date, ts datetime, "
+      "tm time(3))");
   auto insert = conn_->createStatement();
-  insert->prepare("insert into t (s, d, i, dt) values (?, ?, ?, ?)");
-  const std::vector<std::vector<Value>> refused = {
-      {Text("abcd"), Null(), Null(), Null()},
-      {Null(), Dec("1234.5"), Null(), Null()},
-      {Null(), Null(), Int(-1), Null()},
-      {Null(), Null(), Int(256), Null()},
-      {Null(), Null(), Null(), Text("2024-02-30")},
+  insert->prepare("insert into t (s, d, i, dt, ts, tm) values (?, ?, ?, ?, ?, ?)");
+  auto update = conn_->createStatement();
+  update->prepare("update t set d = ?, ts = ? where i = ?");
+  struct Refused {
+    std::vector<Value> values;
+    const char* message;  // part of the failure; empty: the server's own
   };
-  for (const auto& values : refused) {
+  const std::vector<Refused> refused = {
+      {{Text("abcd"), Null(), Null(), Null(), Null(), Null()}, ""},
+      {{Null(), Dec("1234.5"), Null(), Null(), Null(), Null()}, ""},
+      {{Null(), Null(), Int(-1), Null(), Null(), Null()}, ""},
+      {{Null(), Null(), Int(256), Null(), Null(), Null()}, ""},
+      {{Null(), Null(), Null(), Text("2024-02-30"), Null(), Null()}, ""},
+      // What the server would round or cut without a word.
+      {{Null(), Dec("1.235"), Null(), Null(), Null(), Null()},
+       "parameter 2: value 1.235 has more decimal places than column d keeps (2)"},
+      {{Null(), Text("0.001"), Null(), Null(), Null(), Null()}, "column d keeps (2)"},
+      {{Null(), Null(), Null(), Null(), Stamp(2024, 1, 1, 12, 0, 0, 500000), Null()},
+       "parameter 5: value 2024-01-01 12:00:00.500000 has more digits of a second than column "
+       "ts keeps (0)"},
+      {{Null(), Null(), Null(), Null(), Null(), Clock(1, 2, 3, 1001)}, "column tm keeps (3)"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.message);
     try {
-      insert->execute(values);
+      insert->execute(r.values);
       ADD_FAILURE() << "accepted";
     } catch (const DatabaseError& e) {
       EXPECT_EQ(e.scope(), FailureScope::Row) << e.what();
+      EXPECT_TRUE(*r.message == 0) << e.what();
+    } catch (const ConversionError& e) {
+      EXPECT_TRUE(*r.message != 0 && Contains(e.what(), r.message)) << e.what();
     }
   }
   EXPECT_EQ(Rows("select count(*) from t"), (std::vector<std::vector<std::string>>{{"0"}}));
+
+  // Zeros beyond the column's places are no loss.
+  const std::vector<Value> exact = {
+      Text("abc"), Dec("1.230"), Int(7), Null(), Stamp(2024, 1, 1, 12, 0, 0), Clock(1, 2, 3, 4000)};
+  EXPECT_EQ(insert->execute(exact), 1);
+  const std::vector<Value> rounded = {Dec("9.999"), Null(), Int(7)};
+  EXPECT_THROW(update->execute(rounded), ConversionError);
+  EXPECT_EQ(Rows("select s, d, i, ts, tm from t"),
+            (std::vector<std::vector<std::string>>{
+                {"abc", "1.23", "7", "2024-01-01 12:00:00", "01:02:03.004000"}}));
 }
 
 }  // namespace
