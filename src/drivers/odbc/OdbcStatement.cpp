@@ -58,7 +58,10 @@ void OdbcStatement::prepare(std::string_view sql) {
     if (Succeeded(SQLDescribeParam(stmt, i + 1, &type, &size, &digits, &nullable))) {
       params_[i] = DescribeSqlType(type, size, digits, nullable);
       slots_[i].describedType = type;
-      if (type == SQL_NUMERIC || type == SQL_DECIMAL) slots_[i].describedDigits = digits;
+      // psqlODBC describes every numeric placeholder with its own default scale (6),
+      // whatever the column keeps: only another driver's scale refuses extra places.
+      if ((type == SQL_NUMERIC || type == SQL_DECIMAL) && session_->kind != skPostgreSQL)
+        slots_[i].describedDigits = digits;
     }
   }
   SQLSMALLINT columnCount = 0;

@@ -1,0 +1,84 @@
+// Values that cross an ODBC driver in parts or at the edge of their type come back
+// exactly: long text read in several parts with characters beyond the BMP at every part
+// boundary, binary with zero bytes, 38-digit decimals, microseconds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Backend.h"
+#include "DriverRows.h"
+#include "OdbcContexts.h"
+#include "Values.h"
+#include "dataset/Driver.h"
+
+namespace tarlic::test {
+namespace {
+
+class OdbcTypesTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (!Ready()) return;
+    database_ = CreateDb("types");
+    db_ = database_->Connect();
+  }
+  bool Postgres() const { return B().Kind() == skPostgreSQL; }
+
+  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<driver::Connection> db_;
+};
+
+// Text of `count` four-byte characters after `offset` ASCII letters, so that the pairs of
+// UTF-16 units fall on every boundary of the driver's parts.
+std::string Emoji(size_t offset, size_t count) {
+  std::string text(offset, 'a');
+  for (size_t i = 0; i < count; ++i) text += "\xF0\x9F\x98\x80";  // U+1F600
+  return text;
+}
+
+TEST_P(OdbcTypesTest, ValuesComeBackExactly) {
+  struct Case {
+    const char* what;
+    const char* pgType;
+    const char* sqliteType;  // null: not a case for SQLite
+    Value value;
+  };
+  std::string zeros("a\0b\0\0c", 6);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i % 256);
+  const std::vector<Case> cases = {
+      {"long text, pairs on every part boundary", "TEXT", "TEXT", Text(Emoji(1023, 600))},
+      {"long text, pairs shifted by one", "TEXT", "TEXT", Text(Emoji(1022, 600))},
+      {"Cyrillic and CJK", "VARCHAR(40)", "VARCHAR(40)", Text("Привет, 世界")},
+      {"empty text", "VARCHAR(40)", "VARCHAR(40)", Text("")},
+      {"binary with zero bytes", "BYTEA", "BLOB", Bin(zeros)},
+      {"binary longer than one part", "BYTEA", "BLOB", Bin(bytes)},
+      {"38 digits", "NUMERIC(38,10)", nullptr, Dec("1234567890123456789012345678.9012345678")},
+      {"negative with trailing zeros", "NUMERIC(18,4)", nullptr, Dec("-0.1000")},
+      {"timestamp to the microsecond", "TIMESTAMP", "TIMESTAMP",
+       Stamp(2024, 2, 29, 23, 59, 59, 999999)},
+      {"time to the microsecond", "TIME", "TIME", Clock(0, 0, 0, 1)},
+      {"a date before 1900", "DATE", "DATE", Day(1812, 6, 24)},
+      {"the largest bigint", "BIGINT", "BIGINT", Int(9223372036854775807)},
+      {"a boolean", "BOOLEAN", nullptr, Bool(true)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const char* type = Postgres() ? c.pgType : c.sqliteType;
+    if (type == nullptr) continue;
+    SCOPED_TRACE(c.what);
+    const std::string table = "T" + std::to_string(++n);
+    ExecSql(*db_, "create table " + table + " (V " + type + ")");
+    ExecSql(*db_, "insert into " + table + " (V) values (?)", {c.value});
+    const std::vector<Row> rows = QueryRows(*db_, "select V from " + table);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], c.value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, OdbcTypesTest, ::testing::ValuesIn(OdbcContexts()), BackendTestName);
+
+}  // namespace
+}  // namespace tarlic::test
