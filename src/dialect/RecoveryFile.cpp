@@ -131,9 +131,14 @@ void RecoveryFile::Write() const {
   {
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0) RaiseWrite(temporary, errno);
-    WriteAll(fd.get(), text, temporary);
-    if (::fsync(fd.get()) != 0) RaiseWrite(temporary, errno);
-    if (!fd.Close()) RaiseWrite(temporary, errno);
+    try {
+      WriteAll(fd.get(), text, temporary);
+      if (::fsync(fd.get()) != 0) RaiseWrite(temporary, errno);
+      if (!fd.Close()) RaiseWrite(temporary, errno);
+    } catch (...) {
+      ::unlink(temporary.c_str());
+      throw;
+    }
   }
   if (::rename(temporary.c_str(), path_.c_str()) != 0) {
     const int error = errno;
