@@ -5,7 +5,9 @@
 #                    PostgreSQL's (psqlodbcw.so), SQLite's (libsqlite3odbc.so) and FreeTDS's
 #                    (libtdsodbc.so) drivers; points unixODBC at them (ODBCSYSINI,
 #                    ODBCINSTINI, ODBCINI) and names the drivers to the tests in
-#                    TARLIC_ODBC_PG_DRIVER, TARLIC_ODBC_SQLITE_DRIVER, TARLIC_ODBC_TDS_DRIVER
+#                    TARLIC_ODBC_PG_DRIVER, TARLIC_ODBC_SQLITE_DRIVER, TARLIC_ODBC_TDS_DRIVER;
+#                    DIR/odbc.ini holds one data source, a SQLite file of DIR, named in
+#                    TARLIC_ODBC_SQLITE_DSN
 #   odbc_cleanup     removes DIR
 #
 # A driver whose library is missing is left out, and so is its variable.
@@ -30,7 +32,7 @@ odbc_setup() {  # dir
   local ini="$odbc_setup_dir/odbcinst.ini" library
   : > "$ini"
   : > "$odbc_setup_dir/odbc.ini"
-  unset TARLIC_ODBC_PG_DRIVER TARLIC_ODBC_SQLITE_DRIVER TARLIC_ODBC_TDS_DRIVER
+  unset TARLIC_ODBC_PG_DRIVER TARLIC_ODBC_SQLITE_DRIVER TARLIC_ODBC_TDS_DRIVER TARLIC_ODBC_SQLITE_DSN
   if library="$(odbc_find_library psqlodbcw.so)"; then
     printf '[Tarlic PostgreSQL]\nDriver=%s\n\n' "$library" >> "$ini"
     export TARLIC_ODBC_PG_DRIVER="Tarlic PostgreSQL"
@@ -38,6 +40,10 @@ odbc_setup() {  # dir
   if library="$(odbc_find_library libsqlite3odbc.so)"; then
     printf '[Tarlic SQLite3]\nDriver=%s\n\n' "$library" >> "$ini"
     export TARLIC_ODBC_SQLITE_DRIVER="Tarlic SQLite3"
+    # A data source by name: a SQLite file of this folder.
+    printf '[TarlicSqlite]\nDriver=Tarlic SQLite3\nDatabase=%s\n' "$odbc_setup_dir/dsn.db" \
+      > "$odbc_setup_dir/odbc.ini"
+    export TARLIC_ODBC_SQLITE_DSN="TarlicSqlite"
   fi
   if library="$(odbc_find_library libtdsodbc.so)"; then
     printf '[FreeTDS]\nDriver=%s\n\n' "$library" >> "$ini"
