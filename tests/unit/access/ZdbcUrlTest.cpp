@@ -114,7 +114,7 @@ TEST(ZdbcUrlTest, PortMustBeAnInteger) {
 
 TEST(ZAccessTest, UnknownProtocolsAreRefusedBeforeTheUrlIsRead) {
   for (const char* s :
-       {"zdbc:foo://h/db", "zdbc:FOO:malformed//", "zdbc:mysql-5://h/db", "zdbc:informix:db"}) {
+       {"zdbc:foo://h/db", "zdbc:FOO:malformed//", "zdbc:db2-9://h/db", "zdbc:informix:db"}) {
     const std::string protocol = *ZdbcProtocol(s);
     try {
       TZAccess::Class()->CreateConnection(s);
@@ -134,10 +134,20 @@ TEST(ZAccessTest, ServerKindFollowsTheProtocolPrefix) {
     const char* protocol;
     TServerKind kind;
   } cases[] = {
-      {"firebird-2.0", skInterbase},  {"Interbase-6", skInterbase}, {"firebirdd-2.5", skInterbase},
-      {"oracle-9i", skOracle},        {"ORACLE", skOracle},         {"mssql", skUnknown},
-      {"postgresql-8", skPostgreSQL}, {"PostgreSQL", skPostgreSQL}, {"postgres", skUnknown},
-      {"sqlite-3", skUnknown},        {"fire", skUnknown},
+      {"firebird-2.0", skInterbase},
+      {"Interbase-6", skInterbase},
+      {"firebirdd-2.5", skInterbase},
+      {"oracle-9i", skOracle},
+      {"ORACLE", skOracle},
+      {"mssql", skUnknown},
+      {"postgresql-8", skPostgreSQL},
+      {"PostgreSQL", skPostgreSQL},
+      {"postgres", skUnknown},
+      {"sqlite-3", skUnknown},
+      {"fire", skUnknown},
+      {"mysql-5", skMySQL},
+      {"MariaDB-10", skMySQL},
+      {"my", skUnknown},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TZAccess::ServerKindOfProtocol(c.protocol), c.kind) << c.protocol;
