@@ -181,6 +181,7 @@ std::vector<ParamLimit> FindParamLimits(MYSQL* conn, std::string_view sql, size_
     for (ParamLimit& limit : limits) {
       if (limit.column.empty() || !SameText(limit.column, row[0])) continue;
       if (type == "decimal" && row[2] != nullptr) limit.decimalPlaces = std::atoi(row[2]);
+      limit.dateOnly = type == "date";
       if ((type == "datetime" || type == "timestamp" || type == "time") && row[3] != nullptr)
         limit.fractionDigits = std::atoi(row[3]);
     }
@@ -215,6 +216,10 @@ void CheckFits(const Value& value, const ParamLimit& limit) {
                               "): it would be rounded");
     }
   }
+  if (limit.dateOnly && value.type() == DataType::Timestamp &&
+      !(value.rawTimestamp().time == Time{}))
+    throw ConversionError("value " + value.asText() + " has a time of day, which column " +
+                          limit.column + " (a DATE) would drop");
   if (limit.fractionDigits >= 0 && limit.fractionDigits < 6) {
     uint32_t micros = 0;
     if (value.type() == DataType::Timestamp)

@@ -28,11 +28,13 @@ struct ParamTargets {
 ParamTargets FindParamTargets(std::string_view sql, size_t count);
 
 // What a placeholder's column keeps of a value: the places of a DECIMAL, the digits of a
-// second's fraction of a TIME, DATETIME or TIMESTAMP; -1 where nothing is cut.
+// second's fraction of a TIME, DATETIME or TIMESTAMP (-1 where nothing is cut), the date
+// alone of a DATE.
 struct ParamLimit {
   std::string column;
   int32_t decimalPlaces = -1;
   int32_t fractionDigits = -1;
+  bool dateOnly = false;  // a DATE: a timestamp's time of day would be dropped
 };
 
 // The limits of the placeholders' columns, from the catalogue (one query, only when some

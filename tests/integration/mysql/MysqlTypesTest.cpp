@@ -176,6 +176,9 @@ TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {
        "parameter 5: value 2024-01-01 12:00:00.500000 has more digits of a second than column "
        "ts keeps (0)"},
       {{Null(), Null(), Null(), Null(), Null(), Clock(1, 2, 3, 1001)}, "column tm keeps (3)"},
+      {{Null(), Null(), Null(), Stamp(2024, 1, 1, 0, 0, 1), Null(), Null()},
+       "parameter 4: value 2024-01-01 00:00:01 has a time of day, which column dt (a DATE) "
+       "would drop"},
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.message);
@@ -192,14 +195,18 @@ TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {
   EXPECT_EQ(Rows("select count(*) from t"), (std::vector<std::vector<std::string>>{{"0"}}));
 
   // Zeros beyond the column's places are no loss.
-  const std::vector<Value> exact = {
-      Text("abc"), Dec("1.230"), Int(7), Null(), Stamp(2024, 1, 1, 12, 0, 0), Clock(1, 2, 3, 4000)};
+  const std::vector<Value> exact = {Text("abc"),
+                                    Dec("1.230"),
+                                    Int(7),
+                                    Stamp(2024, 5, 6, 0, 0, 0),
+                                    Stamp(2024, 1, 1, 12, 0, 0),
+                                    Clock(1, 2, 3, 4000)};
   EXPECT_EQ(insert->execute(exact), 1);
   const std::vector<Value> rounded = {Dec("9.999"), Null(), Int(7)};
   EXPECT_THROW(update->execute(rounded), ConversionError);
-  EXPECT_EQ(Rows("select s, d, i, ts, tm from t"),
+  EXPECT_EQ(Rows("select s, d, i, dt, ts, tm from t"),
             (std::vector<std::vector<std::string>>{
-                {"abc", "1.23", "7", "2024-01-01 12:00:00", "01:02:03.004000"}}));
+                {"abc", "1.23", "7", "2024-05-06", "2024-01-01 12:00:00", "01:02:03.004000"}}));
 }
 
 }  // namespace
