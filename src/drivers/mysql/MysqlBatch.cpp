@@ -270,7 +270,12 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     throw Error("A batched execute needs a statement that returns no rows");
   BatchPlan& plan = statement.batchPlan();
   const size_t n = rows.count();
-  if (n > 1 && !plan.decided) Decide(statement);
+  if (n > 1 && !plan.decided) try {
+      Decide(statement);
+    } catch (const DatabaseError& e) {
+      RecordFirst(outcomes, e);
+      return;
+    }
   if (n < 2 || !plan.arrays || rows.width != plan.columns.size() ||
       !FillArrays(statement, plan, rows)) {
     statement.Statement::executeBatch(rows, outcomes);

@@ -145,6 +145,34 @@ TEST_F(MysqlBatch, AnUpdateCountsTheRowsItMatchedAlsoWhenNothingChanges) {
   EXPECT_EQ(Exec("delete from t where s = 'a' or s = 'x'"), 2);
 }
 
+TEST_F(MysqlBatch, ALostConnectionEndsTheBatchAsTheConnectionsFailure) {
+  Exec("create table t (k int primary key, s varchar(5)) engine=InnoDB");
+  auto insert = conn_->createStatement();
+  insert->prepare("insert into t (k, s) values (?, ?)");
+  const std::vector<Value> values = {Int(1), Text("a"), Int(2), Text("b")};
+  std::vector<driver::BatchOutcome> outcomes;
+  for (const bool transaction : {false, true}) {
+    SCOPED_TRACE(transaction);
+    conn_ = Open();
+    insert = conn_->createStatement();
+    insert->prepare("insert into t (k, s) values (?, ?)");
+    if (transaction) conn_->startTransaction();
+    // A batch before, so that the next one goes straight to the server.
+    const std::vector<Value> before = {Int(transaction ? 12 : 10), Text("x"),
+                                       Int(transaction ? 13 : 11), Text("y")};
+    insert->executeBatch(driver::ParamRows{before, 2}, outcomes);
+    ASSERT_EQ(outcomes.size(), 2u);
+    const std::string id = Rows("select connection_id()").at(0).at(0);
+    auto other = Open();
+    Exec("kill connection " + id, {}, other.get());
+    insert->executeBatch(driver::ParamRows{values, 2}, outcomes);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].scope, FailureScope::Connection) << outcomes[0].message;
+    EXPECT_EQ(Rows("select count(*) from t where k < 10", other.get()),
+              (std::vector<std::vector<std::string>>{{"0"}}));
+  }
+}
+
 TEST_F(MysqlBatch, SavepointsUndoPartOfATransaction) {
   Exec("create table t (k int primary key)");
   conn_->startTransaction();
