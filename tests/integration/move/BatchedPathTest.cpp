@@ -505,11 +505,11 @@ TEST_F(NativeBatchTest, TheMoverBatchesWhereTheDriverDoes) {
   Run(s, 0, kSqlite, &batches);
   EXPECT_TRUE(batches.empty());
   // Statements by key go in larger batches.
-  const Scenario keyed{"auto by key",           batUpdate, 0, 0, Numbered(1, 2500, "new"),
-                       Numbered(1, 2500, "old")};
+  const int rows = TDBMove::kKeyedBatchRows + 76;
+  const Scenario keyed{"auto by key",           batUpdate, 5000, 0, Numbered(1, rows, "new"),
+                       Numbered(1, rows, "old")};
   Run(keyed, 0, kWrappedSqlite, &batches);
-  EXPECT_EQ(batches, (std::vector<size_t>{TDBMove::kKeyedBatchRows, TDBMove::kKeyedBatchRows,
-                                          2500 - 2 * TDBMove::kKeyedBatchRows}));
+  EXPECT_EQ(batches, (std::vector<size_t>{TDBMove::kKeyedBatchRows, 76}));
 }
 
 // The connection goes under the first statement of the row with key 7 (the 3rd row of the
