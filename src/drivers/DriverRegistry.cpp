@@ -23,7 +23,7 @@ std::deque<DriverEntry> BuiltIn() {
         "firebird-2.1", "firebird-2.5", "firebird-3.0", "firebird-4.0"},
        &OpenFirebirdConnection,
        skInterbase,
-       {.savepoints = true}},
+       {.nativeBatch = true, .savepoints = true}},
       {"sqlite", {"sqlite", "sqlite-3"}, &OpenSqliteConnection, skUnknown, {.savepoints = true}},
       // One libpq serves every server version; "postgresql-*" takes versions not named yet.
       {"postgres",

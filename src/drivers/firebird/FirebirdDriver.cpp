@@ -116,8 +116,10 @@ Attachment OpenAttachment(const ConnectParams& params, const std::string& charse
 std::unique_ptr<Connection> OpenFirebirdConnection(const ConnectParams& params) {
   const firebird::CharsetInfo& charset = CharacterSet(params);
   Attachment attachment = OpenAttachment(params, charset.name);
-  return std::make_unique<firebird::FirebirdConnection>(
-      std::make_shared<firebird::Session>(std::move(attachment), params.protocol, charset));
+  auto session =
+      std::make_shared<firebird::Session>(std::move(attachment), params.protocol, charset);
+  session->setRemote(!params.host.empty());
+  return std::make_unique<firebird::FirebirdConnection>(std::move(session));
 }
 
 }  // namespace tarlic::driver

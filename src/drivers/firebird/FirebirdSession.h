@@ -38,6 +38,10 @@ class Session {
   // character set (nullptr for UTF8 and NONE, whose texts are sent as they are).
   TextCodec* textCodec();
   const std::string& protocol() const { return protocol_; }
+  // Whether the database is reached through a server rather than by the embedded engine:
+  // a round trip then costs far more than a statement's own work.
+  bool remote() const { return remote_; }
+  void setRemote(bool remote) { remote_ = remote; }
 
   bool inTransaction() const { return explicit_.active(); }
   Transaction& explicitTransaction() { return explicit_; }
@@ -58,6 +62,7 @@ class Session {
   std::string protocol_;
   const CharsetInfo& charset_;
   bool utf8_;
+  bool remote_ = false;
   std::array<std::unique_ptr<TextCodec>, 256> codecs_;
   std::vector<FirebirdStatement*> statements_;
 };

@@ -246,7 +246,9 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
 }
 
 void FirebirdStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
-  if (prepared_ && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
+  // Embedded, a statement costs no round trip, and the block's own work per row (a call, a
+  // handler) costs more than the plain loop.
+  if (prepared_ && session_->remote() && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
     if (!batchPlanned_) {
       batchPlanned_ = true;
       batch_ = FirebirdBatch::For(*this);

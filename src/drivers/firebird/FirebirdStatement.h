@@ -29,8 +29,8 @@ class FirebirdStatement final : public Statement {
   // Outside an explicit transaction the statement runs in a transaction of its own that
   // is committed right after, or, for a cursor, when the cursor is closed.
   int64_t execute(std::span<const Value> params) override;
-  // An insert, update or delete goes in blocks of many rows (FirebirdBatch.h); any other
-  // statement row by row.
+  // Through a server, an insert, update or delete goes in blocks of many rows
+  // (FirebirdBatch.h); any other statement, and every statement embedded, row by row.
   void executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) override;
   bool fetch(std::span<Value> row) override;
   void closeCursor() override;

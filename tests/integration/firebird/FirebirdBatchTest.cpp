@@ -303,7 +303,11 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
         plain->startTransaction();
       }
       std::vector<BatchOutcome> batchedOut, plainOut;
-      st->executeBatch(rows, batchedOut);
+      // Embedded the statement's own batched execute is the plain loop: the blocks run here.
+      if (batch)
+        batch->run(rows, batchedOut);
+      else
+        st->executeBatch(rows, batchedOut);
       one->driver::Statement::executeBatch(rows, plainOut);
       if (inTransaction) {
         batched->commit();
