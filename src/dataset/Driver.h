@@ -60,6 +60,11 @@ struct BatchOutcome {
   std::string sqlState;                    // of the failure, when the server gave one
 
   bool ok() const { return !error; }
+  // The row ran and changed `rows` rows; clears what an earlier use of this outcome held.
+  void succeed(int64_t rows);
+  // The row failed with `failure` (the exception being handled, or one kept): its scope,
+  // message and SQLSTATE when it is a DatabaseError, a failure of the row alone otherwise.
+  void fail(std::exception_ptr failure);
 };
 
 class Statement {

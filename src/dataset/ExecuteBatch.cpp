@@ -15,6 +15,30 @@ void Record(BatchOutcome& outcome, std::exception_ptr error, FailureScope scope,
 
 }  // namespace
 
+void BatchOutcome::succeed(int64_t rows) {
+  rowsAffected = rows;
+  error = nullptr;
+  scope = FailureScope::Row;
+  message.clear();
+  sqlState.clear();
+}
+
+void BatchOutcome::fail(std::exception_ptr failure) {
+  rowsAffected = 0;
+  error = std::move(failure);
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseError& e) {
+    scope = e.scope();
+    message = e.what();
+    sqlState = e.sqlState();
+  } catch (const std::exception& e) {
+    scope = FailureScope::Row;
+    message = e.what();
+    sqlState.clear();
+  }
+}
+
 void Statement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
   outcomes.clear();  // cleared, not shrunk: its storage serves the next batch
   if (!columns().empty()) throw Error("A batched execute needs a statement that returns no rows");

@@ -155,22 +155,6 @@ size_t MessageBytes(const XSQLVAR& var) {
   return (data + 7) / 8 * 8 + 8;
 }
 
-void RecordError(BatchOutcome& outcome, std::exception_ptr error) {
-  outcome.rowsAffected = 0;
-  outcome.error = error;
-  try {
-    std::rethrow_exception(error);
-  } catch (const DatabaseError& e) {
-    outcome.scope = e.scope();
-    outcome.message = e.what();
-    outcome.sqlState = e.sqlState();
-  } catch (const std::exception& e) {
-    outcome.scope = FailureScope::Row;
-    outcome.message = e.what();
-    outcome.sqlState.clear();
-  }
-}
-
 std::exception_ptr StatusError(const ISC_STATUS* status) {
   try {
     ThrowStatus(status);
@@ -336,10 +320,10 @@ bool FirebirdBatch::runOne(const ParamRows& rows, size_t i, std::vector<BatchOut
   try {
     outcome.rowsAffected = st_.execute(rows.row(i));
   } catch (const DatabaseError& e) {
-    RecordError(outcome, std::current_exception());
+    outcome.fail(std::current_exception());
     return e.rowOnly();
   } catch (const ConversionError&) {
-    RecordError(outcome, std::current_exception());
+    outcome.fail(std::current_exception());
   }
   return true;
 }
@@ -380,7 +364,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     }
     if (bound == 0) {
       if (own) own_.rollbackQuietly();
-      RecordError(outcomes.emplace_back(), unfit);
+      outcomes.emplace_back().fail(unfit);
       ++i;
       continue;
     }
@@ -419,7 +403,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
       }
       if (!rowOnly || !own) {
         BatchOutcome& outcome = outcomes.emplace_back();
-        RecordError(outcome, failure);
+        outcome.fail(failure);
         if (outcome.scope == FailureScope::Row) outcome.scope = FailureScope::Object;
         return;
       }
@@ -445,7 +429,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
       }
     }
     if (unfit) {
-      RecordError(outcomes.emplace_back(), unfit);
+      outcomes.emplace_back().fail(unfit);
       ++i;
     }
   }

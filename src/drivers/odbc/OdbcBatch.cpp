@@ -18,30 +18,6 @@ constexpr size_t kArrayRows = 1024;
 // A status the driver never writes: the row's status was not set.
 constexpr SQLUSMALLINT kNoStatus = 0xFFFF;
 
-void RecordSuccess(BatchOutcome& outcome, int64_t rows) {
-  outcome.rowsAffected = rows;
-  outcome.error = nullptr;
-  outcome.scope = FailureScope::Row;
-  outcome.message.clear();
-  outcome.sqlState.clear();
-}
-
-void Record(BatchOutcome& outcome, std::exception_ptr error) {
-  outcome.rowsAffected = 0;
-  outcome.error = error;
-  try {
-    std::rethrow_exception(error);
-  } catch (const DatabaseError& e) {
-    outcome.scope = e.scope();
-    outcome.message = e.what();
-    outcome.sqlState = e.sqlState();
-  } catch (const std::exception& e) {
-    outcome.scope = FailureScope::Row;
-    outcome.message = e.what();
-    outcome.sqlState.clear();
-  }
-}
-
 std::exception_ptr ErrorOf(const Diagnostics& d, std::string_view context = {}) {
   try {
     ThrowError(d, context);
@@ -199,7 +175,7 @@ ArrayEnd RunArray(OdbcStatement& statement, size_t width, size_t count,
   if (ran && !statuses) {
     // Every row ran; a driver that counts what it processed may have stopped early.
     accounted = processed > 0 && processed < count ? processed : count;
-    for (size_t r = 0; r < accounted; ++r) RecordSuccess(outcomes.emplace_back(), 1);
+    for (size_t r = 0; r < accounted; ++r) outcomes.emplace_back().succeed(1);
   } else if (statuses) {
     // A driver that writes statuses and stops at a refused row leaves the rows after the
     // last status it wrote untouched: it never reached them.
@@ -209,13 +185,13 @@ ArrayEnd RunArray(OdbcStatement& statement, size_t width, size_t count,
       if (r >= reached) break;  // not run: runs again in the next array
       const SQLUSMALLINT s = b.status[r];
       if (s == SQL_PARAM_SUCCESS || s == SQL_PARAM_SUCCESS_WITH_INFO) {
-        RecordSuccess(outcomes.emplace_back(), 1);
+        outcomes.emplace_back().succeed(1);
       } else if (s == SQL_PARAM_ERROR) {
         const Diagnostics d =
             ReadDiagnostics(SQL_HANDLE_STMT, stmt, statement.session().wide,
                             statement.session().password, static_cast<SQLLEN>(r + 1));
         BatchOutcome& outcome = outcomes.emplace_back();
-        Record(outcome, ErrorOf(d));
+        outcome.fail(ErrorOf(d));
         if (outcome.scope != FailureScope::Row) {
           accounted = r + 1;
           end = ArrayEnd::Stopped;
@@ -227,10 +203,9 @@ ArrayEnd RunArray(OdbcStatement& statement, size_t width, size_t count,
         // The driver ran the array as a whole and cannot say which rows took effect.
         const Diagnostics d = ReadDiagnostics(SQL_HANDLE_STMT, stmt, statement.session().wide,
                                               statement.session().password);
-        Record(outcomes.emplace_back(),
-               std::make_exception_ptr(DatabaseError(
-                   "the ODBC driver did not say which rows of the batch took effect: " + d.message,
-                   d.sqlState, d.nativeCode, FailureScope::Object)));
+        outcomes.emplace_back().fail(std::make_exception_ptr(DatabaseError(
+            "the ODBC driver did not say which rows of the batch took effect: " + d.message,
+            d.sqlState, d.nativeCode, FailureScope::Object)));
         accounted = r + 1;
         end = ArrayEnd::Stopped;
         break;
@@ -240,20 +215,19 @@ ArrayEnd RunArray(OdbcStatement& statement, size_t width, size_t count,
   } else if (count == 1) {
     // One row and no status: that row is the one refused.
     BatchOutcome& outcome = outcomes.emplace_back();
-    Record(outcome, ErrorOf(ReadDiagnostics(SQL_HANDLE_STMT, stmt, statement.session().wide,
-                                            statement.session().password)));
+    outcome.fail(ErrorOf(ReadDiagnostics(SQL_HANDLE_STMT, stmt, statement.session().wide,
+                                         statement.session().password)));
     accounted = 1;
     if (outcome.scope != FailureScope::Row) end = ArrayEnd::Stopped;
   } else {
     // Nothing says how far the driver came: what it reports ends the batch.
     const Diagnostics d = ReadDiagnostics(SQL_HANDLE_STMT, stmt, statement.session().wide,
                                           statement.session().password);
-    Record(outcomes.emplace_back(),
-           std::make_exception_ptr(DatabaseError(
-               "the ODBC driver did not say which rows of the batch took effect: " + d.message,
-               d.sqlState, d.nativeCode,
-               ScopeOfSqlState(d.sqlState) == FailureScope::Connection ? FailureScope::Connection
-                                                                       : FailureScope::Object)));
+    outcomes.emplace_back().fail(std::make_exception_ptr(DatabaseError(
+        "the ODBC driver did not say which rows of the batch took effect: " + d.message, d.sqlState,
+        d.nativeCode,
+        ScopeOfSqlState(d.sqlState) == FailureScope::Connection ? FailureScope::Connection
+                                                                : FailureScope::Object)));
     accounted = 1;
     end = ArrayEnd::Stopped;
   }
@@ -306,7 +280,7 @@ void ExecuteOdbcBatch(OdbcStatement& statement, const ParamRows& rows,
       if (accounted < run.count) continue;  // the driver stopped: the rest runs again
     }
     if (run.conversion) {
-      Record(outcomes.emplace_back(), run.conversion);
+      outcomes.emplace_back().fail(run.conversion);
       ++next;
     }
   }

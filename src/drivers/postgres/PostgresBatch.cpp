@@ -52,31 +52,6 @@ bool Succeeded(const PGresult* result) {
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-// The failure being handled, as the outcome of its row.
-void Record(BatchOutcome& outcome, std::exception_ptr error) {
-  outcome.rowsAffected = 0;
-  outcome.error = error;
-  try {
-    std::rethrow_exception(error);
-  } catch (const DatabaseError& e) {
-    outcome.scope = e.scope();
-    outcome.message = e.what();
-    outcome.sqlState = e.sqlState();
-  } catch (const std::exception& e) {
-    outcome.scope = FailureScope::Row;
-    outcome.message = e.what();
-    outcome.sqlState.clear();
-  }
-}
-
-void RecordSuccess(BatchOutcome& outcome, int64_t rows) {
-  outcome.rowsAffected = rows;
-  outcome.error = nullptr;
-  outcome.scope = FailureScope::Row;
-  outcome.message.clear();
-  outcome.sqlState.clear();
-}
-
 // The failure that `result` (may be null) reports on `conn`, as an exception to record.
 std::exception_ptr FailureOf(PGconn* conn, const PGresult* result) {
   try {
@@ -109,7 +84,7 @@ class Batch {
  private:
   // Records `error` as row i's outcome; one wider than the row ends the batch after it.
   void fail(size_t i, std::exception_ptr error) {
-    Record(out_[i], error);
+    out_[i].fail(error);
     if (out_[i].scope != FailureScope::Row) end(i + 1);
   }
   // Ends the batch with `rows` outcomes.
@@ -120,7 +95,7 @@ class Batch {
   // A command around the rows failed: the state of the connection is unknown, so the batch
   // ends with that failure as row i's outcome, never as a refusal of the row alone.
   [[noreturn]] void endWith(size_t i, std::exception_ptr error) {
-    Record(out_[i], error);
+    out_[i].fail(error);
     if (out_[i].scope == FailureScope::Row) out_[i].scope = FailureScope::Object;
     end(i + 1);
   }
@@ -142,7 +117,7 @@ class Batch {
   void executeOne(size_t i) {
     flushUndo(i);
     try {
-      RecordSuccess(out_[i], st_.execute(rows_.row(i)));
+      out_[i].succeed(st_.execute(rows_.row(i)));
     } catch (const DatabaseError&) {
       fail(i, std::current_exception());
     } catch (const ConversionError&) {
@@ -274,7 +249,7 @@ void Batch::copyRun(size_t first, size_t last) {
     std::exception_ptr refusal;
     if (copyOnce(first, last, failed, refusal)) {
       for (size_t k = first; k < last; ++k)
-        if (!done_[k]) RecordSuccess(out_[k], 1);
+        if (!done_[k]) out_[k].succeed(1);
       return;
     }
     // Nothing of the run stayed. The refused row is the failed-th of those sent.
@@ -299,7 +274,7 @@ void Batch::copyRun(size_t first, size_t last) {
     // The row was refused with exactly the rows before it in place, as a separate insert
     // would be: that is its outcome. The run goes again without it, so the rows after it
     // meet what they would meet one by one.
-    Record(out_[refused], refusal);
+    out_[refused].fail(refusal);
     done_[refused] = 1;
   }
 }
@@ -403,7 +378,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
         st_.bindRow(rows_.row(i));
       } catch (const ConversionError&) {
         // Not sent: the row fails alone, before the server sees it.
-        Record(out_[i], std::current_exception());
+        out_[i].fail(std::current_exception());
         continue;
       }
       queued =
@@ -449,7 +424,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
       }
       const ExecStatusType status = PQresultStatus(r.get());
       if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        RecordSuccess(out_[i], RowsAffected(r.get()));
+        out_[i].succeed(RowsAffected(r.get()));
       } else if (status == PGRES_FATAL_ERROR && !refusal) {
         refusal = FailureOf(conn_, r.get());
         refused = i;
