@@ -14,6 +14,15 @@
 namespace tarlic::test {
 namespace {
 
+// A database name no other test process or test of this one picks: tests of one server run
+// in parallel.
+std::string ScratchDatabaseName() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  return "tarlic_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
+         std::to_string(random() % 1000000);
+}
+
 bool FlagSet(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return false;
@@ -87,10 +96,7 @@ void DropPgDatabase(const PgServer& server, const std::string& name) {
 }
 
 PgScratchDatabase::PgScratchDatabase(const PgServer& server) : server_(server) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  name_ = "tarlic_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-          std::to_string(random() % 1000000);
+  name_ = ScratchDatabaseName();
   CreatePgDatabase(server_, name_);
 }
 
@@ -139,10 +145,7 @@ void DropMyDatabase(const MyServer& server, const std::string& name) {
 }
 
 MyScratchDatabase::MyScratchDatabase(const MyServer& server) : server_(server) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  name_ = "tarlic_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-          std::to_string(random() % 1000000);
+  name_ = ScratchDatabaseName();
   CreateMyDatabase(server_, name_);
 }
 
