@@ -68,7 +68,7 @@ Run EncodeRun(OdbcStatement& statement, const ParamRows& rows, size_t first) {
         slots[c].describedType = described[c].describedType;
         slots[c].describedDigits = described[c].describedDigits;
         try {
-          EncodeParam(values[c], statement.session().wide, slots[c]);
+          EncodeParam(values[c], statement.session().wide, statement.session().kind, slots[c]);
         } catch (const ConversionError& e) {
           throw ConversionError("parameter " + std::to_string(c + 1) + ": " + e.what());
         }
@@ -252,9 +252,11 @@ void ExecuteOdbcBatch(OdbcStatement& statement, const ParamRows& rows,
   const size_t width = rows.width;
   // Inside a transaction a driver may undo a whole array to a savepoint of its own when one
   // row is refused (psqlODBC does), while its statuses still call the other rows run: there
-  // the rows go one by one.
+  // the rows go one by one. So do they to MySQL and MariaDB, whose driver sends an array as
+  // one bulk statement and answers a refused row with no row's status and none processed:
+  // which rows took effect depends on the table's engine.
   if (!b.arrays || width == 0 || rows.count() < 2 || !statement.columns().empty() ||
-      statement.session().inTransaction ||
+      statement.session().inTransaction || statement.session().kind == skMySQL ||
       statement.session().paramStatus == ParamStatus::NotWritten)
     return statement.Statement::executeBatch(rows, outcomes);
   outcomes.clear();

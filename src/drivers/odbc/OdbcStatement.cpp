@@ -5,6 +5,7 @@
 
 #include "dataset/Errors.h"
 #include "drivers/odbc/OdbcError.h"
+#include "drivers/odbc/OdbcSqlite.h"
 #include "drivers/odbc/OdbcText.h"
 
 namespace tarlic::driver::odbc {
@@ -42,6 +43,7 @@ void OdbcStatement::prepare(std::string_view sql) {
                     static_cast<SQLINTEGER>(sql.size()));
   }
   if (!Succeeded(rc)) ThrowDiagnostics(SQL_HANDLE_STMT, stmt, session_->wide, session_->password);
+  if (session_->kind == skSQLite) CheckSqliteStatement(session_->hdbc(), sql, session_->password);
   stmt_ = std::move(handle);
   sql_.assign(sql);
 
@@ -100,6 +102,8 @@ void OdbcStatement::describeColumns(SQLSMALLINT count) {
     info = DescribeSqlType(type, size, digits, nullable);
     info.name = std::move(name);
     readers_[i] = ReaderFor(type, digits);
+    if (session_->kind == skSQLite)
+      DescribeSqliteColumn(session_->hdbc(), stmt_.get(), i + 1, info, readers_[i]);
   }
 }
 
@@ -110,7 +114,7 @@ void OdbcStatement::bindRow(std::span<const Value> values) {
   for (size_t i = 0; i < slots_.size(); ++i) {
     ParamSlot& slot = slots_[i];
     try {
-      EncodeParam(values[i], session_->wide, slot);
+      EncodeParam(values[i], session_->wide, session_->kind, slot);
     } catch (const ConversionError& e) {
       throw ConversionError("parameter " + std::to_string(i + 1) + ": " + e.what());
     }

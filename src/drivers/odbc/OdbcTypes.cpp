@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
 #include "dataset/Errors.h"
+#include "dataset/ValueText.h"
 #include "drivers/odbc/OdbcError.h"
 
 namespace tarlic::driver::odbc {
@@ -18,6 +21,10 @@ constexpr SQLSMALLINT kSsTime2 = -154;
 
 // Text the driver writes for a value read as characters (decimals, times).
 constexpr SQLLEN kShortText = 128;
+
+// SQLite turns the text of a number bound to a NUMERIC column into a REAL, which keeps 15
+// significant digits.
+constexpr int kSqliteRealDigits = 15;
 
 // Beyond these a parameter goes as a long type: MS SQL Server's limits for nvarchar(n),
 // varchar(n) and varbinary(n).
@@ -116,6 +123,17 @@ bool GetWideText(SQLHSTMT stmt, SQLUSMALLINT column, WideString& buffer, std::st
   }
   if (carried) AppendWideAsUtf8(buffer.data(), carried, out);
   return true;
+}
+
+// Bytes read for a column the driver gives as text: text when they are UTF-8, otherwise
+// the bytes (a blob), so that nothing is changed on the way.
+void SetTextOrBinary(Value& out) {
+  try {
+    CheckUtf8(out.bytes());
+  } catch (const ConversionError&) {
+    return out.markBinary();
+  }
+  out.markText();
 }
 
 void SetText(ParamSlot& slot, bool wide, std::string_view text) {
@@ -299,6 +317,29 @@ void ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnReader& reader, 
     case ReadAs::Binary:
       if (!GetBytes(stmt, column, SQL_C_BINARY, out.buffer(), wide, password)) return out.clear();
       return out.markBinary();
+    case ReadAs::DecimalBytes: {
+      // A value of a decimal column that is no number (SQLite keeps what it is given)
+      // comes back as what it is.
+      if (!GetBytes(stmt, column, SQL_C_BINARY, out.buffer(), wide, password)) return out.clear();
+      Decimal value;
+      if (!ParseDecimal(out.bytes(), value)) return SetTextOrBinary(out);
+      if (reader.scale >= 0 && value.scale < reader.scale) RescaleExact(value, reader.scale);
+      return out.setDecimal(value);
+    }
+    case ReadAs::FloatText: {
+      if (!GetBytes(stmt, column, SQL_C_CHAR, out.buffer(), wide, password)) return out.clear();
+      const std::string_view text = out.bytes();
+      double value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec == std::errc::result_out_of_range)
+        throw ConversionError("the ODBC driver gave the double " + std::string(text) +
+                              ", rounded beyond the largest double from the value stored");
+      if (ec != std::errc() || end != text.data() + text.size()) return SetTextOrBinary(out);
+      return out.setDouble(value);
+    }
+    case ReadAs::TextBytes:
+      if (!GetBytes(stmt, column, SQL_C_BINARY, out.buffer(), wide, password)) return out.clear();
+      return SetTextOrBinary(out);
     case ReadAs::Text:
       if (wide) {
         if (!GetWideText(stmt, column, buffers.wide, out.buffer(), wide, password))
@@ -310,7 +351,7 @@ void ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnReader& reader, 
   }
 }
 
-void EncodeParam(const Value& value, bool wide, ParamSlot& slot) {
+void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slot) {
   char text[kFormatBufferSize];
   switch (value.type()) {
     case DataType::Unknown:
@@ -356,6 +397,36 @@ void EncodeParam(const Value& value, bool wide, ParamSlot& slot) {
           !RescaleExact(d, slot.describedDigits))
         throw ConversionError(d.toString() + " has more than " +
                               std::to_string(slot.describedDigits) + " decimal places");
+      if (kind == skSQLite && SignificantDigits(d) > kSqliteRealDigits) {
+        // Too long for the REAL that SQLite would make of its text: a whole number goes as
+        // an integer, any other as a BLOB of its text, which SQLite never converts (as the
+        // program's own SQLite driver stores it, so either reads it back).
+        int64_t whole = 0;
+        if (IntegralValue(d, whole)) {
+          slot.fixed.integer = whole;
+          slot.cType = SQL_C_SBIGINT;
+          slot.sqlType = SQL_BIGINT;
+          slot.columnSize = 19;
+          slot.digits = 0;
+          slot.data = &slot.fixed.integer;
+          slot.length = sizeof(SQLBIGINT);
+          return;
+        }
+        // Without trailing zeros, so that equal numbers give equal BLOBs.
+        while (d.scale > 0 && d.unscaled % 10 == 0) {
+          d.unscaled /= 10;
+          --d.scale;
+        }
+        const size_t n = FormatDecimal(d, text);
+        slot.bytes.assign(text, n);
+        slot.cType = SQL_C_BINARY;
+        slot.sqlType = SQL_VARBINARY;
+        slot.columnSize = n;
+        slot.digits = 0;
+        slot.data = slot.bytes.data();
+        slot.length = static_cast<SQLLEN>(n);
+        return;
+      }
       const size_t n = FormatDecimal(d, text);
       SetFormatted(slot, SQL_DECIMAL, n, static_cast<SQLSMALLINT>(d.scale));
       std::memcpy(slot.bytes.data(), text, n);
@@ -370,7 +441,14 @@ void EncodeParam(const Value& value, bool wide, ParamSlot& slot) {
     }
     case DataType::Time: {
       const size_t n = FormatTime(value.rawTime(), text);
-      SetFormatted(slot, SQL_TYPE_TIME, n, value.rawTime().microsecond ? 6 : 0);
+      const bool fraction = value.rawTime().microsecond != 0;
+      // ODBC's TIME holds no fraction of a second, and MariaDB's driver refuses one
+      // ("Datetime field overflow"): there such a time goes as text, which the server reads
+      // into its TIME(n).
+      if (fraction && kind == skMySQL)
+        SetFormatted(slot, SQL_VARCHAR, n, 0);
+      else
+        SetFormatted(slot, SQL_TYPE_TIME, n, fraction ? 6 : 0);
       std::memcpy(slot.bytes.data(), text, n);
       return;
     }

@@ -13,13 +13,29 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "dataset/ServerKind.h"
 #include "dataset/Value.h"
 #include "drivers/odbc/OdbcText.h"
 
 namespace tarlic::driver::odbc {
 
-// How a result column is read.
-enum class ReadAs : uint8_t { Bool, Integer, Float, Decimal, Date, Time, Timestamp, Text, Binary };
+// How a result column is read. The *Bytes and FloatText readers serve a driver that gives
+// every value from its text (SQLite's): a decimal or text as the bytes of that text (a blob
+// as its bytes, where the driver would write it as hex), a double from its text.
+enum class ReadAs : uint8_t {
+  Bool,
+  Integer,
+  Float,
+  Decimal,
+  Date,
+  Time,
+  Timestamp,
+  Text,
+  Binary,
+  DecimalBytes,
+  FloatText,
+  TextBytes
+};
 
 struct ColumnReader {
   ReadAs as = ReadAs::Text;
@@ -65,9 +81,9 @@ struct ParamSlot {
   } fixed{};
 };
 
-// Converts `value` into `slot`; the slot may point into `value`, which must outlive the
-// execute. Raises ConversionError when the value does not fit (text not UTF-8, a decimal
-// with more places than its column keeps).
-void EncodeParam(const Value& value, bool wide, ParamSlot& slot);
+// Converts `value` into `slot` for a server of `kind`; the slot may point into `value`, which
+// must outlive the execute. Raises ConversionError when the value does not fit (text not
+// UTF-8, a decimal with more places than its column keeps).
+void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slot);
 
 }  // namespace tarlic::driver::odbc
