@@ -5,7 +5,8 @@
 #   - pgloader loading the SQLite file into an existing table (it creates, drops, truncates
 #     and indexes nothing, so both load into the same table definition);
 #   - tarlic SQLite->PostgreSQL batAppend;
-#   - batAppendUpdate into a table that already holds the even keys;
+#   - batAppendUpdate into a table that already holds the even keys, with the default keyed
+#     batch and with batches of 4096 rows (TARLIC_BATCH_ROWS);
 #   - batAppend into a table whose CHECK constraint refuses 1% of the rows;
 #   - peak memory of both at N/10 and N rows;
 #   - Firebird->PostgreSQL and PostgreSQL->Firebird batAppend (Firebird as embedded files);
@@ -183,6 +184,12 @@ tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "$small_url" "$pg_t
 make_pg half
 tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "$sqlite_url" \
   "$pg_tarlic_url" bench batAppendUpdate "$rows" "$rows" pg_count
+# The same move with four times the rows per keyed batch: about a third of the round trips
+# per row, for comparison with the default (no target of its own).
+make_pg half
+TARLIC_BATCH_ROWS=4096 tarlic_move update_4096 \
+  "SQLite->PostgreSQL batAppendUpdate 4096/batch" "$sqlite_url" "$pg_tarlic_url" bench \
+  batAppendUpdate "$rows" "$rows" pg_count
 make_pg check
 tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "$sqlite_url" "$pg_tarlic_url" \
   bench batAppend "$rows" $((rows - refused)) pg_count
@@ -219,6 +226,8 @@ goal "tarlic peak memory / pgloader peak memory ($rows rows)" \
 goal "tarlic peak memory, $rows rows / $small rows (flat)" \
   "$(ratio "${mem[append]}" "${mem[append_small]}")" 1.25 at-most
 echo "pgloader peak memory, $rows rows / $small rows: $(ratio "${mem[pgloader]}" "${mem[pgloader_small]}")"
+echo "batAppendUpdate (half present), 4096 rows per batch / pgloader rate:" \
+  "$(ratio "${rate[update_4096]}" "${rate[pgloader]}")"
 echo
 echo "/pgl: rows/s divided by pgloader's rows/s on the same $rows rows; wall time includes start-up."
 echo "counts: A appended, U updated, P problems, from the move report; landed: rows in the table after."
