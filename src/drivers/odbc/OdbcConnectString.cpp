@@ -80,6 +80,19 @@ bool HasAttribute(std::string_view connectString, std::string_view key) {
   return found;
 }
 
+bool FindAttribute(std::string_view connectString, std::string_view key, size_t& begin,
+                   size_t& end) {
+  bool found = false;
+  ForEachAttribute(connectString, [&](std::string_view k, size_t valueBegin, size_t valueEnd) {
+    if (!SameText(k, key)) return false;
+    found = true;
+    begin = valueBegin;
+    end = valueEnd;
+    return true;
+  });
+  return found;
+}
+
 bool OwnProperty(std::string_view name) {
   for (std::string_view own : {"uid", "pwd", "username", "password", "user", "codepage"})
     if (SameText(name, own)) return true;

@@ -16,6 +16,10 @@ void AppendAttribute(std::string& out, std::string_view key, std::string_view va
 
 // Whether `connectString` names the attribute `key` (letter case ignored).
 bool HasAttribute(std::string_view connectString, std::string_view key);
+// The bounds of the value of the first attribute `key` (letter case ignored) in
+// `connectString`, braces included; false when there is none.
+bool FindAttribute(std::string_view connectString, std::string_view key, size_t& begin,
+                   size_t& end);
 
 // `connectString` with the value of every PWD or Password attribute masked.
 std::string WithoutPasswords(std::string_view connectString);

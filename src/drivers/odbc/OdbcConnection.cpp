@@ -7,6 +7,7 @@
 #include "drivers/odbc/OdbcConnectString.h"
 #include "drivers/odbc/OdbcDriver.h"
 #include "drivers/odbc/OdbcError.h"
+#include "drivers/odbc/OdbcFoundRows.h"
 #include "drivers/odbc/OdbcServerKind.h"
 #include "drivers/odbc/OdbcStatement.h"
 #include "drivers/odbc/OdbcText.h"
@@ -87,21 +88,31 @@ std::unique_ptr<Connection> OpenOdbcConnection(const std::string& connectString,
                         FailureScope::Object);
   session->dbc = DbcHandle(dbc);
 
-  WideString text;
-  Utf8ToWide(connectString, text);
-  const SQLRETURN rc =
-      SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()), nullptr,
-                        0, nullptr, SQL_DRIVER_NOPROMPT);
-  if (!Succeeded(rc)) {
-    Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc, true, params.password);
-    // A connect string may be quoted back by the driver manager: its password is masked.
-    throw DatabaseError("cannot connect to " + what + ": " + d.message, d.sqlState, d.nativeCode,
-                        FailureScope::Object);
-  }
-  session->dbc.markConnected();
+  const auto connect = [&](std::string_view connectText) {
+    WideString text;
+    Utf8ToWide(connectText, text);
+    const SQLRETURN rc =
+        SQLDriverConnectW(dbc, nullptr, text.data(), static_cast<SQLSMALLINT>(text.size()), nullptr,
+                          0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(rc)) {
+      Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc, true, params.password);
+      // A connect string may be quoted back by the driver manager: its password is masked.
+      throw DatabaseError("cannot connect to " + what + ": " + d.message, d.sqlState, d.nativeCode,
+                          FailureScope::Object);
+    }
+    session->dbc.markConnected();
+  };
+  connect(connectString);
 
   session->dbmsName = InfoText(*session, SQL_DBMS_NAME);
   session->kind = ServerKindOfDbmsName(session->dbmsName);
+  // Known only now that the driver has named its server: connected again, asking for the
+  // rows an update finds (see OdbcFoundRows.h).
+  std::string foundRows;
+  if (session->kind == skMySQL && WithFoundRows(connectString, foundRows)) {
+    SQLDisconnect(dbc);
+    connect(foundRows);
+  }
   session->wide = session->kind != skSQLite;
   // Read committed where the driver offers a choice (SQLite has only serializable).
   SQLSetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION,

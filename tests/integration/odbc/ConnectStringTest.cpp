@@ -1,5 +1,6 @@
-// How a generic ODBC URL becomes the connect string the driver manager is given, and how
-// the driver's name for its server becomes the server kind: tables of cases, no driver.
+// How a generic ODBC URL becomes the connect string the driver manager is given (and, for
+// MySQL, the one that asks for found rows), and how the driver's name for its server becomes
+// the server kind: tables of cases, no driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "dataset/Driver.h"
 #include "drivers/odbc/OdbcConnectString.h"
+#include "drivers/odbc/OdbcFoundRows.h"
 #include "drivers/odbc/OdbcServerKind.h"
 
 namespace tarlic::driver::odbc {
@@ -94,6 +96,27 @@ TEST(OdbcConnectStringTest, MessagesShowAConnectStringWithItsPasswordsMasked) {
       {"DSN=a", "DSN=a"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(WithoutPasswords(text), shown) << text;
+}
+
+// A MySQL connection asks for the rows an update finds (OPTION bit 2), keeping the other
+// flags the string or its data source sets.
+TEST(OdbcConnectStringTest, MysqlConnectionsAskForFoundRows) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Driver=x;Server=h", "Driver=x;Server=h;OPTION=2;"},
+      {"Driver=x;option=1;Server=h", "Driver=x;option=3;Server=h"},
+      {"Driver=x;Options = {8}", "Driver=x;Options =10"},
+      {"Driver=x;OPTION=3", ""},
+      {"Driver=x;Option=66", ""},
+      // A data source without an OPTION of its own (or none of that name).
+      {"DSN=NoSuchSourceHere;UID=u", "DSN=NoSuchSourceHere;UID=u;OPTION=2;"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string out;
+    EXPECT_EQ(WithFoundRows(text, out), !expected.empty()) << text;
+    if (!expected.empty()) {
+      EXPECT_EQ(out, expected) << text;
+    }
+  }
 }
 
 TEST(OdbcServerKindTest, TheDriversNameForItsServerGivesTheKind) {
