@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   postgresql libpq-dev  # the PostgreSQL driver and its throwaway test cluster
-  unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc  # the ODBC driver, FreeTDS, test drivers
+  unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc odbc-mariadb  # the ODBC driver, FreeTDS, test drivers
   mariadb-server libmariadb-dev  # the MySQL/MariaDB driver and its throwaway test server
   clang libclang-rt-14-dev llvm  # the sanitized build and the fuzzer: runtimes, symbolizer
 )

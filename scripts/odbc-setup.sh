@@ -2,10 +2,11 @@
 # system's. Source this file, then:
 #
 #   odbc_setup DIR   writes DIR/odbcinst.ini (and an empty DIR/odbc.ini) registering
-#                    PostgreSQL's (psqlodbcw.so), SQLite's (libsqlite3odbc.so) and FreeTDS's
-#                    (libtdsodbc.so) drivers; points unixODBC at them (ODBCSYSINI,
-#                    ODBCINSTINI, ODBCINI) and names the drivers to the tests in
-#                    TARLIC_ODBC_PG_DRIVER, TARLIC_ODBC_SQLITE_DRIVER, TARLIC_ODBC_TDS_DRIVER;
+#                    PostgreSQL's (psqlodbcw.so), SQLite's (libsqlite3odbc.so), FreeTDS's
+#                    (libtdsodbc.so) and MariaDB's (libmaodbc.so) drivers; points unixODBC at
+#                    them (ODBCSYSINI, ODBCINSTINI, ODBCINI) and names the drivers to the
+#                    tests in TARLIC_ODBC_PG_DRIVER, TARLIC_ODBC_SQLITE_DRIVER,
+#                    TARLIC_ODBC_TDS_DRIVER, TARLIC_ODBC_MARIADB_DRIVER;
 #                    DIR/odbc.ini holds one data source, a SQLite file of DIR, named in
 #                    TARLIC_ODBC_SQLITE_DSN
 #   odbc_cleanup     removes DIR
@@ -32,7 +33,8 @@ odbc_setup() {  # dir
   local ini="$odbc_setup_dir/odbcinst.ini" library
   : > "$ini"
   : > "$odbc_setup_dir/odbc.ini"
-  unset TARLIC_ODBC_PG_DRIVER TARLIC_ODBC_SQLITE_DRIVER TARLIC_ODBC_TDS_DRIVER TARLIC_ODBC_SQLITE_DSN
+  unset TARLIC_ODBC_PG_DRIVER TARLIC_ODBC_SQLITE_DRIVER TARLIC_ODBC_TDS_DRIVER TARLIC_ODBC_SQLITE_DSN \
+    TARLIC_ODBC_MARIADB_DRIVER
   if library="$(odbc_find_library psqlodbcw.so)"; then
     printf '[Tarlic PostgreSQL]\nDriver=%s\n\n' "$library" >> "$ini"
     export TARLIC_ODBC_PG_DRIVER="Tarlic PostgreSQL"
@@ -48,6 +50,10 @@ odbc_setup() {  # dir
   if library="$(odbc_find_library libtdsodbc.so)"; then
     printf '[FreeTDS]\nDriver=%s\n\n' "$library" >> "$ini"
     export TARLIC_ODBC_TDS_DRIVER="FreeTDS"
+  fi
+  if library="$(odbc_find_library libmaodbc.so)"; then
+    printf '[Tarlic MariaDB]\nDriver=%s\n\n' "$library" >> "$ini"
+    export TARLIC_ODBC_MARIADB_DRIVER="Tarlic MariaDB"
   fi
   export ODBCSYSINI="$odbc_setup_dir" ODBCINSTINI="odbcinst.ini" ODBCINI="$odbc_setup_dir/odbc.ini"
 }

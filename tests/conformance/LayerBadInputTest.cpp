@@ -55,9 +55,11 @@ TEST_P(BadInputTest, RejectedStatementsAndParameters) {
   ExpectError([&] { q->Params().ParamByName("NOPE"); }, "Parameter 'NOPE' not found");
 
   // A value that does not fit its column.
-  q->Params().ParamByName("ID").SetValue(Text("not a number"));
   q->Params().ParamByName("S").Clear();
-  EXPECT_THROW(q->ExecSQL(), Error);
+  if (B().ChecksValueTypes()) {
+    q->Params().ParamByName("ID").SetValue(Text("not a number"));
+    EXPECT_THROW(q->ExecSQL(), Error);
+  }
   // The prepared statement stays usable after a refused value.
   Value one;
   one.setInt(1);
@@ -82,6 +84,8 @@ TEST_P(BadInputTest, DatasetsWithoutConnectionOrText) {
 // slash after the (empty) host.
 TEST_P(BadInputTest, ThreeSlashesOpenARelativePath) {
   if (!B().Embedded()) GTEST_SKIP() << "a server's database is no file of this folder";
+  if (B().Protocol() == "odbc")
+    GTEST_SKIP() << "an ODBC database is a data source or a connect string";
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   std::unique_ptr<TCustomConnection> relative;

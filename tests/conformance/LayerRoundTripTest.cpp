@@ -27,15 +27,16 @@ class RoundTripTest : public LayerTest {};
 
 TEST_P(RoundTripTest, EveryTypeComesBackEqual) {
   const TypeNames& t = Types();
+  const int digits = B().DoubleDigits();
   Exec("create table RT (ID integer not null primary key, S " + t.smallInt + ", B " + t.bigInt +
        ", F " + t.floating + ", M " + t.money + ", D " + t.date + ", TM " + t.time + ", TS " +
        t.timestamp + ", V " + t.text + ", BL " + t.binaryBlob + ", BO " + t.boolean + ")");
 
   const std::vector<std::vector<Value>> rows = {
-      {Int(-32768), Int(std::numeric_limits<int64_t>::min()), Dbl(-DBL_MAX),
+      {Int(-32768), Int(std::numeric_limits<int64_t>::min()), Dbl(DoubleKept(-DBL_MAX, digits)),
        Dec("-99999999999999.9999"), Day(1, 1, 1), Clock(0, 0, 0, 0),
        Stamp(1812, 9, 7, 12, 30, 45, 123400), Text(""), Bin(TenMegabytes()), Bool(false)},
-      {Int(32767), Int(std::numeric_limits<int64_t>::max()), Dbl(DBL_MIN),
+      {Int(32767), Int(std::numeric_limits<int64_t>::max()), Dbl(DoubleKept(DBL_MIN, digits)),
        Dec("99999999999999.9999"), Day(9999, 12, 31), Clock(23, 59, 59, 999900),
        Stamp(9999, 12, 31, 23, 59, 59, 999900), Text("Привет, 世界 — forty characters at most!"),
        Bin(std::string("\0\x01\xff\0", 4)), Bool(true)},

@@ -1,6 +1,7 @@
 // What lands equals what left, value for value: every column type, extremes, NULLs, empty
 // strings and megabyte blobs, moved between each pair of servers, inserted and then
 // updated (values turning NULL and NULLs turning values).
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
@@ -27,26 +28,28 @@ std::string MegabyteOfBytes() {
 const std::vector<std::string> kColumns = {"ID", "I64", "N",  "F",  "D",  "TM",
                                            "TS", "T1",  "TU", "BT", "BB", "BO"};
 
-// Rows 0 to 3, without their ID; row 3 is all NULL. Firebird keeps time to 100 µs.
-std::vector<Row> Values() {
+// Rows 0 to 3, without their ID; row 3 is all NULL. Firebird keeps time to 100 µs; doubles
+// have the digits that both backends give back.
+std::vector<Row> Values(int doubleDigits) {
   return {
-      {Int(std::numeric_limits<int64_t>::min()), Dec("-99999999999999.9999"), Dbl(-DBL_MAX),
-       Day(1812, 9, 7), Clock(0, 0, 0, 0), Stamp(1812, 9, 7, TimeOf(12, 30, 45, 123400)),
-       Text("Привет, мир"), Text("Привет, 世界 — ✓"), Text(MegabyteOfText()),
-       Bin(MegabyteOfBytes()), Bool(false)},
-      {Int(std::numeric_limits<int64_t>::max()), Dec("99999999999999.9999"), Dbl(DBL_MIN),
-       Day(1, 1, 1), Clock(23, 59, 59, 999900), Stamp(9999, 12, 31, TimeOf(23, 59, 59, 999900)),
-       Text(""), Text(""), Text(""), Bin(""), Bool(true)},
-      {Int(0), Dec("0.0001"), Dbl(1.0 / 3), Day(1899, 12, 30), Clock(12, 0, 0, 100),
-       Stamp(1600, 2, 29, TimeOf(0, 0, 0, 100)), Text(" padded "), Text("x"), Text("short"),
-       Bin(std::string("\0\x01\xff\0", 4)), Bool(false)},
+      {Int(std::numeric_limits<int64_t>::min()), Dec("-99999999999999.9999"),
+       Dbl(DoubleKept(-DBL_MAX, doubleDigits)), Day(1812, 9, 7), Clock(0, 0, 0, 0),
+       Stamp(1812, 9, 7, TimeOf(12, 30, 45, 123400)), Text("Привет, мир"), Text("Привет, 世界 — ✓"),
+       Text(MegabyteOfText()), Bin(MegabyteOfBytes()), Bool(false)},
+      {Int(std::numeric_limits<int64_t>::max()), Dec("99999999999999.9999"),
+       Dbl(DoubleKept(DBL_MIN, doubleDigits)), Day(1, 1, 1), Clock(23, 59, 59, 999900),
+       Stamp(9999, 12, 31, TimeOf(23, 59, 59, 999900)), Text(""), Text(""), Text(""), Bin(""),
+       Bool(true)},
+      {Int(0), Dec("0.0001"), Dbl(DoubleKept(1.0 / 3, doubleDigits)), Day(1899, 12, 30),
+       Clock(12, 0, 0, 100), Stamp(1600, 2, 29, TimeOf(0, 0, 0, 100)), Text(" padded "), Text("x"),
+       Text("short"), Bin(std::string("\0\x01\xff\0", 4)), Bool(false)},
       Row(11),
   };
 }
 
 // Row r with ID r, taking the values of row (r + shift) % 4.
-std::vector<Row> Rows(int shift) {
-  const std::vector<Row> values = Values();
+std::vector<Row> Rows(int shift, int doubleDigits) {
+  const std::vector<Row> values = Values(doubleDigits);
   std::vector<Row> rows;
   for (int r = 0; r < 4; ++r) {
     Row row{Int(r)};
@@ -107,14 +110,16 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
 TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
   CreateTable(src_, *std::get<0>(GetParam()));
   CreateTable(dst_, *std::get<1>(GetParam()));
-  src_.Insert("EX", kColumns, Rows(0));
+  const int digits =
+      std::min(std::get<0>(GetParam())->DoubleDigits(), std::get<1>(GetParam())->DoubleDigits());
+  src_.Insert("EX", kColumns, Rows(0, digits));
   Move(batAppend);
-  ExpectDestination(Rows(0));
+  ExpectDestination(Rows(0, digits));
 
   src_.Exec("delete from EX");
-  src_.Insert("EX", kColumns, Rows(1));
+  src_.Insert("EX", kColumns, Rows(1, digits));
   Move(batUpdate);
-  ExpectDestination(Rows(1));
+  ExpectDestination(Rows(1, digits));
 }
 
 std::string DirectionName(const ::testing::TestParamInfo<Direction>& info) {

@@ -24,7 +24,6 @@ class OdbcTypesTest : public BackendTest {
     database_ = CreateDb("types");
     db_ = database_->Connect();
   }
-  bool Postgres() const { return B().Kind() == skPostgreSQL; }
 
   std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<driver::Connection> db_;
@@ -41,36 +40,37 @@ std::string Emoji(size_t offset, size_t count) {
 TEST_P(OdbcTypesTest, ValuesComeBackExactly) {
   struct Case {
     const char* what;
-    const char* pgType;
-    const char* sqliteType;  // null: not a case for SQLite
+    std::string type;
     Value value;
   };
+  const TypeNames& t = Types();
   std::string zeros("a\0b\0\0c", 6);
   std::string bytes;
   for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i % 256);
   const std::vector<Case> cases = {
-      {"long text, pairs on every part boundary", "TEXT", "TEXT", Text(Emoji(1023, 600))},
-      {"long text, pairs shifted by one", "TEXT", "TEXT", Text(Emoji(1022, 600))},
-      {"Cyrillic and CJK", "VARCHAR(40)", "VARCHAR(40)", Text("Привет, 世界")},
-      {"empty text", "VARCHAR(40)", "VARCHAR(40)", Text("")},
-      {"binary with zero bytes", "BYTEA", "BLOB", Bin(zeros)},
-      {"binary longer than one part", "BYTEA", "BLOB", Bin(bytes)},
-      {"38 digits", "NUMERIC(38,10)", nullptr, Dec("1234567890123456789012345678.9012345678")},
-      {"negative with trailing zeros", "NUMERIC(18,4)", nullptr, Dec("-0.1000")},
-      {"timestamp to the microsecond", "TIMESTAMP", "TIMESTAMP",
-       Stamp(2024, 2, 29, 23, 59, 59, 999999)},
-      {"time to the microsecond", "TIME", "TIME", Clock(0, 0, 0, 1)},
-      {"a date before 1900", "DATE", "DATE", Day(1812, 6, 24)},
-      {"the largest bigint", "BIGINT", "BIGINT", Int(9223372036854775807)},
-      {"a boolean", "BOOLEAN", nullptr, Bool(true)},
+      {"long text, pairs on every part boundary", t.textBlob, Text(Emoji(1023, 600))},
+      {"long text, pairs shifted by one", t.textBlob, Text(Emoji(1022, 600))},
+      {"Cyrillic and CJK", t.text, Text("Привет, 世界")},
+      {"empty text", t.text, Text("")},
+      {"binary with zero bytes", t.binaryBlob, Bin(zeros)},
+      {"binary longer than one part", t.binaryBlob, Bin(bytes)},
+      {"38 digits", "DECIMAL(38,10)", Dec("1234567890123456789012345678.9012345678")},
+      {"38 digits, all of them whole", "DECIMAL(38,0)", Dec("-12345678901234567890123456789012345678")},
+      {"a whole 19 digits in a column with places", "DECIMAL(38,10)",
+       Dec("9223372036854775807.0000000000")},
+      {"negative with trailing zeros", t.money, Dec("-0.1000")},
+      {"15 digits", t.money, Dec("12345678901.2345")},
+      {"timestamp to the microsecond", t.timestamp, Stamp(2024, 2, 29, 23, 59, 59, 999999)},
+      {"time to the microsecond", t.time, Clock(0, 0, 0, 1)},
+      {"a date before 1900", t.date, Day(1812, 6, 24)},
+      {"the largest bigint", t.bigInt, Int(9223372036854775807)},
+      {"a boolean", t.boolean, Bool(true)},
   };
   int n = 0;
   for (const Case& c : cases) {
-    const char* type = Postgres() ? c.pgType : c.sqliteType;
-    if (type == nullptr) continue;
     SCOPED_TRACE(c.what);
     const std::string table = "T" + std::to_string(++n);
-    ExecSql(*db_, "create table " + table + " (V " + type + ")");
+    ExecSql(*db_, "create table " + table + " (V " + c.type + ")");
     ExecSql(*db_, "insert into " + table + " (V) values (?)", {c.value});
     const std::vector<Row> rows = QueryRows(*db_, "select V from " + table);
     ASSERT_EQ(rows.size(), 1u);

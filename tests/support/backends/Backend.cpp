@@ -1,6 +1,8 @@
 #include "Backend.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "drivers/DriverRegistry.h"
@@ -80,6 +82,18 @@ RegisterBackend::RegisterBackend(std::unique_ptr<Backend> backend) {
                                [&](const Backend* b) { return b->Name() > backend->Name(); });
   sorted.insert(at, backend.get());
   Owned().push_back(std::move(backend));
+}
+
+double DoubleKept(double value, int digits) {
+  if (digits >= 17) return value;
+  // "-d.ddd...e+XXX" with more digits than wanted, cut after the wanted ones.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.30e", value);
+  std::string cut(text);
+  const size_t point = cut.find('.'), exponent = cut.find('e');
+  if (point == std::string::npos || exponent == std::string::npos) return value;
+  cut = cut.substr(0, point + static_cast<size_t>(digits)) + cut.substr(exponent);
+  return std::strtod(cut.c_str(), nullptr);
 }
 
 std::string ZdbcUrlOf(const driver::ConnectParams& params, std::string_view extra) {

@@ -18,7 +18,7 @@
 //                        returned TestDatabase goes (the default opens Params with
 //                        create=true, which suits file databases);
 //       - where they differ from the defaults: Embedded(), ChecksTextLength(),
-//         TellsMissingTables(), Unquoted().
+//         TellsMissingTables(), Unquoted(), DoubleDigits(), ChecksValueTypes().
 //  2. Register it at namespace scope in that file:
 //       const RegisterBackend kRegistered{std::make_unique<MyBackend>()};
 //     The files of this folder are linked into the test executables as objects, so the
@@ -106,6 +106,13 @@ class Backend {
   // Whether a statement on a missing table fails as the object's failure rather than the
   // row's (SQLite reports it with the same code as any other statement it cannot prepare).
   virtual bool TellsMissingTables() const { return true; }
+  // How many significant digits of a double come back: all of them, unless the driver hands
+  // doubles out as shorter text (the SQLite ODBC driver writes 15).
+  virtual int DoubleDigits() const { return 17; }
+  // Whether a value that does not fit its column's type (text in an INTEGER column) is
+  // refused. SQLite keeps it; the program's own SQLite driver refuses it, knowing each
+  // placeholder's column, which the SQLite ODBC driver does not tell.
+  virtual bool ChecksValueTypes() const { return true; }
 
   // Where the database `name` (a plain word, unique within the test) of the test that owns
   // `dir` is.
@@ -127,6 +134,10 @@ class RegisterBackend {
  public:
   explicit RegisterBackend(std::unique_ptr<Backend> backend);
 };
+
+// `value` cut toward zero to `digits` significant digits: the double that a backend of
+// DoubleDigits() == `digits` gives back as it was stored.
+double DoubleKept(double value, int digits);
 
 // The "zdbc:" URL that reaches `params`: zdbc:protocol://host[:port]/database?props. A
 // database without a host begins with "/" after the empty host (four slashes in all).
