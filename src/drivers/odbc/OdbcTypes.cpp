@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -331,9 +332,15 @@ void ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnReader& reader, 
       const std::string_view text = out.bytes();
       double value = 0;
       const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (ec == std::errc::result_out_of_range)
-        throw ConversionError("the ODBC driver gave the double " + std::string(text) +
-                              ", rounded beyond the largest double from the value stored");
+      if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        // Below the smallest normal double strtod gives the nearest one; beyond the largest,
+        // the text was rounded up from the value stored, which is lost.
+        value = std::strtod(out.buffer().c_str(), nullptr);
+        if (std::isinf(value))
+          throw ConversionError("the ODBC driver gave the double " + std::string(text) +
+                                ", rounded beyond the largest double from the value stored");
+        return out.setDouble(value);
+      }
       if (ec != std::errc() || end != text.data() + text.size()) return SetTextOrBinary(out);
       return out.setDouble(value);
     }

@@ -1,8 +1,10 @@
 // Values that cross an ODBC driver in parts or at the edge of their type come back
 // exactly: long text read in several parts with characters beyond the BMP at every part
-// boundary, binary with zero bytes, 38-digit decimals, microseconds.
+// boundary, binary with zero bytes, 38-digit decimals, microseconds, doubles to the digits
+// the driver gives.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "OdbcContexts.h"
 #include "Values.h"
 #include "dataset/Driver.h"
+#include "dataset/Errors.h"
 
 namespace tarlic::test {
 namespace {
@@ -55,7 +58,8 @@ TEST_P(OdbcTypesTest, ValuesComeBackExactly) {
       {"binary with zero bytes", t.binaryBlob, Bin(zeros)},
       {"binary longer than one part", t.binaryBlob, Bin(bytes)},
       {"38 digits", "DECIMAL(38,10)", Dec("1234567890123456789012345678.9012345678")},
-      {"38 digits, all of them whole", "DECIMAL(38,0)", Dec("-12345678901234567890123456789012345678")},
+      {"38 digits, all of them whole", "DECIMAL(38,0)",
+       Dec("-12345678901234567890123456789012345678")},
       {"a whole 19 digits in a column with places", "DECIMAL(38,10)",
        Dec("9223372036854775807.0000000000")},
       {"negative with trailing zeros", t.money, Dec("-0.1000")},
@@ -75,6 +79,34 @@ TEST_P(OdbcTypesTest, ValuesComeBackExactly) {
     const std::vector<Row> rows = QueryRows(*db_, "select V from " + table);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], c.value);
+  }
+}
+
+// A driver that gives doubles as shorter text (SQLite's, 15 digits) rounds the largest ones
+// past the largest double: such a value fails, never arrives as infinite. Every double of
+// the digits the driver gives comes back as it was.
+TEST_P(OdbcTypesTest, ADoubleComesBackWholeOrFails) {
+  const int digits = B().DoubleDigits();
+  ExecSql(*db_, "create table F (ID integer, V " + Types().floating + ")");
+  const std::vector<double> kept = {DoubleKept(DBL_MAX, digits),
+                                    DoubleKept(-DBL_MIN, digits),
+                                    DoubleKept(1.0 / 3, digits),
+                                    0.1,
+                                    1e300,
+                                    -5e-324};
+  for (size_t i = 0; i < kept.size(); ++i)
+    ExecSql(*db_, "insert into F (ID, V) values (?, ?)",
+            {Int(static_cast<int64_t>(i)), Dbl(kept[i])});
+  const std::vector<Row> rows = QueryRows(*db_, "select V from F order by ID");
+  ASSERT_EQ(rows.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(rows[i][0], Dbl(kept[i])) << kept[i];
+
+  ExecSql(*db_, "delete from F");
+  ExecSql(*db_, "insert into F (ID, V) values (?, ?)", {Int(1), Dbl(-DBL_MAX)});
+  if (digits < 17) {
+    EXPECT_THROW(QueryRows(*db_, "select V from F"), ConversionError);
+  } else {
+    EXPECT_EQ(QueryRows(*db_, "select V from F"), (std::vector<Row>{{Dbl(-DBL_MAX)}}));
   }
 }
 
