@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "drivers/OracleOdbc.h"
 #include "drivers/firebird/FirebirdDriver.h"
 #include "drivers/mysql/MysqlDriver.h"
 #include "drivers/odbc/OdbcDriver.h"
@@ -50,6 +51,9 @@ std::deque<DriverEntry> BuiltIn() {
        &OpenFreeTdsConnection,
        skMSSQL,
        {.nativeBatch = true, .serverKindAfterConnect = true}},
+      // Oracle of every version through the ODBC driver the user installs from Oracle; the
+      // protocol alone says the server is Oracle.
+      {"odbc", {"oracle", "oracle-*"}, &OpenOracleConnection, skOracle, {.nativeBatch = true}},
   };
 }
 
