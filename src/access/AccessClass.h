@@ -134,7 +134,8 @@ class TAccessRegistry {
 };
 
 // The process-wide registry. Its first use registers the built-in classes as start-up
-// would: TDBAccess, then TZAccess, which gives the order TZAccess, TDBAccess.
+// would: TDBAccess, TZAccess, TExprAccess, which gives the order TZAccess, TExprAccess,
+// TDBAccess.
 TAccessRegistry& AccessRegistry();
 
 void RegisterAccessClass(TDBAccessClass access);

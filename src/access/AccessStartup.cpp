@@ -1,6 +1,7 @@
 #include "access/AccessStartup.h"
 
 #include "access/AccessClass.h"
+#include "access/ExprAccess.h"
 #include "access/ZeosAccess.h"
 
 namespace tarlic {
@@ -8,6 +9,7 @@ namespace tarlic {
 void RegisterStartupAccessClasses(TAccessRegistry& registry) {
   registry.RegisterAccessClass(TDBAccess::Class());
   registry.RegisterAccessClass(TZAccess::Class());
+  registry.RegisterAccessClass(TExprAccess::Class());
 }
 
 }  // namespace tarlic

@@ -5,7 +5,7 @@ namespace tarlic {
 
 class TAccessRegistry;
 
-// Registers TDBAccess, then TZAccess (the dbExpress access class joins after them).
+// Registers TDBAccess, then TZAccess, then TExprAccess.
 void RegisterStartupAccessClasses(TAccessRegistry& registry);
 
 }  // namespace tarlic

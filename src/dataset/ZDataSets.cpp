@@ -10,9 +10,4 @@ const TDataSetClass TZAbstractTable::ClassInfo{"TZAbstractTable", &TZAbstractDat
 const TDataSetClass TZTable::ClassInfo{"TZTable", &TZAbstractTable::ClassInfo};
 const TDataSetClass TZReadOnlyQuery::ClassInfo{"TZReadOnlyQuery", &TZAbstractRODataset::ClassInfo};
 
-void TZAbstractTable::SetTableName(std::string_view name) {
-  tableName_.assign(name.data(), name.size());
-  SetCommandText(tableName_.empty() ? std::string() : "select * from " + tableName_);
-}
-
 }  // namespace tarlic

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dataset/DataSet.h"
+#include "dataset/TableDataSet.h"
 #include "dataset/ZConnection.h"
 
 namespace tarlic {
@@ -35,24 +36,12 @@ class TZQuery : public TZAbstractDataset {
   const TDataSetClass* ClassType() const override { return &ClassInfo; }
 };
 
-// A table dataset reads "select * from <TableName>"; its provider command text is the
-// table name.
-class TZAbstractTable : public TZAbstractDataset {
+// The table component of the family.
+class TZAbstractTable : public TTableDataSet<TZAbstractDataset> {
  public:
   static const TDataSetClass ClassInfo;
-  using TZAbstractDataset::TZAbstractDataset;
+  using TTableDataSet::TTableDataSet;
   const TDataSetClass* ClassType() const override { return &ClassInfo; }
-
-  const std::string& TableName() const { return tableName_; }
-  void SetTableName(std::string_view name);
-
-  std::string PSGetTableName() const override { return tableName_; }
-  TCommandType PSGetCommandType() const override { return TCommandType::ctTable; }
-  std::string PSGetCommandText() const override { return tableName_; }
-  void PSSetCommandText(std::string_view text) override { SetTableName(text); }
-
- private:
-  std::string tableName_;
 };
 
 class TZTable : public TZAbstractTable {

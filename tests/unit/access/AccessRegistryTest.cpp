@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "access/AccessClass.h"
+#include "access/ExprAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
@@ -75,8 +76,9 @@ TEST(AccessRegistryTest, ConnectStringsAreOfferedInOrderUntilOneIsAccepted) {
 }
 
 TEST(AccessRegistryTest, StartUpOrderServesZeosFirstAndEverythingElseGenerically) {
-  EXPECT_EQ(AccessRegistry().Classes(),
-            (std::vector<TDBAccessClass>{TZAccess::Class(), TDBAccess::Class()}));
+  EXPECT_EQ(
+      AccessRegistry().Classes(),
+      (std::vector<TDBAccessClass>{TZAccess::Class(), TExprAccess::Class(), TDBAccess::Class()}));
   for (const TDataSetClass* c : {&TZQuery::ClassInfo, &TZTable::ClassInfo,
                                  &TZReadOnlyQuery::ClassInfo, &TZAbstractRODataset::ClassInfo})
     EXPECT_EQ(FindAccessClass(c), TZAccess::Class()) << c->ClassName;
@@ -85,7 +87,7 @@ TEST(AccessRegistryTest, StartUpOrderServesZeosFirstAndEverythingElseGenerically
 
   TDBAccessClass access = TZAccess::Class();
   std::unique_ptr<TCustomConnection> connection;
-  EXPECT_FALSE(CreateAccessConnection("ora://scott:tiger@orcl", access, connection));
+  EXPECT_FALSE(CreateAccessConnection("scott/tiger@orcl", access, connection));
   EXPECT_EQ(access, nullptr);
 }
 
@@ -149,7 +151,8 @@ TEST(AccessClassTest, GenericKindFollowsTheCommandType) {
 }
 
 TEST(AccessClassTest, NullAndForeignArgumentsGiveNeutralResults) {
-  for (const TDBAccessClass access : {TDBAccess::Class(), TZAccess::Class()}) {
+  for (const TDBAccessClass access :
+       {TDBAccess::Class(), TZAccess::Class(), TExprAccess::Class()}) {
     SCOPED_TRACE(access->ClassName());
     TZConnection closed;
     EXPECT_EQ(access->GetServerKind(nullptr), skUnknown);
