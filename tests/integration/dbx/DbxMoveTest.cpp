@@ -69,6 +69,31 @@ TEST_F(DbxMove, SqliteThroughOdbcToFirebird) {
            "};Database=" + Sqlite().Params(dir_, "src").database);
 }
 
+// PostgreSQL's section has HostName: server:port/database reaches that server and port.
+// The WIN1251 the connection asks for plays no part there; text travels as UTF-8.
+TEST_F(DbxMove, SqliteToPostgresByServerAndPort) {
+  PgServer pg;
+  TARLIC_PG_SERVER_FROM_ENV(pg);
+  PgScratchDatabase scratch(pg);
+  {
+    Db dest(scratch.Params());
+    dest.Exec(
+        "create table DST (ID integer primary key, NAME varchar(20), WNAME varchar(20),"
+        " QTY integer, NOTE varchar(40))");
+  }
+  const std::string password = scratch.Params().password;
+  const RunResult run = Run("Connect1 \"dbx:SQLite://:@" + Sqlite().Params(dir_, "src").database +
+                            "\";\nConnect2 \"dbx:PostgreSQL://" + pg.user + ":" + password + "@" +
+                            pg.host + ":" + std::to_string(pg.port) + "/" + scratch.name() +
+                            "\";\nSelect1 \"select * from SRC order by ID\";\n"
+                            "BatchMove1 DST \"\" batAppend off off;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.out;
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"3"}) << run.log;
+  EXPECT_EQ(run.log.find(password), std::string::npos);
+  Db dest(scratch.Params());
+  EXPECT_EQ(dest.Query("select ID, NAME, WNAME, QTY, NOTE from DST order by ID"), SourceRows());
+}
+
 // MS SQL Server through FreeTDS: the server and port of a server:port/database reach the
 // driver apart, and a port where nothing listens fails at once without the password.
 TEST_F(E2ETest, MssqlServerAndPortReachFreeTds) {
