@@ -86,3 +86,42 @@ Execute1 "execute block as declare i integer = 0; begin while (i < $rows) do beg
 SCRIPT
   run_script fbsrc.tls fbsrc.log
 }
+
+# Wall seconds and peak resident megabytes of the last run timed into time.txt
+# (/usr/bin/time -v).
+wall_of() {
+  awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.txt
+}
+rss_of() {
+  awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' time.txt
+}
+
+# Rates and peak memory by key. A benchmark that compares against a reference run names its
+# key in reference_key; each result line then shows its ratio to it.
+declare -A rate mem
+reference_key=""
+report() {  # key label rows landed counts
+  local wall rss
+  wall="$(wall_of)"
+  rss="$(rss_of)"
+  rate[$1]="$(awk -v n="$3" -v w="$wall" 'BEGIN { printf "%.0f", n / w }')"
+  mem[$1]="$rss"
+  local ratio="-"
+  [ -n "$reference_key" ] && [ -n "${rate[$reference_key]:-}" ] &&
+    ratio="$(awk -v a="${rate[$1]}" -v b="${rate[$reference_key]}" 'BEGIN { printf "%.2f", a / b }')"
+  printf "%-50s %8d %7.2f %9d %6s %8s %9d  %s\n" "$2" "$3" "$wall" "${rate[$1]}" "$ratio" "$rss" "$4" "$5"
+}
+
+# A target line: the measured ratio against the wanted one.
+goal() {  # text measured wanted [at-most]
+  local verdict
+  if [ "${4:-}" = at-most ]; then
+    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m <= w) ? "met" : "NOT met" }')"
+    printf "%-62s %7.2f  (at most %s)  %s\n" "$1" "$2" "$3" "$verdict"
+  else
+    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m >= w) ? "met" : "NOT met" }')"
+    printf "%-62s %7.2f  (at least %s)  %s\n" "$1" "$2" "$3" "$verdict"
+  fi
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

@@ -96,27 +96,7 @@ make_sqlite src.db "$rows"
 make_sqlite small.db "$small"
 make_fb_source "$work/src.fdb"
 
-# Wall seconds and peak resident megabytes of the last timed run (time.txt).
-wall_of() {
-  awk -F': ' '/Elapsed \(wall clock\)/ {
-    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.txt
-}
-rss_of() {
-  awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' time.txt
-}
-
-declare -A rate mem
-# Prints a result line and keeps the rate and peak memory under the key.
-report() {  # key label rows landed counts
-  local wall rss
-  wall="$(wall_of)"
-  rss="$(rss_of)"
-  rate[$1]="$(awk -v n="$3" -v w="$wall" 'BEGIN { printf "%.0f", n / w }')"
-  mem[$1]="$rss"
-  local ratio="-"
-  [ -n "${rate[pgloader]:-}" ] && ratio="$(awk -v a="${rate[$1]}" -v b="${rate[pgloader]}" 'BEGIN { printf "%.2f", a / b }')"
-  printf "%-50s %8d %7.2f %9d %6s %8s %9d  %s\n" "$2" "$3" "$wall" "${rate[$1]}" "$ratio" "$rss" "$4" "$5"
-}
+reference_key=pgloader
 
 # pgloader loads a SQLite file into the existing table: no drop, no create, no truncate, no
 # index build, no sequence reset; its defaults otherwise.
@@ -201,18 +181,6 @@ make_fb "$work/dst.fdb"
 tarlic_move to_fb "PostgreSQL->Firebird batAppend" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
   bench batAppend "$rows" "$rows" fb_landed
 
-# A target line: the measured ratio against the wanted one.
-goal() {  # text measured wanted [at-most]
-  local verdict
-  if [ "${4:-}" = at-most ]; then
-    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m <= w) ? "met" : "NOT met" }')"
-    printf "%-62s %7.2f  (at most %s)  %s\n" "$1" "$2" "$3" "$verdict"
-  else
-    verdict="$(awk -v m="$2" -v w="$3" 'BEGIN { print (m >= w) ? "met" : "NOT met" }')"
-    printf "%-62s %7.2f  (at least %s)  %s\n" "$1" "$2" "$3" "$verdict"
-  fi
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo
 echo "targets (CommitCount $commit; pgloader with its defaults):"
