@@ -324,13 +324,13 @@ void TDBMove::RunRows() {
     int32_t left = CommitCount;
     if (managed) StartTransaction();
     TDataSet& source = *Source;
-    const size_t rowsPerBatch = RowsPerBatch(managed);
-    if (rowsPerBatch > 1) {
+    const bool readAhead = ReadAhead && !Rejects && CanReadAhead(source, *Destination);
+    const size_t rowsPerBatch = RowsPerBatch(managed, readAhead);
+    if (rowsPerBatch > 0) {
       BeginBatches(rowsPerBatch);
       // Gone (its thread stopped) before anything else touches the source.
       std::optional<TReadAhead> ahead;
-      if (ReadAhead && !Rejects && CanReadAhead(source, *Destination))
-        ahead.emplace(source, rowFields_);
+      if (readAhead) ahead.emplace(source, rowFields_);
       while (ahead ? !ahead->Eof() : !source.Eof()) {
         // A batch never runs past a commit point: the packets stay what they are row by row.
         const size_t limit =
@@ -449,16 +449,20 @@ void TDBMove::RollbackQuietly() noexcept {
 
 // --- the batched path ---
 
-size_t TDBMove::RowsPerBatch(bool managed) {
-  if (!UsesSQL() || BatchRows == 1) return 1;
+size_t TDBMove::RowsPerBatch(bool managed, bool readAhead) {
+  if (!UsesSQL() || BatchRows == 1) return 0;
   // A problem that ends the move must leave the rows after it unwritten; a batch has run
   // them by the time its outcomes are read.
-  if (AbortOnProblem) return 1;
-  if (managed && CommitCount == 1) return 1;
+  if (AbortOnProblem) return 0;
+  if (managed && CommitCount == 1) return 0;
   for (const TUpdateRec& rec : Updates)
-    if (Needs(BatchMode, rec.UpdateKind) && !rec.Params) return 1;
+    if (Needs(BatchMode, rec.UpdateKind) && !rec.Params) return 0;
   if (BatchRows > 1) return static_cast<size_t>(BatchRows);
-  if (!NativeBatch()) return 1;
+  // A destination that runs a batch row by row gains nothing from batches, but still from
+  // the source read on the other thread meanwhile: its rows then come from the ring one at
+  // a time, each written and its outcome taken before the next, as row by row. (A larger
+  // batch would run the rows after a failure that undid the transaction outside of it.)
+  if (!NativeBatch()) return readAhead ? 1 : 0;
   return static_cast<size_t>(BatchMode == batAppend ? kDefaultBatchRows : kKeyedBatchRows);
 }
 

@@ -71,8 +71,8 @@ class TDBMove {
   // Source rows sent together through one batched execute of a generated statement. 0:
   // batches of kDefaultBatchRows (appends) or kKeyedBatchRows (statements by key) when the
   // destination's driver sends a batch in fewer round trips than its rows, one row at a
-  // time otherwise. 1: one row at a time. More: batches of up to that many rows whatever
-  // the driver.
+  // time otherwise (taken from the reading thread's ring where ReadAhead applies). 1: one
+  // row at a time. More: batches of up to that many rows whatever the driver.
   int32_t BatchRows = 0;
   // An append batch that the server refuses is sent again without its refused rows, so a
   // smaller one costs less when rows are refused. Statements by key carry less per row and
@@ -140,7 +140,8 @@ class TDBMove {
  private:
   void RequireSettings() const;
   void RunRows();
-  size_t RowsPerBatch(bool managed);
+  // Rows per batched execute; 0 where the rows are read and written in turn instead.
+  size_t RowsPerBatch(bool managed, bool readAhead);
   // A row's failure: a problem line, or the end of the move when it must be.
   // `batchRow`: the gathered row that failed, or -1 for the current source row.
   void RowFailed(const std::exception& e, bool managed, size_t batchRow);

@@ -120,6 +120,12 @@ class ProbeMove : public TDBAMove {
     return TDBAMove::ExecuteUpdate(rec);
   }
   bool NativeBatch() override { return !OnExecute && TDBAMove::NativeBatch(); }
+  // Rows taken one at a time from the reading thread still run through ExecuteUpdate.
+  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                    std::vector<driver::BatchOutcome>& outcomes) override {
+    if (OnExecute) return TDBMove::ExecuteBatch(rec, rows, outcomes);
+    TDBAMove::ExecuteBatch(rec, rows, outcomes);
+  }
 };
 
 // One move of every row of `select` on `src` into `table` of `dst` (key ID) in `mode`, set

@@ -495,7 +495,8 @@ class NativeBatchTest : public PathTest {
   void SetUp() override { RegisterWrapper(); }
 };
 
-// Left to choose, the mover batches for a driver that batches natively, and only for it.
+// Left to choose, the mover batches for a driver that batches natively, and only for it;
+// another driver gets its rows one at a time, taken from the reading thread's ring.
 TEST_F(NativeBatchTest, TheMoverBatchesWhereTheDriverDoes) {
   const Scenario s{"auto", batAppend, 1000, 0, Numbered(1, 600, "new"), {}};
   std::vector<size_t> batches;
@@ -503,7 +504,7 @@ TEST_F(NativeBatchTest, TheMoverBatchesWhereTheDriverDoes) {
   EXPECT_EQ(batches,
             (std::vector<size_t>{TDBMove::kDefaultBatchRows, TDBMove::kDefaultBatchRows, 88}));
   Run(s, 0, kSqlite, &batches);
-  EXPECT_TRUE(batches.empty());
+  EXPECT_EQ(batches, std::vector<size_t>(600, 1));
   // Statements by key go in larger batches.
   const int rows = TDBMove::kKeyedBatchRows + 76;
   const Scenario keyed{"auto by key",           batUpdate, 5000, 0, Numbered(1, rows, "new"),
@@ -637,6 +638,34 @@ TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
     // 36 batches and 18 commits between the marks.
     EXPECT_LE(marks[38] - marks[2], 18);
   }
+}
+
+// A destination that runs batches row by row takes its rows one at a time from the reading
+// thread's ring, through the same batched execute: a row allocates nothing there either.
+TEST_F(PathTest, RowsTakenFromTheRingAllocateNothing) {
+  Db src(dir_, kSqlite, "source");
+  Db dst(dir_, kSqlite, "dest");
+  src.Exec("create table S (ID integer, NAME varchar(30))");
+  src.Connection()->StartTransaction();
+  for (int i = 0; i < 1520; ++i)
+    src.Exec("insert into S values (" + std::to_string(i) + ", '" +
+             std::string(static_cast<size_t>(i % 19), 'x') + "')");
+  src.Connection()->Commit();
+  Fill(dst, "T", {});
+  auto source = src.Cursor("select ID, NAME from S order by ID");
+  auto dest = dst.Cursor("select * from T where (1 = 2)");
+  CountingMove mover;
+  KeyedOnId(mover, *source, *dest);
+  mover.BatchMode = batAppend;
+  mover.CommitCount = 76;
+  g_counting = true;
+  mover.Execute();
+  g_counting = false;
+  EXPECT_TRUE(mover.Problems.empty());
+  const std::vector<long>& marks = mover.Allocations;
+  ASSERT_EQ(marks.size(), 1520u);
+  // 1400 rows and 19 commits between the marks.
+  EXPECT_LE(marks[1500] - marks[100], 19);
 }
 
 // A driver that gives fewer outcomes than the rows it ran ends the move, and the packet

@@ -382,6 +382,10 @@ std::vector<Scenario> Scenarios() {
       {"one row", batAppend, 10, 8, 1, 0, 0, {}},
       {"blobs", batAppend, 25, 16, 300, 0, 11, {}, -1, 0, true},
       {"blobs, append-update", batAppendUpdate, 0, 16, 120, 0, 0, Evens(60), -1, 0, true},
+      // The mover's own batch size: a destination that runs a batch row by row takes its
+      // rows one at a time from the other thread's ring, and in turn from the source.
+      {"default batches", batAppend, 100, 0, 1100, 0, 7, Evens(40)},
+      {"default batches, append-update", batAppendUpdate, 300, 0, 700, 250, 131, Evens(100)},
   };
   // The source fails while being read: on the second row, inside a batch, at the end of a
   // buffer of the ring and of a commit packet, and after the ring went round.
@@ -410,7 +414,8 @@ std::vector<Scenario> ShortScenarios() {
   for (const Scenario& s : Scenarios()) {
     const std::string_view name = s.name;
     if (name == "refused rows" || name == "append-update, keys repeating" || name == "blobs" ||
-        name == "no rows" || (name == "source fails" && (s.failAt == 130 || s.failAt == 601)) ||
+        name == "default batches" || name == "no rows" ||
+        (name == "source fails" && (s.failAt == 130 || s.failAt == 601)) ||
         (s.stopAt > 0 && s.commitCount == 4 && s.mode == batAppendUpdate && s.stopAt != 3))
       some.push_back(s);
   }
