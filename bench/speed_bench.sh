@@ -14,7 +14,10 @@
 #     (embedded, the engine's page caches grow with the databases: printed, not a goal);
 #   - PacketBM through the server (packets of a tenth of the rows) against one BatchMove,
 #     goal <= 1.1 (time of the packets over the single move).
-# One run of each: the figures are those of a shared machine, not a best of several.
+# One run of each: the figures are those of a shared machine, not a best of several. Wall
+# times swing with the machine's load; the processor seconds beside them (the move's process,
+# and through the server the server's as well) show the work each move costs whatever the
+# load, and their ratios are printed after the goals.
 #
 #   bench/speed_bench.sh [rows] [build folder] [previous build folder]
 #                        (defaults: 1000000, build-release, none)
@@ -43,14 +46,24 @@ enter_work_dir tarlic-speed-bench
 small=$((rows / 10))
 
 # Figures by name, for the goals.
-declare -A wall rss
+declare -A wall rss cpu
+
+# Processor seconds the Firebird server has used so far; 0 while there is none.
+server_cpu() {
+  if [ -n "$fb_port" ] && [ -n "${fb_server_pid:-}" ] && [ -r "/proc/$fb_server_pid/stat" ]; then
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$fb_server_pid/stat"
+  else
+    echo 0
+  fi
+}
 
 # Prints a result line and keeps its figures under `name`.
-report() {  # name label rows wall-seconds peak-kB
+report() {  # name label rows wall-seconds peak-kB cpu-seconds
   wall[$1]="$4"
   rss[$1]="$5"
-  awk -v label="$2" -v n="$3" -v w="$4" -v m="$5" \
-    'BEGIN { printf "%-58s %9d %8.2f %10.0f %8.1f\n", label, n, w, n / w, m / 1024 }'
+  cpu[$1]="$6"
+  awk -v label="$2" -v n="$3" -v w="$4" -v m="$5" -v c="$6" \
+    'BEGIN { printf "%-58s %9d %8.2f %10.0f %8.1f %7.2f\n", label, n, w, n / w, m / 1024, c }'
 }
 
 # Runs tarlic (`exe`) on a move script with the environment settings given after it, into the
@@ -58,7 +71,9 @@ report() {  # name label rows wall-seconds peak-kB
 run_move() {  # name label n exe script [VAR=value...]
   local name="$1" label="$2" n="$3" exe="$4" script="$5"
   shift 5
-  if ! env "$@" /usr/bin/time -f "%e %M" -o time.txt "$exe" "$script" move.log > /dev/null; then
+  local before
+  before="$(server_cpu)"
+  if ! env "$@" /usr/bin/time -f "%e %M %U %S" -o time.txt "$exe" "$script" move.log > /dev/null; then
     cat move.log >&2
     echo "the move failed: $label" >&2
     exit 1
@@ -70,8 +85,10 @@ run_move() {  # name label n exe script [VAR=value...]
     echo "$label: $written rows written, $problems problems, of $n" >&2
     exit 1
   fi
-  read -r w m < time.txt
-  report "$name" "$label" "$n" "$w" "$m"
+  local w m u s
+  read -r w m u s < time.txt
+  report "$name" "$label" "$n" "$w" "$m" \
+    "$(awk -v u="$u" -v s="$s" -v a="$before" -v b="$(server_cpu)" 'BEGIN { print u + s + b - a }')"
 }
 
 # A BatchMove script.
@@ -94,15 +111,18 @@ make_fb_sync() {  # file [half]
 # The raw copy into a fresh destination; forced writes on.
 run_raw() {  # name commit-count
   make_fb_sync "$work/dst.fdb"
-  if ! /usr/bin/time -f "%e %M" -o time.txt "$raw" "$work/src.fdb" "$work/dst.fdb" "$2" > raw.txt; then
+  if ! /usr/bin/time -f "%e %M %U %S" -o time.txt "$raw" "$work/src.fdb" "$work/dst.fdb" "$2" \
+    > raw.txt; then
     echo "the raw copy failed" >&2
     exit 1
   fi
   local copied
   copied="$(awk '/^raw copy/ {print $3}' raw.txt)"
   [ "$copied" = "$rows" ] || { echo "the raw copy copied $copied of $rows rows" >&2; exit 1; }
-  read -r w m < time.txt
-  report "$1" "raw libfbclient copy, commit every $2" "$rows" "$w" "$m"
+  local w m u s
+  read -r w m u s < time.txt
+  report "$1" "raw libfbclient copy, commit every $2" "$rows" "$w" "$m" \
+    "$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')"
 }
 
 echo "preparing sources of $rows rows in $work"
@@ -118,7 +138,7 @@ SQL
 make_fb_source "$work/src.fdb"
 
 echo
-printf "%-58s %9s %8s %10s %8s\n" "move" "rows" "wall s" "rows/s" "peak MB"
+printf "%-58s %9s %8s %10s %8s %7s\n" "move" "rows" "wall s" "rows/s" "peak MB" "cpu s"
 echo "-- embedded files, forced writes on"
 fb_src="zdbc:firebird-3.0:///$work/src.fdb"
 fb_dst="zdbc:firebird-3.0:///$work/dst.fdb"
@@ -203,3 +223,12 @@ printf "%-58s %7.2f  (embedded engine's caches included; raw copy %.1f MB)\n" \
   "$(awk -v m="${rss[raw10000]}" 'BEGIN { print m / 1024 }')"
 goal "server PacketBM / one BatchMove time" \
   "$(ratio "${wall[packets]}" "${wall[append-batched]}")" "<=" 1.1
+
+echo
+echo "processor seconds (through the server, the server's included)            ratio"
+cpu_ratio() {  # label numerator denominator
+  awk -v label="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-58s %7.2f\n", label, a / b }'
+}
+cpu_ratio "embedded CommitCount 10000: raw copy / tarlic" "${cpu[raw10000]}" "${cpu[fb10000]}"
+cpu_ratio "embedded CommitCount 100: raw copy / tarlic" "${cpu[raw100]}" "${cpu[fb100]}"
+cpu_ratio "server PacketBM / one BatchMove" "${cpu[packets]}" "${cpu[append-batched]}"
