@@ -34,8 +34,12 @@ std::vector<std::string> DbxDriverFileCandidates(const char* variable,
                                                  const std::string& executableDir) {
   if (variable != nullptr && *variable != '\0') return {variable};
   std::vector<std::string> candidates;
-  if (!executableDir.empty())
-    candidates.push_back((std::filesystem::path(executableDir) / kFileName).string());
+  if (!executableDir.empty()) {
+    const std::filesystem::path dir(executableDir);
+    candidates.push_back((dir / kFileName).string());
+    // Where an install under a prefix other than /usr or /usr/local puts it.
+    candidates.push_back((dir.parent_path() / "etc/tarlic" / kFileName).string());
+  }
   candidates.push_back(std::string("/etc/tarlic/") + kFileName);
   return candidates;
 }

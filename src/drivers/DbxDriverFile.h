@@ -17,8 +17,8 @@ using IniParams = std::vector<std::pair<std::string, std::string>>;
 inline constexpr const char* kDbxDriversVariable = "TARLIC_DBXDRIVERS";
 
 // The places the file is looked for, in order: the file the variable names when it is set
-// (then no other); otherwise dbxdrivers.ini next to the executable, then
-// /etc/tarlic/dbxdrivers.ini.
+// (then no other); otherwise dbxdrivers.ini next to the executable, then in etc/tarlic of
+// the folder above it (an install's prefix), then /etc/tarlic/dbxdrivers.ini.
 std::vector<std::string> DbxDriverFileCandidates(const char* variable,
                                                  const std::string& executableDir);
 // The same for this process: its environment and the folder of its executable.

@@ -34,8 +34,10 @@ std::string ErrorOf(const std::function<void()>& action) {
 TEST(DbxDriverFileTest, TheVariableOverridesTheExecutablesFolderWhichComesBeforeEtc) {
   EXPECT_EQ(DbxDriverFileCandidates("/opt/x/my.ini", "/usr/bin"),
             (std::vector<std::string>{"/opt/x/my.ini"}));
-  EXPECT_EQ(DbxDriverFileCandidates("", "/usr/bin"),
-            (std::vector<std::string>{"/usr/bin/dbxdrivers.ini", "/etc/tarlic/dbxdrivers.ini"}));
+  EXPECT_EQ(DbxDriverFileCandidates("", "/opt/tarlic/bin"),
+            (std::vector<std::string>{"/opt/tarlic/bin/dbxdrivers.ini",
+                                      "/opt/tarlic/etc/tarlic/dbxdrivers.ini",
+                                      "/etc/tarlic/dbxdrivers.ini"}));
   EXPECT_EQ(DbxDriverFileCandidates(nullptr, ""),
             (std::vector<std::string>{"/etc/tarlic/dbxdrivers.ini"}));
 }
