@@ -125,8 +125,13 @@ TEST_F(E2ETest, OracleWithoutItsDriverSaysWhatToInstall) {
       {&named, "Connect1 ORCL scott tig3r;\n",
        "The ODBC driver \"Tarlic Absent Oracle\" named for Oracle in " + named +
            " cannot be loaded: install Oracle Instant Client's Basic and ODBC packages"},
+      // The URL's host and port make an Easy Connect name of the database.
       {&named, "Connect1 \"zdbc:oracle://dbhost:1521/orclpdb?UID=scott;PWD=tig3r\";\n",
-       "cannot be loaded: install Oracle Instant Client's Basic and ODBC packages"},
+       "cannot be loaded: install Oracle Instant Client's Basic and ODBC packages (from "
+       "oracle.com), register its ODBC driver with unixODBC in odbcinst.ini (the ODBC package's "
+       "odbc_update_ini.sh does it), and name that driver in the [Oracle] section of "
+       "dbxdrivers.ini as OdbcDriver=<its name in odbcinst.ini>. (cannot connect to Oracle "
+       "database \"dbhost:1521/orclpdb\""},
       {&unnamed, "Connect1 \"dbx:Oracle://scott:tig3r@dbhost/orclpdb\";\n",
        "Oracle is reached through Oracle's ODBC driver, and none is named: install Oracle "
        "Instant Client's Basic and ODBC packages"},

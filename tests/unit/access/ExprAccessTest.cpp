@@ -198,6 +198,14 @@ TEST_F(ExprConnectionTest, TransactionsAndPositionalParameters) {
   x->EndTransaction(connection.get(), false);
   EXPECT_FALSE(x->InTransaction(insert.get()));
 
+  // The family offers no other isolation than the descriptor's.
+  EXPECT_EQ(ErrorOf([&] {
+              connection->StartTransaction(
+                  TTransactionDesc{.TransactionID = 1, .IsolationLevel = xilREPEATABLEREAD});
+            }),
+            "Only the read committed isolation level is supported");
+  EXPECT_FALSE(connection->InTransaction());
+
   x->StartTransaction(connection.get());
   params->Items(0).SetValue(test::Int(2));
   EXPECT_EQ(x->Execute(insert.get()), 1);
