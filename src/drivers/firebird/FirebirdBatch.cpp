@@ -16,14 +16,11 @@ namespace tarlic::driver::firebird {
 
 namespace {
 
-// The statement with each "?" placeholder named :TARLIC$P1, :TARLIC$P2, ... in order, or
-// empty when the count differs from `expected`. Placeholders inside strings, quoted names
-// and comments are text, not placeholders. The names are ones no table is likely to have:
-// the statement's own names must keep meaning what they mean outside the block.
-std::string NamePlaceholders(std::string_view sql, size_t expected) {
-  std::string out;
-  out.reserve(sql.size() + expected * 12);
-  size_t found = 0;
+// The statement cut at its "?" placeholders: the texts before, between and after them, or
+// nothing when the count differs from `expected`. Placeholders inside strings, quoted names
+// and comments are text, not placeholders.
+std::vector<std::string> SplitAtPlaceholders(std::string_view sql, size_t expected) {
+  std::vector<std::string> pieces(1);
   for (size_t i = 0; i < sql.size();) {
     const char c = sql[i];
     size_t end = i + 1;
@@ -71,16 +68,23 @@ std::string NamePlaceholders(std::string_view sql, size_t expected) {
       end = sql.find("*/", i + 2);
       end = end == std::string_view::npos ? sql.size() : end + 2;
     } else if (c == '?') {
-      out += ":TARLIC$P";
-      out += std::to_string(++found);
+      pieces.emplace_back();
       i = end;
       continue;
     }
-    out.append(sql.substr(i, end - i));
+    pieces.back().append(sql.substr(i, end - i));
     i = end;
   }
-  if (found != expected) out.clear();
-  return out;
+  if (pieces.size() != expected + 1) pieces.clear();
+  return pieces;
+}
+
+// Whether `name` occurs in `text`, in any case.
+bool Mentions(std::string_view text, std::string_view name) {
+  return std::search(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) ==
+                  std::toupper(static_cast<unsigned char>(b));
+         }) != text.end();
 }
 
 // The declaration of a block parameter that the server describes exactly as it described
@@ -187,94 +191,149 @@ bool FirebirdBatch::plan() {
     types_.push_back(std::move(type));
     rowBytes += MessageBytes(var);
   }
-  body_ = NamePlaceholders(st_.sql_, width_);
-  if (body_.empty() && width_ > 0) return false;
-  if (width_ == 0) body_ = st_.sql_;
+  pieces_ = SplitAtPlaceholders(st_.sql_, width_);
+  if (pieces_.empty()) return false;
+  // The statement sits among the block's own names: they take a prefix that no name of the
+  // statement contains, so that each of its names keeps meaning what it means outside.
+  prefix_.clear();
+  for (const char* candidate : {"A$", "B$", "Q$", "X$", "TARLIC$"})
+    if (!Mentions(st_.sql_, candidate)) {
+      prefix_ = candidate;
+      break;
+    }
+  if (prefix_.empty()) return false;
+  counts_ = !st_.singleRowInsert_;
 
   // As many rows as every limit allows: the parameters, the input message (and the small
-  // output one), the text.
+  // output one), the text of either form.
   size_t rows = kMaxRows;
   if (width_ > 0) {
     rows = std::min(rows, (kMaxParams - 1) / width_);
     rows = std::min(rows, (kMaxMessageBytes - 64) / (rowBytes + 16));
   }
   while (rows >= 2) {
-    const size_t length = blockText(rows).size();
+    const size_t length = std::max(blockText(rows, false).size(), blockText(rows, true).size());
     if (length <= kMaxTextBytes) break;
     // The text grows about linearly with the rows.
     const size_t fit = rows * kMaxTextBytes / length;
     rows = fit < rows ? fit : rows - 1;
   }
-  if (rows < 2) return false;
-  maxRows_ = rows;
-  // The largest block is prepared at once: a statement that the server will not take in a
-  // block goes row by row from the start.
-  return blockFor(maxRows_) != nullptr;
+  // The largest block is prepared at once. Each copy of the statement in a plain block
+  // takes its own contexts (a table, a subquery's) of the 256 one request may hold: a
+  // block the server refuses is tried at half the size, and a statement the server will
+  // not take in a block of two goes row by row from the start.
+  for (; rows >= 2; rows /= 2) {
+    maxRows_ = rows;
+    broken_ = false;
+    if (blockFor(maxRows_, false) != nullptr) return true;
+  }
+  return false;
 }
 
-// EXECUTE BLOCK (A1 .. = ?, A2 .. = ?, ..., N INTEGER = ?) RETURNS (C1 BIGINT, ...): the
-// statement in the sub-function R, whose own block undoes a failing statement and returns
-// -1 for it, else ROW_COUNT; the body calls R for the first N rows and stops after the
-// first that failed (LEAVE out of a loop run once), then hands back its one row of counts.
-// The server fills no C past the last row called.
-std::string FirebirdBatch::blockText(size_t rows) const {
+// The plain form, for a prefix P:
+//   EXECUTE BLOCK (P1 .. = ?, P2 .. = ?, ..., PN INTEGER = ?) RETURNS (PC1 BIGINT, ...)
+//   AS BEGIN WHILE (1=1) DO BEGIN
+//     <the statement on P1..>; PC1 = ROW_COUNT; IF (PN < 2) THEN LEAVE;
+//     ... LEAVE; END SUSPEND; END
+// where PN is the number of rows sent (a block serves any number up to its size), and the
+// counts are left out for an insert of values, which changes one row when it runs.
+// The guarded form has the statement in the sub-function PF, whose own block undoes a
+// failing statement and returns -1 for it, else ROW_COUNT; the body calls PF for each row
+// and stops after the first that failed, then hands back its one row of counts. The server
+// fills no count past the last row called.
+std::string FirebirdBatch::blockText(size_t rows, bool guarded) const {
+  const std::string& p = prefix_;
+  const bool counts = guarded || counts_;
   std::string text = "EXECUTE BLOCK (";
   for (size_t r = 0; r < rows; ++r)
     for (size_t c = 0; c < width_; ++c) {
-      text += 'A';
+      text += p;
       text += std::to_string(r * width_ + c + 1);
       text += ' ';
       text += types_[c];
       text += "=?,";
     }
-  text += "N INTEGER=?)\nRETURNS (";
-  for (size_t r = 0; r < rows; ++r) {
-    text += r ? ",C" : "C";
-    text += std::to_string(r + 1);
-    text += " BIGINT";
+  text += p;
+  text += "N INTEGER=?)\n";
+  if (counts) {
+    text += "RETURNS (";
+    for (size_t r = 0; r < rows; ++r) {
+      if (r) text += ',';
+      text += p;
+      text += 'C';
+      text += std::to_string(r + 1);
+      text += " BIGINT";
+    }
+    text += ")\n";
   }
-  text += ")\nAS\nDECLARE FUNCTION R(";
-  for (size_t c = 0; c < width_; ++c) {
-    text += c ? ",TARLIC$P" : "TARLIC$P";
-    text += std::to_string(c + 1);
-    text += ' ';
-    text += types_[c];
+  text += "AS\n";
+  if (guarded) {
+    text += "DECLARE FUNCTION " + p + "F(";
+    for (size_t c = 0; c < width_; ++c) {
+      if (c) text += ',';
+      text += p;
+      text += 'P';
+      text += std::to_string(c + 1);
+      text += ' ';
+      text += types_[c];
+    }
+    text += ") RETURNS BIGINT AS\nDECLARE " + p + "R BIGINT;\nBEGIN\nBEGIN\n";
+    text += pieces_[0];
+    for (size_t c = 0; c < width_; ++c) {
+      text += ':';
+      text += p;
+      text += 'P';
+      text += std::to_string(c + 1);
+      text += pieces_[c + 1];
+    }
+    text +=
+        "\n;\n" + p + "R=ROW_COUNT;\nWHEN ANY DO " + p + "R=-1;\nEND\nRETURN " + p + "R;\nEND\n";
   }
-  text += ") RETURNS BIGINT AS\nDECLARE TARLIC$C BIGINT;\nBEGIN\nBEGIN\n";
-  text += body_;
-  text += "\n;\nTARLIC$C=ROW_COUNT;\nWHEN ANY DO TARLIC$C=-1;\nEND\nRETURN TARLIC$C;\nEND\n";
   text += "BEGIN\nWHILE (1=1) DO BEGIN\n";
   for (size_t r = 0; r < rows; ++r) {
     const std::string n = std::to_string(r + 1);
-    text += 'C';
-    text += n;
-    text += "=R(";
-    for (size_t c = 0; c < width_; ++c) {
-      text += c ? ",:A" : ":A";
-      text += std::to_string(r * width_ + c + 1);
+    if (guarded) {
+      text += p + 'C' + n + '=' + p + "F(";
+      for (size_t c = 0; c < width_; ++c) {
+        text += c ? ",:" : ":";
+        text += p;
+        text += std::to_string(r * width_ + c + 1);
+      }
+      text += ");";
+    } else {
+      // A line comment at the statement's end must not swallow what follows it.
+      text += pieces_[0];
+      for (size_t c = 0; c < width_; ++c) {
+        text += ':';
+        text += p;
+        text += std::to_string(r * width_ + c + 1);
+        text += pieces_[c + 1];
+      }
+      text += "\n;";
+      if (counts) text += p + 'C' + n + "=ROW_COUNT;";
     }
-    text += ");";
     if (r + 1 < rows) {
-      text += "IF(C";
-      text += n;
-      text += "<0 OR N<";
-      text += std::to_string(r + 2);
-      text += ")THEN LEAVE;";
+      text += "IF(";
+      if (guarded) text += p + 'C' + n + "<0 OR ";
+      text += p + "N<" + std::to_string(r + 2) + ")THEN LEAVE;";
     }
     text += '\n';
   }
-  text += "LEAVE;\nEND\nSUSPEND;\n";
+  text += "LEAVE;\nEND\n";
+  if (counts) text += "SUSPEND;\n";
   text += "END";
   return text;
 }
 
 // The block's placeholders and results must be what the batch writes and reads: the
-// statement's placeholders once per row, then N; a count per row.
-bool FirebirdBatch::matches(const FirebirdStatement& block, size_t rows) const {
+// statement's placeholders once per row, then the count of rows sent; a count per row
+// when the form has them.
+bool FirebirdBatch::matches(const FirebirdStatement& block, size_t rows, bool guarded) const {
   const Sqlda& in = block.in_;
   const Sqlda& out = block.out_;
+  const size_t results = guarded || counts_ ? rows : 0;
   if (static_cast<size_t>(in.count()) != rows * width_ + 1 ||
-      static_cast<size_t>(out.count()) != rows)
+      static_cast<size_t>(out.count()) != results)
     return false;
   for (size_t r = 0; r < rows; ++r)
     for (size_t c = 0; c < width_; ++c)
@@ -286,31 +345,32 @@ bool FirebirdBatch::matches(const FirebirdStatement& block, size_t rows) const {
   return true;
 }
 
-// The smallest block prepared or preparable that holds `rows` (a power of two, or the
-// largest block), or nullptr once a block could not be prepared.
-FirebirdBatch::Block* FirebirdBatch::blockFor(size_t rows) {
-  if (broken_) return nullptr;
+// The smallest block of the form prepared or preparable that holds `rows` (a power of two,
+// or the largest block), or nullptr once a block of the form could not be prepared.
+FirebirdBatch::Block* FirebirdBatch::blockFor(size_t rows, bool guarded) {
+  bool& broken = guarded ? guardBroken_ : broken_;
+  if (broken) return nullptr;
   size_t size = 2;
   while (size < rows && size < maxRows_) size *= 2;
   size = std::min(size, maxRows_);
   for (Block& b : blocks_)
-    if (b.rows == size) return &b;
+    if (b.rows == size && b.guarded == guarded) return &b;
   auto statement = std::make_unique<FirebirdStatement>(st_.session_);
   try {
-    statement->prepare(blockText(size));
+    statement->prepare(blockText(size, guarded));
   } catch (const DatabaseError& e) {
     if (e.scope() == FailureScope::Connection) throw;
-    broken_ = true;
+    broken = true;
     return nullptr;
   } catch (const Error&) {
-    broken_ = true;
+    broken = true;
     return nullptr;
   }
-  if (!matches(*statement, size)) {
-    broken_ = true;
+  if (!matches(*statement, size, guarded)) {
+    broken = true;
     return nullptr;
   }
-  blocks_.push_back({size, std::move(statement)});
+  blocks_.push_back({size, guarded, std::move(statement)});
   return &blocks_.back();
 }
 
@@ -333,8 +393,12 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
   const size_t count = rows.count();
   Session& session = *st_.session_;
   const std::vector<SqlSlot>& slots = st_.in_.slots();
+  // Rows before this one go in guarded blocks: a plain block holding them failed.
+  size_t guardedEnd = 0;
   for (size_t i = 0; i < count;) {
-    Block* block = count - i > 1 ? blockFor(count - i) : nullptr;
+    const bool guarded = i < guardedEnd;
+    const size_t left = (guarded ? guardedEnd : count) - i;
+    Block* block = left > 1 ? blockFor(left, guarded) : nullptr;
     if (block == nullptr) {
       if (!runOne(rows, i, outcomes)) return;
       ++i;
@@ -347,7 +411,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
 
     // The rows that fit, bound as the statement binds them; a row whose value does not fit
     // ends the block before it.
-    const size_t room = std::min(block->rows, count - i);
+    const size_t room = std::min(block->rows, left);
     size_t bound = 0;
     std::exception_ptr unfit;
     const BlobContext blobs{session.db(), tr.handle(), session.utf8(), &st_.scratch_};
@@ -378,7 +442,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
 
     ISC_STATUS_ARRAY status;
     isc_dsql_execute2(status, tr.handle(), bs.handle_.handle(), SQLDA_VERSION1, bs.in_.get(),
-                      bs.out_.get());
+                      bs.out_.count() > 0 ? bs.out_.get() : nullptr);
     std::exception_ptr failure;
     if (Failed(status)) {
       failure = StatusError(status);
@@ -391,24 +455,39 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
       }
     }
     if (failure) {
-      // The rows' own handlers catch every refusal of a row, so this is rare. On its own
-      // transaction, rolled back, nothing of the block stayed: a refusal is found row by
-      // row. Inside the caller's transaction what the block left is not known, so the
-      // batch ends there, as the block's first row's failure, never as a row's refusal.
-      bool rowOnly = false;
+      bool lost = false;
       try {
         std::rethrow_exception(failure);
       } catch (const DatabaseError& e) {
-        rowOnly = e.rowOnly();
+        lost = e.scope() == FailureScope::Connection;
+      } catch (...) {
       }
-      if (!rowOnly || !own) {
-        BatchOutcome& outcome = outcomes.emplace_back();
-        outcome.fail(failure);
-        if (outcome.scope == FailureScope::Row) outcome.scope = FailureScope::Object;
+      if (lost) {
+        // Nothing of the block landed, and no row after it can run: the batch ends as the
+        // failure of the block's first row.
+        outcomes.emplace_back().fail(failure);
         return;
+      }
+      // The failed statement left nothing, in whichever transaction it ran. A plain block's
+      // rows go again in guarded blocks; a guarded block fails as a whole only on what its
+      // handlers do not catch, and its rows then go one by one.
+      if (!guarded) {
+        guardedEnd = i + bound;
+        continue;
       }
       for (size_t r = 0; r < bound; ++r)
         if (!runOne(rows, i + r, outcomes)) return;
+      i += bound;
+    } else if (!guarded) {
+      for (size_t r = 0; r < bound; ++r) {
+        int64_t affected = 1;
+        if (counts_) {
+          const XSQLVAR& c = bs.out_.var(static_cast<int>(r));
+          affected = 0;
+          if (*c.sqlind == 0) std::memcpy(&affected, c.sqldata, sizeof affected);
+        }
+        outcomes.emplace_back().rowsAffected = affected;
+      }
       i += bound;
     } else {
       size_t ran = 0;

@@ -167,11 +167,12 @@ std::vector<Case> Cases() {
                        }),
                  "select * from \"T?\" order by ID",
                  {}});
-  // Rows too wide for many in one message: 10 values of 200 characters of four bytes.
+  // Rows too wide for many in one message: 10 values of 1600 characters of four bytes, as
+  // wide as a table's row may be.
   {
     std::string ddl = "create table T (ID integer";
     for (int c = 0; c < 10; ++c)
-      ddl += ", V" + std::to_string(c) + " varchar(200) character set UTF8";
+      ddl += ", V" + std::to_string(c) + " varchar(1600) character set UTF8";
     std::vector<Row> rows = Keyed(30, [](int i) {
       Row row{Int(i)};
       for (int c = 0; c < 10; ++c)
