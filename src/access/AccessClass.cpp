@@ -68,7 +68,7 @@ bool TDBAccess::ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
 bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
   if (!dataSet || !dataSet->Connection() || !dataSet->Connection()->Connected()) return false;
   const driver::DriverEntry* entry = driver::FindDriver(dataSet->Connection()->Driver().protocol());
-  return entry && entry->can.nativeBatch;
+  return entry && entry->can.nativeBatch && dataSet->Connection()->Driver().batchesNatively();
 }
 
 std::string TDBAccess::GetCommandText(TDataSet* dataSet) const {

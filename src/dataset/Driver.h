@@ -140,6 +140,12 @@ class Connection {
   // in front of several servers asks the server once connected); skUnknown for a server
   // whose catalogue the program does not know.
   virtual TServerKind serverKind() const = 0;
+
+  // Whether a batched execute of this connection's statements sends many rows at once; a
+  // driver whose batching depends on how it reached the database (a server, or an engine
+  // in the process where a statement costs no round trip) answers false where it runs the
+  // plain loop, and the mover then writes row by row.
+  virtual bool batchesNatively() const { return true; }
 };
 
 }  // namespace tarlic::driver
