@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/Component.h"
@@ -35,6 +37,14 @@ class TCustomConnection : public TComponent {
   void Commit();
   void Rollback();
   bool InTransaction() const;
+
+  // Where the settings say the connection leads: the server (empty: this machine or an
+  // embedded engine) and the database. nullopt when the settings cannot tell.
+  struct Place {
+    std::string host;
+    std::string database;
+  };
+  virtual std::optional<Place> Where() const { return std::nullopt; }
 
  protected:
   // Opens the driver connection; raises on failure.

@@ -91,6 +91,15 @@ driver::ConnectParams TSQLConnection::ConnectParams() const {
   return params;
 }
 
+std::optional<TCustomConnection::Place> TSQLConnection::Where() const {
+  try {
+    const driver::ConnectParams params = ConnectParams();
+    return Place{params.host, params.database};
+  } catch (const Error&) {
+    return std::nullopt;  // a port that is no number: nothing can be told
+  }
+}
+
 std::unique_ptr<driver::Connection> TSQLConnection::DoConnect() {
   if (!opener_) throw Error("No Tarlic driver serves the driver \"" + DriverName + "\"");
   return opener_(ConnectParams());

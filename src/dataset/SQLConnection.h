@@ -79,6 +79,8 @@ class TSQLConnection : public TCustomConnection {
   // other parameter as a property.
   driver::ConnectParams ConnectParams() const;
 
+  std::optional<Place> Where() const override;
+
  protected:
   std::unique_ptr<driver::Connection> DoConnect() override;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class TZConnection : public TCustomConnection {
   TZTransactIsolationLevel TransactIsolationLevel = TZTransactIsolationLevel::tiReadCommitted;
 
   void SetDriverOpener(DriverOpener opener) { opener_ = std::move(opener); }
+  std::optional<Place> Where() const override { return Place{HostName, Database}; }
 
  protected:
   std::unique_ptr<driver::Connection> DoConnect() override;

@@ -8,7 +8,6 @@
 #include "dataset/CustomConnection.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
-#include "dataset/ZConnection.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -34,11 +33,11 @@ bool LocalHost(std::string_view host) {
 // Whether two connections might reach one database. Erring towards "might" only costs the
 // second thread.
 bool SameDatabase(const TCustomConnection& a, const TCustomConnection& b) {
-  const auto* za = dynamic_cast<const TZConnection*>(&a);
-  const auto* zb = dynamic_cast<const TZConnection*>(&b);
-  if (!za || !zb) return true;  // nothing tells where they lead
-  if (NormalDatabase(za->Database) != NormalDatabase(zb->Database)) return false;
-  return SameText(za->HostName, zb->HostName) || LocalHost(za->HostName) || LocalHost(zb->HostName);
+  const std::optional<TCustomConnection::Place> pa = a.Where();
+  const std::optional<TCustomConnection::Place> pb = b.Where();
+  if (!pa || !pb) return true;  // nothing tells where they lead
+  if (NormalDatabase(pa->database) != NormalDatabase(pb->database)) return false;
+  return SameText(pa->host, pb->host) || LocalHost(pa->host) || LocalHost(pb->host);
 }
 
 // Room kept in each text or blob value of the ring when it is made, so that the usual

@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchDir.h"
+#include "access/AccessClass.h"
+#include "access/ExprAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
@@ -522,6 +525,32 @@ TEST_F(ReadAheadTest, OneConnectionOrOneDatabaseIsReadInTurn) {
     EXPECT_EQ(mover.AppendCount, 200);
     EXPECT_EQ(g_watch.elsewhere > 0, c.ahead);
   }
+}
+
+// The dbx: family's connections tell where they lead as well: two files are read ahead, one
+// file through two connections in turn.
+TEST(ReadAheadPlaceTest, DbxConnectionsTellWhereTheyLead) {
+  ScratchDir dir;
+  const std::string ini = dir.File("drivers.ini");
+  test::WriteFileBytes(ini, "[Lite]\nTarlicDriver=sqlite-3\ncreate=true\n");
+  const test::ScopedEnv variable{"TARLIC_DBXDRIVERS", ini};
+  const TDBAccessClass x = TExprAccess::Class();
+  auto open = [&](const std::string& file) {
+    TDBAccessClass access = nullptr;
+    std::unique_ptr<TCustomConnection> connection;
+    EXPECT_TRUE(
+        CreateAccessConnection("dbx:Lite://:@" + dir.File(file), access, connection, std::nullopt));
+    EXPECT_EQ(access, x);
+    return connection;
+  };
+  const auto a = open("a.db"), sameFile = open("a.db"), b = open("b.db");
+  auto source = x->CreateDataSet(a.get(), dkQuery);
+  x->SetCommandText(source.get(), "select 1 as X");
+  source->Open();
+  auto toSameFile = x->CreateDataSet(sameFile.get(), dkQuery);
+  auto toOtherFile = x->CreateDataSet(b.get(), dkQuery);
+  EXPECT_FALSE(CanReadAhead(*source, *toSameFile));
+  EXPECT_TRUE(CanReadAhead(*source, *toOtherFile));
 }
 
 }  // namespace
