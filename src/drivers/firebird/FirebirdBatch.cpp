@@ -446,7 +446,6 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     std::exception_ptr failure;
     if (Failed(status)) {
       failure = StatusError(status);
-      if (own) own_.rollbackQuietly();
     } else if (own) {
       try {
         own_.commit();
@@ -465,9 +464,12 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
       if (lost) {
         // Nothing of the block landed, and no row after it can run: the batch ends as the
         // failure of the block's first row.
+        if (own) *own_.handle() = 0;
+        session.lost(failure);
         outcomes.emplace_back().fail(failure);
         return;
       }
+      if (own) own_.rollbackQuietly();
       // The failed statement left nothing, in whichever transaction it ran. A plain block's
       // rows go again in guarded blocks; a guarded block fails as a whole only on what its
       // handlers do not catch, and its rows then go one by one.

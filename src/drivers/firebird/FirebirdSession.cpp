@@ -40,18 +40,28 @@ TextCodec* Session::textCodec() {
   return codec(charset_.id, std::string("The connection character set ") + charset_.name);
 }
 
+void Session::lost(std::exception_ptr why) {
+  if (!lost_) lost_ = std::move(why);
+  closeExplicitCursors();
+  // Forgotten, not rolled back: the server has already undone it with the attachment.
+  *explicit_.handle() = 0;
+}
+
 void Session::startTransaction() {
+  if (lost_) std::rethrow_exception(lost_);
   if (explicit_.active()) throw Error("A transaction is already active on this connection");
   explicit_.start(db(), TransactionParameters());
 }
 
 void Session::commit() {
+  if (lost_) std::rethrow_exception(lost_);
   if (!explicit_.active()) return;
   closeExplicitCursors();
   explicit_.commit();
 }
 
 void Session::rollback() {
+  if (lost_) std::rethrow_exception(lost_);
   if (!explicit_.active()) return;
   closeExplicitCursors();
   explicit_.rollback();

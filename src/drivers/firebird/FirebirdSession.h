@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ class Session {
   void setRemote(bool remote) { remote_ = remote; }
 
   bool inTransaction() const { return explicit_.active(); }
+  // The server ended the attachment (shut down, or the line dropped): its transactions are
+  // gone with it, and nothing more is sent on it, since a server that has cut an attachment
+  // does not always answer the next request on it. `why` is raised by every later start,
+  // commit or rollback.
+  void lost(std::exception_ptr why);
   Transaction& explicitTransaction() { return explicit_; }
   void startTransaction();
   // Both close the cursors open in the explicit transaction first (the server would end
@@ -63,6 +69,7 @@ class Session {
   const CharsetInfo& charset_;
   bool utf8_;
   bool remote_ = false;
+  std::exception_ptr lost_;  // why the attachment is gone, once it is
   std::array<std::unique_ptr<TextCodec>, 256> codecs_;
   std::vector<FirebirdStatement*> statements_;
 };
