@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "drivers/DriverRegistry.h"
 #include "util/Strings.h"
@@ -114,6 +116,34 @@ std::string ZdbcUrlOf(const driver::ConnectParams& params, std::string_view extr
 
 std::string BackendTestName(const ::testing::TestParamInfo<const Backend*>& info) {
   return info.param->Name();
+}
+
+std::string PgDatabaseName(const ScratchDir& dir, std::string_view tag, std::string_view name) {
+  return dir.path().filename().string() + std::string(tag) + std::string(name);
+}
+
+std::string MyDatabaseName(const ScratchDir& dir, std::string_view tag, std::string_view name) {
+  std::string database = PgDatabaseName(dir, tag, name);
+  std::replace(database.begin(), database.end(), '-', '_');
+  return database;
+}
+
+std::unique_ptr<TestDatabase> CreatePgTestDatabase(const std::string& database,
+                                                   driver::ConnectParams params) {
+  PgServer server;
+  PgServerFromEnv(server);
+  CreatePgDatabase(server, database);
+  return std::make_unique<TestDatabase>(std::move(params),
+                                        [server, database] { DropPgDatabase(server, database); });
+}
+
+std::unique_ptr<TestDatabase> CreateMyTestDatabase(const std::string& database,
+                                                   driver::ConnectParams params) {
+  MyServer server;
+  MyServerFromEnv(server);
+  CreateMyDatabase(server, database);
+  return std::make_unique<TestDatabase>(std::move(params),
+                                        [server, database] { DropMyDatabase(server, database); });
 }
 
 }  // namespace tarlic::test

@@ -143,6 +143,20 @@ double DoubleKept(double value, int digits);
 // database without a host begins with "/" after the empty host (four slashes in all).
 std::string ZdbcUrlOf(const driver::ConnectParams& params, std::string_view extra = {});
 
+// The database `name` of the test that owns `dir` on the throwaway PostgreSQL or MariaDB
+// server, for the backend that keeps its databases apart by `tag`: named after the scratch
+// folder, and so unique on the server while the folder exists, as its name
+// ("tarlic-test-XXXXXX", letter case and all) is on this machine. For MariaDB with "_" for
+// "-", so that the name is a plain word in the statements a move writes.
+std::string PgDatabaseName(const ScratchDir& dir, std::string_view tag, std::string_view name);
+std::string MyDatabaseName(const ScratchDir& dir, std::string_view tag, std::string_view name);
+// Creates that database on the server the environment names, empty; it is dropped when the
+// returned TestDatabase, which reaches it by `params`, goes.
+std::unique_ptr<TestDatabase> CreatePgTestDatabase(const std::string& database,
+                                                   driver::ConnectParams params);
+std::unique_ptr<TestDatabase> CreateMyTestDatabase(const std::string& database,
+                                                   driver::ConnectParams params);
+
 // For INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(Backends()), BackendTestName).
 std::string BackendTestName(const ::testing::TestParamInfo<const Backend*>& info);
 

@@ -57,23 +57,12 @@ class MariadbBackend : public Backend {
 
   std::unique_ptr<TestDatabase> Create(const ScratchDir& dir,
                                        std::string_view name) const override {
-    MyServer server;
-    MyServerFromEnv(server);
-    const std::string database = DatabaseName(dir, name);
-    CreateMyDatabase(server, database);
-    return std::make_unique<TestDatabase>(Params(dir, name),
-                                          [server, database] { DropMyDatabase(server, database); });
+    return CreateMyTestDatabase(DatabaseName(dir, name), Params(dir, name));
   }
 
  private:
-  // Unique on the server while the scratch folder exists, as its name
-  // ("tarlic-test-XXXXXX", letter case and all) is on this machine; with "_" for "-", so
-  // that the name is a plain word in the statements a move writes.
   static std::string DatabaseName(const ScratchDir& dir, std::string_view name) {
-    std::string database = dir.path().filename().string() + "_" + std::string(name);
-    for (char& c : database)
-      if (c == '-') c = '_';
-    return database;
+    return MyDatabaseName(dir, "_", name);
   }
 };
 

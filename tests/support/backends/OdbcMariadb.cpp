@@ -58,21 +58,12 @@ class OdbcMariadbBackend : public Backend {
 
   std::unique_ptr<TestDatabase> Create(const ScratchDir& dir,
                                        std::string_view name) const override {
-    MyServer server;
-    MyServerFromEnv(server);
-    const std::string database = DatabaseName(dir, name);
-    CreateMyDatabase(server, database);
-    return std::make_unique<TestDatabase>(Params(dir, name),
-                                          [server, database] { DropMyDatabase(server, database); });
+    return CreateMyTestDatabase(DatabaseName(dir, name), Params(dir, name));
   }
 
  private:
-  // Apart from the native backend's databases of the same test: "_odbc_" in the name.
   static std::string DatabaseName(const ScratchDir& dir, std::string_view name) {
-    std::string database = dir.path().filename().string() + "_odbc_" + std::string(name);
-    for (char& c : database)
-      if (c == '-') c = '_';
-    return database;
+    return MyDatabaseName(dir, "_odbc_", name);
   }
 };
 

@@ -51,17 +51,12 @@ class OdbcPostgresBackend : public Backend {
 
   std::unique_ptr<TestDatabase> Create(const ScratchDir& dir,
                                        std::string_view name) const override {
-    PgServer server;
-    PgServerFromEnv(server);
-    const std::string database = DatabaseName(dir, name);
-    CreatePgDatabase(server, database);
-    return std::make_unique<TestDatabase>(Params(dir, name),
-                                          [server, database] { DropPgDatabase(server, database); });
+    return CreatePgTestDatabase(DatabaseName(dir, name), Params(dir, name));
   }
 
  private:
   static std::string DatabaseName(const ScratchDir& dir, std::string_view name) {
-    return dir.path().filename().string() + "-odbc-" + std::string(name);
+    return PgDatabaseName(dir, "-odbc-", name);
   }
 };
 

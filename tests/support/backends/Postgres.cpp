@@ -58,19 +58,12 @@ class PostgresBackend : public Backend {
 
   std::unique_ptr<TestDatabase> Create(const ScratchDir& dir,
                                        std::string_view name) const override {
-    PgServer server;
-    PgServerFromEnv(server);
-    const std::string database = DatabaseName(dir, name);
-    CreatePgDatabase(server, database);
-    return std::make_unique<TestDatabase>(Params(dir, name),
-                                          [server, database] { DropPgDatabase(server, database); });
+    return CreatePgTestDatabase(DatabaseName(dir, name), Params(dir, name));
   }
 
  private:
-  // Unique on the server while the scratch folder exists, as its name
-  // ("tarlic-test-XXXXXX", letter case and all) is on this machine.
   static std::string DatabaseName(const ScratchDir& dir, std::string_view name) {
-    return dir.path().filename().string() + "-" + std::string(name);
+    return PgDatabaseName(dir, "-", name);
   }
 };
 
