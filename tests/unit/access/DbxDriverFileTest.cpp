@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "ScratchDir.h"
 #include "dataset/Errors.h"
 #include "drivers/DbxDriverFile.h"
@@ -22,14 +23,7 @@ using driver::LoadDbxDriverSection;
 using test::ScratchDir;
 using test::WriteFileBytes;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(DbxDriverFileTest, TheVariableOverridesTheExecutablesFolderWhichComesBeforeEtc) {
   EXPECT_EQ(DbxDriverFileCandidates("/opt/x/my.ini", "/usr/bin"),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ErrorOf.h"
 #include "ScopedEnv.h"
 #include "ScratchDir.h"
 #include "Values.h"
@@ -22,14 +23,7 @@ namespace {
 using test::ScratchDir;
 using test::WriteFileBytes;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(ExprAccessTest, StandsBetweenZeosAndTheGenericClassAndServesItsFamily) {
   const TDBAccessClass x = TExprAccess::Class();
