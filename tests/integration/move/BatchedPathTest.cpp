@@ -587,6 +587,16 @@ TEST(KeysMightMatch, ErrsTowardsMight) {
   }
 }
 
+// The source of the allocation counts: 1520 rows of an ID and a NAME of 0 to 18 letters.
+void FillCountingSource(Db& src) {
+  src.Exec("create table S (ID integer, NAME varchar(30))");
+  src.Connection()->StartTransaction();
+  for (int i = 0; i < 1520; ++i)
+    src.Exec("insert into S values (" + std::to_string(i) + ", '" +
+             std::string(static_cast<size_t>(i % 19), 'x') + "')");
+  src.Connection()->Commit();
+}
+
 // A command whose named placeholders do not match its parameters one to one (a name used
 // twice) still gets each row's values in placeholder order.
 TEST_F(PathTest, ABatchReachesRepeatedPlaceholders) {
@@ -613,12 +623,7 @@ TEST_F(PathTest, ABatchReachesRepeatedPlaceholders) {
 TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
   Db src(dir_, *GetParam(), "source");
   Db dst(dir_, *GetParam(), "dest");
-  src.Exec("create table S (ID integer, NAME varchar(30))");
-  src.Connection()->StartTransaction();
-  for (int i = 0; i < 1520; ++i)
-    src.Exec("insert into S values (" + std::to_string(i) + ", '" +
-             std::string(static_cast<size_t>(i % 19), 'x') + "')");
-  src.Connection()->Commit();
+  FillCountingSource(src);
   Fill(dst, "T", {});
   for (TBatchMode mode : {batAppend, batAppendUpdate, batUpdate, batDelete}) {
     SCOPED_TRACE(::testing::Message() << "mode " << int(mode));
@@ -645,12 +650,7 @@ TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
 TEST_F(PathTest, RowsTakenFromTheRingAllocateNothing) {
   Db src(dir_, kSqlite, "source");
   Db dst(dir_, kSqlite, "dest");
-  src.Exec("create table S (ID integer, NAME varchar(30))");
-  src.Connection()->StartTransaction();
-  for (int i = 0; i < 1520; ++i)
-    src.Exec("insert into S values (" + std::to_string(i) + ", '" +
-             std::string(static_cast<size_t>(i % 19), 'x') + "')");
-  src.Connection()->Commit();
+  FillCountingSource(src);
   Fill(dst, "T", {});
   auto source = src.Cursor("select ID, NAME from S order by ID");
   auto dest = dst.Cursor("select * from T where (1 = 2)");
