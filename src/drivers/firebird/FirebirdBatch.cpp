@@ -454,18 +454,10 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
       }
     }
     if (failure) {
-      bool lost = false;
-      try {
-        std::rethrow_exception(failure);
-      } catch (const DatabaseError& e) {
-        lost = e.scope() == FailureScope::Connection;
-      } catch (...) {
-      }
-      if (lost) {
+      if (session.lostBy(failure)) {
         // Nothing of the block landed, and no row after it can run: the batch ends as the
         // failure of the block's first row.
         if (own) *own_.handle() = 0;
-        session.lost(failure);
         outcomes.emplace_back().fail(failure);
         return;
       }

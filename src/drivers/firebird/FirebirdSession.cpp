@@ -47,6 +47,18 @@ void Session::lost(std::exception_ptr why) {
   *explicit_.handle() = 0;
 }
 
+bool Session::lostBy(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DatabaseError& e) {
+    if (e.scope() != FailureScope::Connection) return false;
+  } catch (...) {
+    return false;
+  }
+  lost(failure);
+  return true;
+}
+
 void Session::startTransaction() {
   if (lost_) std::rethrow_exception(lost_);
   if (explicit_.active()) throw Error("A transaction is already active on this connection");

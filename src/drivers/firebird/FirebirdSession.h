@@ -50,6 +50,8 @@ class Session {
   // does not always answer the next request on it. `why` is raised by every later start,
   // commit or rollback.
   void lost(std::exception_ptr why);
+  // Marks the attachment lost when `failure` is the failure of the connection; whether it is.
+  bool lostBy(const std::exception_ptr& failure);
   Transaction& explicitTransaction() { return explicit_; }
   void startTransaction();
   // Both close the cursors open in the explicit transaction first (the server would end

@@ -240,7 +240,13 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
     if (own) own_.commit();
     return count;
   } catch (...) {
-    if (own) own_.rollbackQuietly();
+    // A server that cut the attachment may never answer a rollback on it: the transaction
+    // is forgotten with the attachment instead.
+    if (session_->lostBy(std::current_exception())) {
+      if (own) *own_.handle() = 0;
+    } else if (own) {
+      own_.rollbackQuietly();
+    }
     throw;
   }
 }

@@ -1,6 +1,6 @@
 // A move through the server whose destination attachment is cut while the rows go in
-// batches: the move ends with the failure (exit 1), promptly, and the rows it counts as
-// moved are exactly those in the destination, as read, up to the last commit.
+// batches, or row by row: the move ends with the failure (exit 1), promptly, and the rows it counts
+// as moved are exactly those in the destination, as read, up to the last commit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include "DriverRows.h"
 #include "LogLines.h"
+#include "ScopedEnv.h"
 #include "ScriptRun.h"
 #include "ServerFixture.h"
 #include "Values.h"
@@ -44,8 +45,11 @@ TEST_F(FirebirdServerBatchLost, ConnectionCutMidBatchEndsTheMoveWithNoRowCounted
                 ") do begin insert into T values (:i, 'name ' || :i, :i * 1.25); i = i + 1; "
                 "end end");
   }
-  {
-    const std::string dst = "dst.fdb";
+  // Batched as the mover chooses, and row by row.
+  for (const std::string batchRows : {"", "1"}) {
+    SCOPED_TRACE("TARLIC_BATCH_ROWS=" + batchRows);
+    const ScopedEnv rows{"TARLIC_BATCH_ROWS", batchRows};  // empty: the mover's own choice
+    const std::string dst = "dst" + batchRows + ".fdb";
     auto watcher = Open(dst, true);
     ExecSql(*watcher, ddl);
 
