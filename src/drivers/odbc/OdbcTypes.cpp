@@ -137,6 +137,17 @@ void SetTextOrBinary(Value& out) {
   out.markText();
 }
 
+// Says what the parameter is and where its value lies.
+void Describe(ParamSlot& slot, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+              SQLSMALLINT digits, const void* data, SQLLEN length) {
+  slot.cType = cType;
+  slot.sqlType = sqlType;
+  slot.columnSize = columnSize;
+  slot.digits = digits;
+  slot.data = data;
+  slot.length = length;
+}
+
 void SetText(ParamSlot& slot, bool wide, std::string_view text) {
   slot.length = static_cast<SQLLEN>(text.size());
   if (wide) {
@@ -159,12 +170,8 @@ void SetText(ParamSlot& slot, bool wide, std::string_view text) {
 // A date, time, timestamp or decimal as its text, for the SQL type `sqlType`.
 void SetFormatted(ParamSlot& slot, SQLSMALLINT sqlType, size_t length, SQLSMALLINT digits) {
   slot.bytes.resize(length);
-  slot.cType = SQL_C_CHAR;
-  slot.sqlType = sqlType;
-  slot.data = slot.bytes.data();
-  slot.length = static_cast<SQLLEN>(length);
-  slot.columnSize = length;
-  slot.digits = digits;
+  Describe(slot, SQL_C_CHAR, sqlType, length, digits, slot.bytes.data(),
+           static_cast<SQLLEN>(length));
 }
 
 int DigitsOf(const Decimal& d) {
@@ -362,39 +369,20 @@ void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slo
   char text[kFormatBufferSize];
   switch (value.type()) {
     case DataType::Unknown:
-      slot.cType = SQL_C_CHAR;
-      slot.sqlType = slot.describedType != 0 ? slot.describedType : SQL_VARCHAR;
-      slot.columnSize = 1;
-      slot.digits = 0;
-      slot.data = nullptr;
-      slot.length = SQL_NULL_DATA;
+      Describe(slot, SQL_C_CHAR, slot.describedType != 0 ? slot.describedType : SQL_VARCHAR, 1, 0,
+               nullptr, SQL_NULL_DATA);
       return;
     case DataType::Boolean:
       slot.fixed.bit = value.rawBool() ? 1 : 0;
-      slot.cType = SQL_C_BIT;
-      slot.sqlType = SQL_BIT;
-      slot.columnSize = 1;
-      slot.digits = 0;
-      slot.data = &slot.fixed.bit;
-      slot.length = 1;
+      Describe(slot, SQL_C_BIT, SQL_BIT, 1, 0, &slot.fixed.bit, 1);
       return;
     case DataType::Integer:
       slot.fixed.integer = value.rawInt();
-      slot.cType = SQL_C_SBIGINT;
-      slot.sqlType = SQL_BIGINT;
-      slot.columnSize = 19;
-      slot.digits = 0;
-      slot.data = &slot.fixed.integer;
-      slot.length = sizeof(SQLBIGINT);
+      Describe(slot, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &slot.fixed.integer, sizeof(SQLBIGINT));
       return;
     case DataType::Float:
       slot.fixed.real = value.rawDouble();
-      slot.cType = SQL_C_DOUBLE;
-      slot.sqlType = SQL_DOUBLE;
-      slot.columnSize = 15;
-      slot.digits = 0;
-      slot.data = &slot.fixed.real;
-      slot.length = sizeof(double);
+      Describe(slot, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &slot.fixed.real, sizeof(double));
       return;
     case DataType::Decimal: {
       Decimal d = value.rawDecimal();
@@ -411,12 +399,7 @@ void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slo
         int64_t whole = 0;
         if (IntegralValue(d, whole)) {
           slot.fixed.integer = whole;
-          slot.cType = SQL_C_SBIGINT;
-          slot.sqlType = SQL_BIGINT;
-          slot.columnSize = 19;
-          slot.digits = 0;
-          slot.data = &slot.fixed.integer;
-          slot.length = sizeof(SQLBIGINT);
+          Describe(slot, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &slot.fixed.integer, sizeof(SQLBIGINT));
           return;
         }
         // Without trailing zeros, so that equal numbers give equal BLOBs.
@@ -426,12 +409,8 @@ void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slo
         }
         const size_t n = FormatDecimal(d, text);
         slot.bytes.assign(text, n);
-        slot.cType = SQL_C_BINARY;
-        slot.sqlType = SQL_VARBINARY;
-        slot.columnSize = n;
-        slot.digits = 0;
-        slot.data = slot.bytes.data();
-        slot.length = static_cast<SQLLEN>(n);
+        Describe(slot, SQL_C_BINARY, SQL_VARBINARY, n, 0, slot.bytes.data(),
+                 static_cast<SQLLEN>(n));
         return;
       }
       const size_t n = FormatDecimal(d, text);
@@ -468,12 +447,10 @@ void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slo
     case DataType::Text:
       return SetText(slot, wide, value.bytes());
     case DataType::Binary:
-      slot.cType = SQL_C_BINARY;
-      slot.sqlType = value.bytes().size() > kLongBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
-      slot.columnSize = std::max<size_t>(value.bytes().size(), 1);
-      slot.digits = 0;
-      slot.data = value.bytes().data();
-      slot.length = static_cast<SQLLEN>(value.bytes().size());
+      Describe(slot, SQL_C_BINARY,
+               value.bytes().size() > kLongBytes ? SQL_LONGVARBINARY : SQL_VARBINARY,
+               std::max<size_t>(value.bytes().size(), 1), 0, value.bytes().data(),
+               static_cast<SQLLEN>(value.bytes().size()));
       return;
   }
 }
