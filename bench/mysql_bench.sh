@@ -87,40 +87,6 @@ raw_load() {  # key label file rows
   report "$1" "$2" "$4" "$landed" ""
 }
 
-# One tarlic move; the destination is prepared by the caller. `batch` is the value of
-# TARLIC_BATCH_ROWS (empty: the driver's own).
-tarlic_move() {  # key label batch source-url dest-url table mode rows expected landed-command
-  local key="$1" label="$2" batch="$3" src="$4" dst="$5" table="$6" mode="$7" n="$8" expect="$9"
-  local count="${10}"
-  cat > move.tls <<SCRIPT
-Connect1 "$src";
-Connect2 "$dst";
-CommitCount $commit;
-Select1 "select * from $table";
-BatchMove1 $table "" $mode off off;
-SCRIPT
-  chmod 600 move.tls
-  local code=0
-  if [ -n "$batch" ]; then
-    TARLIC_BATCH_ROWS="$batch" /usr/bin/time -v -o time.txt "$tarlic" move.tls move.log > /dev/null || code=$?
-  else
-    (unset TARLIC_BATCH_ROWS; /usr/bin/time -v -o time.txt "$tarlic" move.tls move.log > /dev/null) || code=$?
-  fi
-  if [ "$code" -ne 0 ] && [ "$code" -ne 2 ]; then
-    cat move.log >&2
-    echo "the move failed: $label" >&2
-    exit 1
-  fi
-  local counts landed
-  counts="$(awk '/^(AppendCount|UpdateCount|ProblemCount)/ {printf "%s%s ", substr($1, 1, 1), $3}' move.log)"
-  landed="$($count)"
-  [ "$landed" -eq "$expect" ] || { echo "$label: $landed rows landed, $expect expected ($counts)" >&2; exit 1; }
-  report "$key" "$label" "$n" "$landed" "$counts"
-}
-
-fb_landed() {
-  echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$work/dst.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
-}
 
 sqlite_url="zdbc:sqlite-3:///$work/src.db"
 small_url="zdbc:sqlite-3:///$work/small.db"

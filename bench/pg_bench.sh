@@ -120,34 +120,6 @@ LOAD
   report "$1" "$2" "$4" "$landed" ""
 }
 
-# One tarlic move; the destination is prepared by the caller.
-tarlic_move() {  # key label source-url dest-url table mode rows expected-landed landed-command
-  local key="$1" label="$2" src="$3" dst="$4" table="$5" mode="$6" n="$7" expect="$8" count="$9"
-  cat > move.tls <<EOF
-Connect1 "$src";
-Connect2 "$dst";
-CommitCount $commit;
-Select1 "select * from $table";
-BatchMove1 $table "" $mode off off;
-EOF
-  chmod 600 move.tls
-  local code=0
-  /usr/bin/time -v -o time.txt "$tarlic" move.tls move.log > /dev/null || code=$?
-  if [ "$code" -ne 0 ] && [ "$code" -ne 2 ]; then
-    cat move.log >&2
-    echo "the move failed: $label" >&2
-    exit 1
-  fi
-  local counts landed
-  counts="$(awk '/^(AppendCount|UpdateCount|ProblemCount)/ {printf "%s%s ", substr($1, 1, 1), $3}' move.log)"
-  landed="$($count)"
-  [ "$landed" -eq "$expect" ] || { echo "$label: $landed rows landed, $expect expected ($counts)" >&2; exit 1; }
-  report "$key" "$label" "$n" "$landed" "$counts"
-}
-
-fb_landed() {
-  echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$work/dst.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
-}
 
 sqlite_url="zdbc:sqlite-3:///$work/src.db"
 small_url="zdbc:sqlite-3:///$work/small.db"
@@ -156,29 +128,29 @@ printf "%-50s %8s %7s %9s %6s %8s %9s  %s\n" "load" "rows" "wall s" "rows/s" "/p
 pgloader_load pgloader "pgloader SQLite->PostgreSQL" src.db "$rows"
 pgloader_load pgloader_small "pgloader SQLite->PostgreSQL 1/10" small.db "$small"
 make_pg
-tarlic_move append "SQLite->PostgreSQL batAppend" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
+tarlic_move append "SQLite->PostgreSQL batAppend" "" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
   "$rows" "$rows" pg_count
 make_pg
-tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "$small_url" "$pg_tarlic_url" bench \
+tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "" "$small_url" "$pg_tarlic_url" bench \
   batAppend "$small" "$small" pg_count
 make_pg half
-tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "$sqlite_url" \
+tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "" "$sqlite_url" \
   "$pg_tarlic_url" bench batAppendUpdate "$rows" "$rows" pg_count
 # The same move with four times the rows per keyed batch: about a third of the round trips
 # per row, for comparison with the default (no target of its own).
 make_pg half
-TARLIC_BATCH_ROWS=4096 tarlic_move update_4096 \
-  "SQLite->PostgreSQL batAppendUpdate 4096/batch" "$sqlite_url" "$pg_tarlic_url" bench \
+tarlic_move update_4096 \
+  "SQLite->PostgreSQL batAppendUpdate 4096/batch" 4096 "$sqlite_url" "$pg_tarlic_url" bench \
   batAppendUpdate "$rows" "$rows" pg_count
 make_pg check
-tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "$sqlite_url" "$pg_tarlic_url" \
+tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "" "$sqlite_url" "$pg_tarlic_url" \
   bench batAppend "$rows" $((rows - refused)) pg_count
 make_pg
-tarlic_move from_fb "Firebird->PostgreSQL batAppend" "$(fb_url "$work/src.fdb")" "$pg_tarlic_url" \
+tarlic_move from_fb "Firebird->PostgreSQL batAppend" "" "$(fb_url "$work/src.fdb")" "$pg_tarlic_url" \
   bench batAppend "$rows" "$rows" pg_count
 # The table now holds the N rows: it is the source of the last move.
 make_fb "$work/dst.fdb"
-tarlic_move to_fb "PostgreSQL->Firebird batAppend" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
+tarlic_move to_fb "PostgreSQL->Firebird batAppend" "" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
   bench batAppend "$rows" "$rows" fb_landed
 
 
