@@ -166,9 +166,11 @@ TEST_F(LostConnection, DestinationLostMidMove) {
   EXPECT_EQ(run.exitCode, 1) << run.log;
   const int64_t landed = DestCount();
   EXPECT_EQ(landed, 100);
-  // The failed commit of the lost transaction is a problem of the move, and the report
+  // The transaction went with the attachment: it is forgotten, not committed (a server that
+  // cut an attachment may never answer on it), the move ends with the loss, and the report
   // counts only the rows that landed.
-  EXPECT_NE(run.log.find("Transaction.Commit: "), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("connection shutdown"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Transaction.Commit: "), std::string::npos) << run.log;
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "),
             std::vector<std::string>{std::to_string(landed)})
       << run.log;
