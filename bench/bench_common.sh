@@ -14,6 +14,19 @@ enter_work_dir() {  # name-prefix
   cd "$work"
 }
 
+# A SQLite file holding the BENCH table with `rows` generated rows.
+make_sqlite() {  # file rows
+  sqlite3 "$1" <<SQL
+$ddl;
+insert into BENCH
+  with recursive n(i) as (select 0 union all select i + 1 from n where i < $2 - 1)
+  select i, 'name-' || i, i * 12345 / 10000.0,
+         datetime('2024-01-01', '+' || i || ' seconds'),
+         case when i % 3 = 0 then null else 'a note of moderate length for row number ' || i end
+  from n;
+SQL
+}
+
 # Starts a throwaway Firebird server (scripts/fb-server.sh) for the life of the benchmark;
 # from then on the databases of $work are reached through it over TCP, as a production
 # server would be. The client library and gfix take the login from ISC_USER/ISC_PASSWORD,

@@ -61,17 +61,6 @@ my_count() {
 }
 
 echo "preparing sources of $rows and $small rows"
-make_sqlite() {  # file rows
-  sqlite3 "$1" <<SQL
-$ddl;
-insert into BENCH
-  with recursive n(i) as (select 0 union all select i + 1 from n where i < $2 - 1)
-  select i, 'name-' || i, i * 12345 / 10000.0,
-         datetime('2024-01-01', '+' || i || ' seconds'),
-         case when i % 3 = 0 then null else 'a note of moderate length for row number ' || i end
-  from n;
-SQL
-}
 make_sqlite src.db "$rows"
 make_sqlite small.db "$small"
 

@@ -126,15 +126,7 @@ run_raw() {  # name commit-count
 }
 
 echo "preparing sources of $rows rows in $work"
-sqlite3 src.db <<SQL
-$ddl;
-insert into BENCH
-  with recursive n(i) as (select 0 union all select i + 1 from n where i < $rows - 1)
-  select i, 'name-' || i, i * 12345 / 10000.0,
-         datetime('2024-01-01', '+' || i || ' seconds'),
-         case when i % 3 = 0 then null else 'a note of moderate length for row number ' || i end
-  from n;
-SQL
+make_sqlite src.db "$rows"
 make_fb_source "$work/src.fdb"
 
 echo
