@@ -17,7 +17,8 @@ set -euo pipefail
 
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${2:-$root/build-release}"
+# Absolute: the benchmark runs tarlic from its own work folder.
+build="$(realpath -m "${2:-$root/build-release}")"
 tarlic="$build/tarlic"
 rawbench="$build/bench/firebird_driver_bench"
 for exe in "$tarlic" "$rawbench"; do
