@@ -186,6 +186,14 @@ PrepareSelect1 Q "select * from BENCH where ID > :Key1 and ID <= :Key2";
 PacketBM1 Q BENCH ID $packet BENCH "" batAppend off off;
 EOF
 run_move "packets" "server PacketBM, packets of $packet" "$rows" "$tarlic" packets.tls
+# The key query PacketBM runs before any packet (every key, in key order), alone through
+# Firebird's own isql: the part of the operator's time that its packets cannot change.
+echo "output /dev/null; select ID from BENCH order by ID; output;" > keys.sql
+before="$(server_cpu)"
+/usr/bin/time -f "%e %M %U %S" -o time.txt isql-fb -q -i keys.sql "127.0.0.1/$fb_port:$work/ssrc.fdb"
+read -r w m u s < time.txt
+report "keyquery" "server PacketBM's key query alone (isql-fb)" "$rows" "$w" "$m" \
+  "$(awk -v u="$u" -v s="$s" -v a="$before" -v b="$(server_cpu)" 'BEGIN { print u + s + b - a }')"
 
 echo
 echo "goal                                                        ratio    goal"
@@ -215,6 +223,9 @@ printf "%-58s %7.2f  (embedded engine's caches included; raw copy %.1f MB)\n" \
   "$(awk -v m="${rss[raw10000]}" 'BEGIN { print m / 1024 }')"
 goal "server PacketBM / one BatchMove time" \
   "$(ratio "${wall[packets]}" "${wall[append-batched]}")" "<=" 1.1
+printf "%-58s %7.2f  (the key query alone through isql-fb, over one BatchMove)\n" \
+  "server PacketBM's key query / one BatchMove time" \
+  "$(ratio "${wall[keyquery]}" "${wall[append-batched]}")"
 
 echo
 echo "processor seconds (through the server, the server's included)            ratio"
