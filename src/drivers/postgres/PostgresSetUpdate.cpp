@@ -1,5 +1,6 @@
 #include "drivers/postgres/PostgresSetUpdate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -200,6 +201,7 @@ bool FitsTable(PostgresStatement& st, const Shape& shape) {
 void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
   plan.preparedName = st.preparedName();
   plan.sql.clear();
+  DropSetUpdate(st.session(), plan);
   Shape shape;
   if (!ReadShape(st.sqlText(), shape)) return;
   const std::vector<ParamSlot>& slots = st.paramSlots();
@@ -209,6 +211,28 @@ void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
   for (size_t j = 0; j < width; ++j)
     if ((plan.arrayTypes[j] = ArrayOf(slots[j].type)) == 0) return;
   if (!FitsTable(st, shape)) return;
+
+  // One key of a type whose equal values have equal bytes (binary integers, dates, times,
+  // byte strings) is checked for repeats as the arrays are built; any other key is checked
+  // by the statement itself, which costs the server a sort of the batch.
+  plan.keyCheckedHere = -1;
+  if (shape.keys.size() == 1) {
+    const size_t key = shape.sets.size();
+    switch (slots[key].type) {
+      case oid::kInt2:
+      case oid::kInt4:
+      case oid::kInt8:
+      case oid::kDate:
+      case oid::kTime:
+      case oid::kTimestamp:
+      case oid::kTimestamptz:
+      case oid::kBytea:
+        plan.keyCheckedHere = static_cast<int>(key);
+        break;
+      default:
+        break;
+    }
+  }
 
   // Column j of the rows is the array $j+1, and u's column cj+1.
   auto column = [](size_t j) { return "c" + std::to_string(j + 1); };
@@ -221,29 +245,39 @@ void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
     sql += " = tarlic_v.";
     sql += column(j);
   }
-  sql += " from (select *, pg_catalog.count(*) over (partition by ";
-  for (size_t k = 0; k < shape.keys.size(); ++k) {
-    if (k > 0) sql += ", ";
-    sql += column(shape.sets.size() + k);
+  const bool countKeys = plan.keyCheckedHere < 0;
+  if (countKeys) {
+    sql += " from (select *, pg_catalog.count(*) over (partition by ";
+    for (size_t k = 0; k < shape.keys.size(); ++k) {
+      if (k > 0) sql += ", ";
+      sql += column(shape.sets.size() + k);
+    }
+    sql += ") as tarlic_n";
   }
-  sql += ") as tarlic_n from rows from (";
+  sql += " from rows from (";
+  // The planner is to expect a few rows and look each up by the table's index: given the
+  // batch's length it would read the whole table instead. The statement that counts keys
+  // leads it there by its filter; the other reads the arrays through subqueries, whose
+  // values the planner does not see.
   for (size_t j = 0; j < width; ++j) {
     if (j > 0) sql += ", ";
-    sql += "pg_catalog.unnest($" + std::to_string(j + 1) + ')';
+    sql += countKeys ? "pg_catalog.unnest($" + std::to_string(j + 1) + ')'
+                     : "pg_catalog.unnest((select $" + std::to_string(j + 1) + "))";
   }
-  sql += ") with ordinality as tarlic_u(";
+  sql += countKeys ? ") with ordinality as tarlic_u(" : ") with ordinality as tarlic_v(";
   for (size_t j = 0; j < width; ++j) sql += column(j) + ", ";
-  sql += "tarlic_ord)) as tarlic_v where ";
+  sql += countKeys ? "tarlic_ord)) as tarlic_v where " : "tarlic_ord) where ";
   for (size_t k = 0; k < shape.keys.size(); ++k) {
+    if (k > 0) sql += " and ";
     sql += "tarlic_t.";
     sql += shape.keys[k];
     sql += " = tarlic_v.";
     sql += column(shape.sets.size() + k);
-    sql += " and ";
   }
   // Two rows with equal keys would meet the same row once where one by one they meet it
   // twice: such a batch fails here and goes through the pipeline.
-  sql += "1 / (tarlic_v.tarlic_n = 1)::int = 1 returning tarlic_v.tarlic_ord";
+  if (countKeys) sql += " and 1 / (tarlic_v.tarlic_n = 1)::int = 1";
+  sql += " returning tarlic_v.tarlic_ord";
   plan.sql = std::move(sql);
   plan.sameAs.assign(width, -1);
   for (size_t j = 0; j < shape.sets.size(); ++j)
@@ -367,21 +401,57 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
   return true;
 }
 
+uint32_t Get32(const char* at) {
+  const auto* b = reinterpret_cast<const unsigned char*>(at);
+  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// Whether two rows of the batch carry the same key, where the key is checked here: two
+// such rows would meet one table row once where one by one they meet it twice.
+bool KeyRepeats(SetUpdatePlan& plan) {
+  if (plan.keyCheckedHere < 0) return false;
+  const size_t key = static_cast<size_t>(plan.keyCheckedHere);
+  // Keys of these types go in binary; an array in text holds NULLs only, which meet no row.
+  if (plan.formats[key] != 1) return false;
+  const std::string& a = plan.arrays[key];
+  plan.keys.clear();
+  for (size_t at = kHeader; at + 4 <= a.size();) {
+    const uint32_t length = Get32(a.data() + at);
+    at += 4;
+    if (length == 0xFFFFFFFFu) continue;
+    plan.keys.emplace_back(a.data() + at, length);
+    at += length;
+  }
+  std::sort(plan.keys.begin(), plan.keys.end());
+  return std::adjacent_find(plan.keys.begin(), plan.keys.end()) != plan.keys.end();
+}
+
 }  // namespace
+
+void DropSetUpdate(Session& session, SetUpdatePlan& plan) {
+  if (!plan.serverName.empty()) session.dropLater(std::move(plan.serverName));
+  plan.serverName.clear();
+}
 
 bool RunSetUpdate(PostgresStatement& st, const ParamRows& rows, std::vector<BatchOutcome>& outcomes,
                   const SetUpdateGuard& guard, SetUpdatePlan& plan) {
   if (plan.preparedName != st.preparedName()) MakePlan(st, plan);
-  if (plan.sql.empty() || !BuildArrays(st, rows, plan)) return false;
+  if (plan.sql.empty() || !BuildArrays(st, rows, plan) || KeyRepeats(plan)) return false;
   const size_t count = rows.count();
   PGconn* conn = st.session().conn();
 
   if (PQenterPipelineMode(conn) != 1) return false;
-  const bool queued =
+  // The first batch prepares the statement, after the guard so that a refusal is undone
+  // with it; the server plans it then once for all batches instead of once per batch.
+  const int width = static_cast<int>(plan.values.size());
+  const bool prepare = plan.serverName.empty();
+  std::string name = prepare ? st.session().nextName() : plan.serverName;
+  bool queued =
       PQsendQueryParams(conn, guard.open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-      PQsendQueryParams(conn, plan.sql.c_str(), static_cast<int>(plan.values.size()),
-                        plan.arrayTypes.data(), plan.values.data(), plan.lengths.data(),
-                        plan.formats.data(), 0) == 1 &&
+      (!prepare ||
+       PQsendPrepare(conn, name.c_str(), plan.sql.c_str(), width, plan.arrayTypes.data()) == 1) &&
+      PQsendQueryPrepared(conn, name.c_str(), width, plan.values.data(), plan.lengths.data(),
+                          plan.formats.data(), 0) == 1 &&
       PQsendQueryParams(conn, guard.close, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
       PQpipelineSync(conn) == 1;
   if (!queued) {
@@ -389,17 +459,20 @@ bool RunSetUpdate(PostgresStatement& st, const ParamRows& rows, std::vector<Batc
     PQexitPipelineMode(conn);
     return false;
   }
-  // The answers: the guard, the update, the guard's end, each followed by a null; then the
-  // sync. After a failure the server skips all up to the sync.
-  ResultHandle answers[3];
+  // The answers: the guard, the preparation when sent, the update, the guard's end, each
+  // followed by a null; then the sync. After a failure the server skips all up to the sync.
+  ResultHandle answers[4];
+  ResultHandle* const update = &answers[prepare ? 2 : 1];
   bool ok = true;
-  for (ResultHandle& answer : answers) {
+  for (ResultHandle* answer = answers; answer != answers + (prepare ? 4 : 3); ++answer) {
     if (!ok) break;
-    answer.reset(PQgetResult(conn));
-    const ExecStatusType status = answer ? PQresultStatus(answer.get()) : PGRES_FATAL_ERROR;
+    answer->reset(PQgetResult(conn));
+    const ExecStatusType status = *answer ? PQresultStatus(answer->get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ok = false;
-    if (answer && status != PGRES_PIPELINE_SYNC)
+    if (*answer && status != PGRES_PIPELINE_SYNC)
       while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    // A statement once prepared stays with the session whatever becomes of the batch.
+    if (prepare && answer == &answers[1] && ok) plan.serverName = std::move(name);
   }
   while (PQstatus(conn) == CONNECTION_OK) {
     ResultHandle r(PQgetResult(conn));
@@ -414,7 +487,7 @@ bool RunSetUpdate(PostgresStatement& st, const ParamRows& rows, std::vector<Batc
   }
 
   plan.counts.assign(count, 0);
-  const PGresult* updated = answers[1].get();
+  const PGresult* updated = update->get();
   for (int r = 0, n = PQntuples(updated); r < n; ++r) {
     const char* text = PQgetvalue(updated, r, 0);
     size_t ord = 0;

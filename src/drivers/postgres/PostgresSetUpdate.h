@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -19,13 +20,21 @@
 namespace tarlic::driver::postgres {
 
 class PostgresStatement;
+class Session;
 
 // What a preparation allows, and the buffers its batches reuse.
 struct SetUpdatePlan {
   std::string preparedName;  // the preparation this plan was made for
   std::string sql;           // empty: the statement's batches go through the pipeline
+  // The server-side name `sql` is prepared under once a batch has prepared it (empty till
+  // then): planned once, not for every batch. Dropped with the plan (DropSetUpdate).
+  std::string serverName;
   std::vector<Oid> arrayTypes;
   std::vector<int> sameAs;  // per parameter: the key parameter it must equal, or -1
+  // The parameter of a key whose values are equal exactly when their bytes are: the batch
+  // is checked for repeated keys here, not by the server (-1: by the server).
+  int keyCheckedHere = -1;
+  std::vector<std::string_view> keys;  // the batch's keys, for that check
   std::vector<std::string> arrays;
   std::vector<const char*> values;
   std::vector<int> lengths;
@@ -47,5 +56,8 @@ struct SetUpdateGuard {
 bool RunSetUpdate(PostgresStatement& statement, const ParamRows& rows,
                   std::vector<BatchOutcome>& outcomes, const SetUpdateGuard& guard,
                   SetUpdatePlan& plan);
+
+// Forgets the server-side statement of `plan`, dropped with the session's next drops.
+void DropSetUpdate(Session& session, SetUpdatePlan& plan);
 
 }  // namespace tarlic::driver::postgres

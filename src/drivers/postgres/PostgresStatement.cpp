@@ -30,6 +30,7 @@ PostgresStatement::~PostgresStatement() {
     // A failure while dropping the rest of a result has no one to report to.
   }
   if (!name_.empty()) session_->dropLater(std::move(name_));
+  DropSetUpdate(*session_, batchPlan_.setUpdate);
 }
 
 void PostgresStatement::requirePrepared() const {

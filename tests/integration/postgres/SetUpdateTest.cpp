@@ -143,16 +143,41 @@ TEST_F(PostgresSetUpdate, ARefusedRowFailsAloneAndTheOthersLand) {
 }
 
 TEST_F(PostgresSetUpdate, RowsWithEqualKeysRunOneByOne) {
-  auto setup = [&] {
-    Exec("drop table if exists e");
-    Exec("create table e (k numeric(10,2) primary key, v text, constraint noted check (note()))");
-    Exec("insert into e values (1, 'old')");
+  struct Case {
+    const char* keyType;
+    std::vector<Value> values;
+    std::vector<std::string> expected;
+    const Table& via;
   };
-  // Equal as numbers, not as texts.
-  const std::vector<Value> values = {Text("first"), Dec("1"), Text("second"), Dec("1.00")};
-  EXPECT_EQ(SameAsRowByRow(setup, "update e set\r\nv = ?\r\nwhere (k = ?)", values, 2,
-                           "select * from e", {"1", "1"}),
-            kRow);
+  const std::vector<Case> cases = {
+      // Equal as numbers, not as texts: the statement finds them.
+      {"numeric(10,2)", {Text("first"), Dec("1"), Text("second"), Dec("1.00")}, {"1", "1"}, kRow},
+      // Keys compared before the statement is sent, apart and together.
+      {"integer", {Text("first"), Int(1), Text("second"), Int(1)}, {"1", "1"}, kRow},
+      {"bigint",
+       {Text("a"), Int(2), Text("b"), Int(1), Text("c"), Int(3), Text("d"), Int(1)},
+       {"0", "1", "0", "1"},
+       kRow},
+      {"integer", {Text("a"), Int(1), Text("b"), Int(2), Text("c"), Int(3)}, {"1", "0", "0"}, kSet},
+      // NULL keys meet no row, however many.
+      {"date",
+       {Text("a"), Null(), Text("b"), Null(), Text("c"), Day(2024, 1, 1)},
+       {"0", "0", "1"},
+       kSet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyType) + ", " + std::to_string(c.values.size() / 2) + " rows");
+    auto setup = [&] {
+      Exec("drop table if exists e");
+      Exec(std::string("create table e (k ") + c.keyType +
+           " unique, v text, constraint noted check (note()))");
+      Exec(std::string("insert into e values ('") +
+           (std::string(c.keyType) == "date" ? "2024-01-01" : "1") + "', 'old')");
+    };
+    EXPECT_EQ(SameAsRowByRow(setup, "update e set\r\nv = ?\r\nwhere (k = ?)", c.values, 2,
+                             "select * from e order by k", c.expected),
+              c.via);
+  }
 }
 
 TEST_F(PostgresSetUpdate, AKeySetToItsOwnValueStaysOnTheSetPathAndAChangedKeyDoesNot) {
@@ -218,6 +243,37 @@ TEST_F(PostgresSetUpdate, TablesWhereOneStatementWouldDifferKeepTheRowByRowPipel
   st->executeBatch(ParamRows{values, 2}, outcomes);
   EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "1", "1"}));
   EXPECT_EQ(Rows("select distinct via from seen"), kSet);
+}
+
+TEST_F(PostgresSetUpdate, TheSetStatementIsPreparedOnceAndGoesWithItsStatement) {
+  Exec("create table s (k integer primary key, v text, constraint noted check (note()))");
+  Exec("insert into s select g, 'old' from generate_series(1, 3) g");
+  const std::string sql = "update s set\r\nv = ?\r\nwhere (k = ?)";
+  const std::string prepared =
+      "select count(*) from pg_prepared_statements"
+      " where statement like '%pg_catalog.unn' || 'est(%'";  // this query aside
+  {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    // The second round runs in a transaction that is rolled back: the statement prepared
+    // stays. The third runs after the statement is prepared again.
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      if (round == 1) conn_->startTransaction();
+      if (round == 2) st->prepare(sql);
+      const std::string v = "v" + std::to_string(round);
+      const std::vector<Value> values = {Text(v), Int(1), Text(v), Int(3), Text(v), Int(4)};
+      Exec("delete from seen");
+      std::vector<BatchOutcome> outcomes;
+      st->executeBatch(ParamRows{values, 2}, outcomes);
+      EXPECT_EQ(Summary(outcomes), (std::vector<std::string>{"1", "1", "0"}));
+      EXPECT_EQ(Rows("select distinct via from seen"), kSet);
+      if (round == 1) conn_->rollback();
+      EXPECT_EQ(Rows(prepared), Table{{"1"}});
+    }
+    EXPECT_EQ(Rows("select * from s order by k"), (Table{{"1", "v2"}, {"2", "old"}, {"3", "v2"}}));
+  }
+  EXPECT_EQ(Rows(prepared), Table{{"0"}});
 }
 
 TEST_F(PostgresSetUpdate, AStatementOfAnotherShapeKeepsThePipeline) {
