@@ -87,6 +87,31 @@ make_fb_source "$work/src.fdb"
 
 reference_key=pgloader
 
+# Processor time of the cluster's processes so far, in clock ticks: the postmaster's
+# children that are running and those already ended (a backend ends with its client).
+server_ticks() {
+  local pm p t=0
+  pm="$(head -1 "$pg_server_root/data/postmaster.pid")"
+  for p in "$pm" $(pgrep -P "$pm"); do
+    t=$((t + $(awk '{print $14 + $15 + $16 + $17}' "/proc/$p/stat" 2> /dev/null || echo 0)))
+  done
+  echo "$t"
+}
+# Runs one load (its second word is its key) and notes the processor seconds that the server
+# and the loader spent on it (the count of the rows landed included): the wall time alone
+# hides which side bounds a load when both share the machine's cores.
+declare -A cpu
+measured() {  # pgloader_load|tarlic_move key ...
+  local before after
+  before="$(server_ticks)"
+  "$@"
+  sleep 0.2  # the backend ends just after its client
+  after="$(server_ticks)"
+  cpu[$2]="$(awk -v s=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+    /User time/ { c += $NF } /System time/ { c += $NF }
+    END { printf "server %6.2f   loader %6.2f", s / hz, c }' time.txt)"
+}
+
 # pgloader loads a SQLite file into the existing table: no drop, no create, no truncate, no
 # index build, no sequence reset; its defaults otherwise.
 pgloader_load() {  # key label file rows
@@ -114,32 +139,32 @@ sqlite_url="zdbc:sqlite-3:///$work/src.db"
 small_url="zdbc:sqlite-3:///$work/small.db"
 echo
 printf "%-50s %8s %7s %9s %6s %8s %9s  %s\n" "load" "rows" "wall s" "rows/s" "/pgl" "peak MB" "landed" "counts"
-pgloader_load pgloader "pgloader SQLite->PostgreSQL" src.db "$rows"
-pgloader_load pgloader_small "pgloader SQLite->PostgreSQL 1/10" small.db "$small"
+measured pgloader_load pgloader "pgloader SQLite->PostgreSQL" src.db "$rows"
+measured pgloader_load pgloader_small "pgloader SQLite->PostgreSQL 1/10" small.db "$small"
 make_pg
-tarlic_move append "SQLite->PostgreSQL batAppend" "" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
+measured tarlic_move append "SQLite->PostgreSQL batAppend" "" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
   "$rows" "$rows" pg_count
 make_pg
-tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "" "$small_url" "$pg_tarlic_url" bench \
+measured tarlic_move append_small "SQLite->PostgreSQL batAppend 1/10" "" "$small_url" "$pg_tarlic_url" bench \
   batAppend "$small" "$small" pg_count
 make_pg half
-tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "" "$sqlite_url" \
+measured tarlic_move update "SQLite->PostgreSQL batAppendUpdate, half present" "" "$sqlite_url" \
   "$pg_tarlic_url" bench batAppendUpdate "$rows" "$rows" pg_count
 # The same move with four times the rows per keyed batch: about a third of the round trips
 # per row, for comparison with the default (no target of its own).
 make_pg half
-tarlic_move update_4096 \
+measured tarlic_move update_4096 \
   "SQLite->PostgreSQL batAppendUpdate 4096/batch" 4096 "$sqlite_url" "$pg_tarlic_url" bench \
   batAppendUpdate "$rows" "$rows" pg_count
 make_pg check
-tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "" "$sqlite_url" "$pg_tarlic_url" \
+measured tarlic_move refused "SQLite->PostgreSQL batAppend, 1% refused" "" "$sqlite_url" "$pg_tarlic_url" \
   bench batAppend "$rows" $((rows - refused)) pg_count
 make_pg
-tarlic_move from_fb "Firebird->PostgreSQL batAppend" "" "$(fb_url "$work/src.fdb")" "$pg_tarlic_url" \
+measured tarlic_move from_fb "Firebird->PostgreSQL batAppend" "" "$(fb_url "$work/src.fdb")" "$pg_tarlic_url" \
   bench batAppend "$rows" "$rows" pg_count
 # The table now holds the N rows: it is the source of the last move.
 make_fb "$work/dst.fdb"
-tarlic_move to_fb "PostgreSQL->Firebird batAppend" "" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
+measured tarlic_move to_fb "PostgreSQL->Firebird batAppend" "" "$pg_tarlic_url" "$(fb_url "$work/dst.fdb")" \
   bench batAppend "$rows" "$rows" fb_landed
 
 
@@ -157,6 +182,11 @@ goal "tarlic peak memory, $rows rows / $small rows (flat)" \
 echo "pgloader peak memory, $rows rows / $small rows: $(ratio "${mem[pgloader]}" "${mem[pgloader_small]}")"
 echo "batAppendUpdate (half present), 4096 rows per batch / pgloader rate:" \
   "$(ratio "${rate[update_4096]}" "${rate[pgloader]}")"
+echo
+echo "processor seconds per load (server: the cluster's processes; loader: pgloader or tarlic):"
+for key in pgloader append update update_4096 refused from_fb to_fb; do
+  printf "  %-12s %s\n" "$key" "${cpu[$key]:-}"
+done
 echo
 echo "/pgl: rows/s divided by pgloader's rows/s on the same $rows rows; wall time includes start-up."
 echo "counts: A appended, U updated, P problems, from the move report; landed: rows in the table after."
