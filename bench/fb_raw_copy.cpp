@@ -4,7 +4,10 @@
 // descriptor as its parameters, the destination's transaction committed every N rows and at
 // the end (the commit points of a move with CommitCount N).
 //
-//   fb_raw_copy <source database> <destination database> <commit every> [table]
+//   fb_raw_copy <source database> <destination database> <commit every> [table] [inserts-only]
+//
+// With "inserts-only" the source's rows are all fetched into memory first and only the
+// inserts are timed: the ceiling of any copy whose reading costs the writing nothing.
 //
 // The databases are named as the client library takes them ("/path/x.fdb" embedded,
 // "127.0.0.1/3050:/path/x.fdb" through a server); the login is ISC_USER / ISC_PASSWORD,
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,12 +69,16 @@ isc_tr_handle Start(isc_db_handle* db) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: fb_raw_copy <source> <destination> <commit every> [table]\n");
+    std::fprintf(stderr,
+                 "usage: fb_raw_copy <source> <destination> <commit every> [table] "
+                 "[inserts-only]\n");
     return 2;
   }
   const long commitEvery = std::atol(argv[3]);
   const std::string table = argc > 4 ? argv[4] : "BENCH";
-  const auto begin = std::chrono::steady_clock::now();
+  const bool insertsOnly = argc > 5 && std::string(argv[5]) == "inserts-only";
+  auto begin = std::chrono::steady_clock::now();
+  std::clock_t cpuBegin = std::clock();
 
   isc_db_handle src = Attach(argv[1]);
   isc_db_handle dst = Attach(argv[2]);
@@ -119,11 +127,15 @@ int main(int argc, char** argv) {
 
   isc_dsql_execute(status, &read, &select, SQL_DIALECT_V6, nullptr);
   Check("open select");
-  long copied = 0;
-  while (true) {
+  // The rows kept for inserts-only: each column's buffer and indicator, row after row.
+  std::vector<char> kept;
+  const auto fetch = [&] {
     const ISC_STATUS fetched = isc_dsql_fetch(status, &select, SQL_DIALECT_V6, row);
-    if (fetched == 100) break;
+    if (fetched == 100) return false;
     Check("fetch");
+    return true;
+  };
+  const auto insertRow = [&](long& copied) {
     isc_dsql_execute(status, &write, &put, SQL_DIALECT_V6, row);
     Check("insert");
     if (++copied % commitEvery == 0) {
@@ -131,6 +143,32 @@ int main(int argc, char** argv) {
       Check("commit");
       write = Start(&dst);
     }
+  };
+  long copied = 0;
+  if (insertsOnly) {
+    long fetchedRows = 0;
+    while (fetch()) {
+      for (short i = 0; i < columns; ++i) {
+        kept.insert(kept.end(), buffers[i].begin(), buffers[i].end());
+        const char* null = reinterpret_cast<const char*>(&nulls[i]);
+        kept.insert(kept.end(), null, null + sizeof(short));
+      }
+      ++fetchedRows;
+    }
+    begin = std::chrono::steady_clock::now();
+    cpuBegin = std::clock();
+    const char* p = kept.data();
+    for (long r = 0; r < fetchedRows; ++r) {
+      for (short i = 0; i < columns; ++i) {
+        std::memcpy(buffers[i].data(), p, buffers[i].size());
+        p += buffers[i].size();
+        std::memcpy(&nulls[i], p, sizeof(short));
+        p += sizeof(short);
+      }
+      insertRow(copied);
+    }
+  } else {
+    while (fetch()) insertRow(copied);
   }
   isc_commit_transaction(status, &write);
   Check("commit");
@@ -143,6 +181,8 @@ int main(int argc, char** argv) {
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::printf("raw copy: %ld rows in %.2f s: %.0f rows/s\n", copied, seconds, copied / seconds);
+  const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
+  std::printf("%s: %ld rows in %.2f s: %.0f rows/s, %.2f cpu-s\n",
+              insertsOnly ? "raw inserts" : "raw copy", copied, seconds, copied / seconds, cpu);
   return 0;
 }

@@ -7,7 +7,8 @@
 #     batAppendUpdate into a table holding half the keys, batched against per-row, goal >= 2;
 #   - embedded Firebird -> Firebird, forced writes on (the default), against the naive raw
 #     libfbclient copy (bench/fb_raw_copy.cpp) with the same commit points:
-#     CommitCount 10000 goal >= 1.15, CommitCount 100 goal >= 1.0;
+#     CommitCount 10000 goal >= 1.15, CommitCount 100 goal >= 1.0; beside them the raw
+#     copy's inserts alone, the rows read beforehand (printed, not a goal);
 #   - SQLite -> embedded Firebird, CommitCount 10000, against the build of a previous
 #     commit (when its build folder is given), goal >= 1.15;
 #   - peak memory of the move through the server of all rows against a tenth of them, <= 1.1
@@ -108,19 +109,25 @@ make_fb_sync() {  # file [half]
   gfix -write sync "$1" -user SYSDBA
 }
 
-# The raw copy into a fresh destination; forced writes on.
-run_raw() {  # name commit-count
+# The raw copy into a fresh destination; forced writes on. With "inserts-only" the rows are
+# read into memory first and only the inserts are timed (the copy prints their seconds).
+run_raw() {  # name commit-count [inserts-only]
   make_fb_sync "$work/dst.fdb"
   if ! /usr/bin/time -f "%e %M %U %S" -o time.txt "$raw" "$work/src.fdb" "$work/dst.fdb" "$2" \
-    > raw.txt; then
+    BENCH ${3:-} > raw.txt; then
     echo "the raw copy failed" >&2
     exit 1
   fi
   local copied
-  copied="$(awk '/^raw copy/ {print $3}' raw.txt)"
+  copied="$(awk '/^raw (copy|inserts)/ {print $3}' raw.txt)"
   [ "$copied" = "$rows" ] || { echo "the raw copy copied $copied of $rows rows" >&2; exit 1; }
   local w m u s
   read -r w m u s < time.txt
+  if [ -n "${3:-}" ]; then
+    report "$1" "raw libfbclient inserts only, commit every $2" "$rows" \
+      "$(awk '/^raw inserts/ {print $6}' raw.txt)" "$m" "$(awk '/^raw inserts/ {print $10}' raw.txt)"
+    return
+  fi
   report "$1" "raw libfbclient copy, commit every $2" "$rows" "$w" "$m" \
     "$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')"
 }
@@ -141,6 +148,8 @@ for commit in 10000 100; do
   move_script "$fb_src" "$fb_dst" "$commit" batAppend
   run_move "fb$commit" "Firebird->Firebird batAppend CommitCount $commit" "$rows" "$tarlic" move.tls
 done
+# Not a goal: what the inserts alone cost, the source read beforehand.
+run_raw "rawinserts" 10000 inserts-only
 make_fb_sync "$work/dst.fdb"
 move_script "$fb_src" "$fb_dst" 10000 batAppend "where ID < $small"
 run_move "fbsmall" "Firebird->Firebird batAppend CommitCount 10000, 1/10" "$small" "$tarlic" \
