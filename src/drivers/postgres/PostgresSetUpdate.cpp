@@ -235,7 +235,7 @@ void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
   }
 
   // Column j of the rows is the array $j+1, and u's column cj+1.
-  auto column = [](size_t j) { return "c" + std::to_string(j + 1); };
+  auto column = [](size_t j) { return std::string(1, 'c').append(std::to_string(j + 1)); };
   std::string sql = "update ";
   sql += shape.table;
   sql += " as tarlic_t set ";
@@ -261,8 +261,9 @@ void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
   // values the planner does not see.
   for (size_t j = 0; j < width; ++j) {
     if (j > 0) sql += ", ";
-    sql += countKeys ? "pg_catalog.unnest($" + std::to_string(j + 1) + ')'
-                     : "pg_catalog.unnest((select $" + std::to_string(j + 1) + "))";
+    sql += countKeys ? "pg_catalog.unnest($" : "pg_catalog.unnest((select $";
+    sql += std::to_string(j + 1);
+    sql += countKeys ? ")" : "))";
   }
   sql += countKeys ? ") with ordinality as tarlic_u(" : ") with ordinality as tarlic_v(";
   for (size_t j = 0; j < width; ++j) sql += column(j) + ", ";
@@ -357,7 +358,7 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
           a.assign(kHeader, '\0');
           for (size_t k = 0; k < nulls[j]; ++k) Put32(a, 0xFFFFFFFFu);
         } else {
-          a = "{";
+          a.assign(1, '{');
           for (size_t k = 0; k < nulls[j]; ++k) a += k ? ",NULL" : "NULL";
         }
       } else if (forms[j] != slot.format) {
@@ -389,7 +390,7 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
       plan.formats[j] = 1;
     } else {
       if (forms[j] < 0) {
-        a = "{";
+        a.assign(1, '{');
         for (size_t k = 0; k < nulls[j]; ++k) a += k ? ",NULL" : "NULL";
       }
       a += '}';
