@@ -23,9 +23,9 @@ class FirebirdConnection final : public Connection {
   const std::string& protocol() const override { return session_->protocol(); }
   // Every protocol of this driver reaches a Firebird or Interbase server.
   TServerKind serverKind() const override { return skInterbase; }
-  // Through a server a batch goes in blocks of many rows; embedded a statement costs no
-  // round trip, and the plain loop is the fastest path.
-  bool batchesNatively() const override { return session_->remote(); }
+  // Through a server a batch goes in blocks of many rows; embedded, a batch of inserts does
+  // too (see FirebirdStatement::executeBatch).
+  bool batchesNatively() const override { return true; }
 
  private:
   std::shared_ptr<Session> session_;

@@ -252,9 +252,12 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
 }
 
 void FirebirdStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
-  // Embedded, a statement costs no round trip, and the block's own work per row (a call, a
-  // handler) costs more than the plain loop.
-  if (prepared_ && session_->remote() && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
+  // Embedded, a statement costs no round trip, but every call into the client library
+  // costs its own work and takes locks that the reading thread's fetches take too: inserts
+  // go in blocks there as well. An update or delete does more work per row in a block than
+  // in the plain loop, which stays theirs.
+  const bool blocks = session_->remote() || type_ == isc_info_sql_stmt_insert;
+  if (prepared_ && blocks && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
     if (!batchPlanned_) {
       batchPlanned_ = true;
       batch_ = FirebirdBatch::For(*this);

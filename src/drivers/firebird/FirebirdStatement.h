@@ -30,7 +30,7 @@ class FirebirdStatement final : public Statement {
   // is committed right after, or, for a cursor, when the cursor is closed.
   int64_t execute(std::span<const Value> params) override;
   // Through a server, an insert, update or delete goes in blocks of many rows
-  // (FirebirdBatch.h); any other statement, and every statement embedded, row by row.
+  // (FirebirdBatch.h), embedded an insert does; any other statement row by row.
   void executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) override;
   bool fetch(std::span<Value> row) override;
   void closeCursor() override;
