@@ -4,6 +4,8 @@
 # the same throwaway server (scripts/pg-server.sh). Measures
 #   - pgloader loading the SQLite file into an existing table (it creates, drops, truncates
 #     and indexes nothing, so both load into the same table definition);
+#   - a bare COPY of the same rows from a CSV file through psql: what the server itself
+#     reaches, the ceiling of any loader;
 #   - tarlic SQLite->PostgreSQL batAppend;
 #   - batAppendUpdate into a table that already holds the even keys, with the default keyed
 #     batch and with batches of 4096 rows (TARLIC_BATCH_ROWS);
@@ -134,6 +136,22 @@ LOAD
   report "$1" "$2" "$4" "$landed" ""
 }
 
+# The server's own ceiling for these rows: psql's \copy of them from a CSV file written
+# beforehand (sqlite3 writes a NULL as an empty unquoted field, which CSV COPY reads as NULL).
+copy_load() {  # key label rows
+  make_pg
+  /usr/bin/time -v -o time.txt psql -X -q -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" \
+    -p "$PG_SERVER_PORT" -U "$PG_SERVER_USER" -d bench \
+    -c "\\copy bench from '$work/rows.csv' (format csv)" > copy.log 2>&1 || {
+    cat copy.log >&2
+    echo "the bare COPY failed" >&2
+    exit 1
+  }
+  local landed
+  landed="$(pg_count)"
+  [ "$landed" -eq "$3" ] || { echo "the bare COPY landed $landed rows of $3" >&2; exit 1; }
+  report "$1" "$2" "$3" "$landed" ""
+}
 
 sqlite_url="zdbc:sqlite-3:///$work/src.db"
 small_url="zdbc:sqlite-3:///$work/small.db"
@@ -141,6 +159,8 @@ echo
 printf "%-50s %8s %7s %9s %6s %8s %9s  %s\n" "load" "rows" "wall s" "rows/s" "/pgl" "peak MB" "landed" "counts"
 measured pgloader_load pgloader "pgloader SQLite->PostgreSQL" src.db "$rows"
 measured pgloader_load pgloader_small "pgloader SQLite->PostgreSQL 1/10" small.db "$small"
+sqlite3 -csv src.db "select * from BENCH" > rows.csv
+measured copy_load copy "bare COPY of the rows from a CSV file (psql)" "$rows"
 make_pg
 measured tarlic_move append "SQLite->PostgreSQL batAppend" "" "$sqlite_url" "$pg_tarlic_url" bench batAppend \
   "$rows" "$rows" pg_count
@@ -180,11 +200,13 @@ goal "tarlic peak memory / pgloader peak memory ($rows rows)" \
 goal "tarlic peak memory, $rows rows / $small rows (flat)" \
   "$(ratio "${mem[append]}" "${mem[append_small]}")" 1.25 at-most
 echo "pgloader peak memory, $rows rows / $small rows: $(ratio "${mem[pgloader]}" "${mem[pgloader_small]}")"
+echo "bare COPY (the server's ceiling for these rows) / pgloader rate:" \
+  "$(ratio "${rate[copy]}" "${rate[pgloader]}")"
 echo "batAppendUpdate (half present), 4096 rows per batch / pgloader rate:" \
   "$(ratio "${rate[update_4096]}" "${rate[pgloader]}")"
 echo
 echo "processor seconds per load (server: the cluster's processes; loader: pgloader or tarlic):"
-for key in pgloader append update update_4096 refused from_fb to_fb; do
+for key in pgloader copy append update update_4096 refused from_fb to_fb; do
   printf "  %-12s %s\n" "$key" "${cpu[$key]:-}"
 done
 echo
