@@ -118,9 +118,15 @@ void FirebirdStatement::attachCodecs(Sqlda& sqlda, const char* what) {
     SqlSlot& slot = sqlda.slot(i);
     const bool text = slot.kind == SqlKind::Text || slot.kind == SqlKind::Varying ||
                       (slot.kind == SqlKind::Blob && !slot.binary);
-    slot.codec = text && !slot.binary
-                     ? session_->codec(slot.charset, what + (" " + std::to_string(i + 1)))
-                     : nullptr;
+    if (!text || slot.binary) {
+      slot.codec = nullptr;
+      continue;
+    }
+    // Appended rather than concatenated: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string name = what;
+    name += ' ';
+    name += std::to_string(i + 1);
+    slot.codec = session_->codec(slot.charset, name);
   }
 }
 
