@@ -51,7 +51,13 @@ std::string Literal(std::string_view text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < ' ' || u > '~' || c == '\'' || c == '\\' || c == '"') plain = false;
   }
-  if (plain) return "'" + std::string(text) + "'";
+  if (plain) {
+    // Appended rather than concatenated: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "_utf8mb4 X'";
   for (char c : text) {
