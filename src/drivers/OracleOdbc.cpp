@@ -53,10 +53,17 @@ std::unique_ptr<Connection> OpenOracleConnection(const ConnectParams& params) {
                             std::string(kInstall) + ". (" + odbcDriver.where + ")",
                         "IM002", 0, FailureScope::Object);
 
-  std::string database = params.database;
-  if (!params.host.empty())
-    database = params.host + (params.port > 0 ? ":" + std::to_string(params.port) : "") + "/" +
-               params.database;
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about the concatenation.
+  std::string database;
+  if (!params.host.empty()) {
+    database = params.host;
+    if (params.port > 0) {
+      database += ':';
+      database += std::to_string(params.port);
+    }
+    database += '/';
+  }
+  database += params.database;
   std::string text;
   odbc::AppendAttribute(text, "Driver", odbcDriver.name);
   odbc::AppendAttribute(text, "DBQ", database);
