@@ -71,6 +71,11 @@ bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
   return entry && entry->can.nativeBatch && dataSet->Connection()->Driver().batchesNatively();
 }
 
+size_t TDBAccess::AppendBatchRows(TDataSet* dataSet) const {
+  if (!BatchesNatively(dataSet)) return 0;
+  return dataSet->Connection()->Driver().appendBatchRows();
+}
+
 std::string TDBAccess::GetCommandText(TDataSet* dataSet) const {
   return dataSet ? dataSet->PSGetCommandText() : std::string();
 }

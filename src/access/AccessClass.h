@@ -98,6 +98,8 @@ class TDBAccess {
   // Whether the driver behind `dataSet` sends a batch in fewer round trips than its rows
   // (array binding, a pipeline) rather than running the plain loop.
   virtual bool BatchesNatively(TDataSet* dataSet) const;
+  // Rows per batch of plain appends that suit the driver behind `dataSet`; 0: no preference.
+  virtual size_t AppendBatchRows(TDataSet* dataSet) const;
   virtual std::string GetCommandText(TDataSet* dataSet) const;
   virtual void SetCommandText(TDataSet* dataSet, std::string_view text) const;
   virtual void StartTransaction(TComponent* component) const;

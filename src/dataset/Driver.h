@@ -146,6 +146,10 @@ class Connection {
   // in the process where a statement costs no round trip) answers false where it runs the
   // plain loop, and the mover then writes row by row.
   virtual bool batchesNatively() const { return true; }
+  // Rows per batch of plain appends that suit this connection; 0 for the mover's own
+  // choice. A driver that streams a batch into one bulk load gains from batches larger than
+  // the round trips alone ask for.
+  virtual size_t appendBatchRows() const { return 0; }
 };
 
 }  // namespace tarlic::driver

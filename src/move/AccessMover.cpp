@@ -52,4 +52,8 @@ bool TDBAMove::NativeBatch() {
   return DestAccess && DestAccess->BatchesNatively(Destination);
 }
 
+size_t TDBAMove::AppendBatchRows() {
+  return DestAccess ? DestAccess->AppendBatchRows(Destination) : 0;
+}
+
 }  // namespace tarlic

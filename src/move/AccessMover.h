@@ -19,6 +19,7 @@ class TDBAMove : public TDBMove {
   void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
                     std::vector<driver::BatchOutcome>& outcomes) override;
   bool NativeBatch() override;
+  size_t AppendBatchRows() override;
 };
 
 }  // namespace tarlic

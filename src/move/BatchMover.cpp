@@ -330,7 +330,8 @@ void TDBMove::RunRows() {
       BeginBatches(rowsPerBatch);
       // Gone (its thread stopped) before anything else touches the source.
       std::optional<TReadAhead> ahead;
-      if (readAhead) ahead.emplace(source, rowFields_);
+      // A batch ahead: the next one is read while this one is written.
+      if (readAhead) ahead.emplace(source, rowFields_, rowsPerBatch);
       while (ahead ? !ahead->Eof() : !source.Eof()) {
         // A batch never runs past a commit point: the packets stay what they are row by row.
         const size_t limit =
@@ -463,7 +464,9 @@ size_t TDBMove::RowsPerBatch(bool managed, bool readAhead) {
   // a time, each written and its outcome taken before the next, as row by row. (A larger
   // batch would run the rows after a failure that undid the transaction outside of it.)
   if (!NativeBatch()) return readAhead ? 1 : 0;
-  return static_cast<size_t>(BatchMode == batAppend ? kDefaultBatchRows : kKeyedBatchRows);
+  if (BatchMode != batAppend) return kKeyedBatchRows;
+  const size_t asked = AppendBatchRows();
+  return asked > 0 ? std::min(asked, kMaxBatchRows) : kDefaultBatchRows;
 }
 
 void TDBMove::BeginBatches(size_t rowsPerBatch) {
@@ -706,6 +709,10 @@ void TDBMove::ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
 
 bool TDBMove::NativeBatch() {
   return false;
+}
+
+size_t TDBMove::AppendBatchRows() {
+  return 0;
 }
 
 void TDBMove::MoveRow() {

@@ -69,16 +69,19 @@ class TDBMove {
   bool AbortOnProblem = false;
   TBatchMode BatchMode = batAppendUpdate;
   // Source rows sent together through one batched execute of a generated statement. 0:
-  // batches of kDefaultBatchRows (appends) or kKeyedBatchRows (statements by key) when the
-  // destination's driver sends a batch in fewer round trips than its rows, one row at a
-  // time otherwise (taken from the reading thread's ring where ReadAhead applies). 1: one
-  // row at a time. More: batches of up to that many rows whatever the driver.
+  // when the destination's driver sends a batch in fewer round trips than its rows,
+  // batches of kDefaultBatchRows for appends (or as many as the driver asks for, up to
+  // kMaxBatchRows) and of kKeyedBatchRows for statements by key; one row at a time
+  // otherwise (taken from the reading thread's ring where ReadAhead applies). 1: one row at
+  // a time. More: batches of up to that many rows whatever the driver.
   int32_t BatchRows = 0;
   // An append batch that the server refuses is sent again without its refused rows, so a
   // smaller one costs less when rows are refused. Statements by key carry less per row and
   // gain more from fewer round trips.
   static constexpr int32_t kDefaultBatchRows = 256;
   static constexpr int32_t kKeyedBatchRows = 1024;
+  // A batch and the rows read ahead for the next are held in memory at once.
+  static constexpr size_t kMaxBatchRows = 16384;
   // Batches are gathered from a thread that reads the source meanwhile, where the source
   // and the destination allow it (see CanReadAhead); off: the source is read in turn.
   bool ReadAhead = true;
@@ -123,6 +126,8 @@ class TDBMove {
                             std::vector<driver::BatchOutcome>& outcomes);
   // Whether the destination sends a batch in fewer round trips than its rows.
   virtual bool NativeBatch();
+  // Rows per batch of appends that the destination asks for; 0: kDefaultBatchRows.
+  virtual size_t AppendBatchRows();
   virtual bool InTransaction();
   virtual void StartTransaction();
   virtual void EndTransaction(bool commit);

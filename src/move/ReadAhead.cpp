@@ -58,9 +58,9 @@ bool CanReadAhead(const TDataSet& source, const TDataSet& dest) {
   return !SameDatabase(*from, *to);
 }
 
-TReadAhead::TReadAhead(TDataSet& source, std::span<const TField* const> fields)
+TReadAhead::TReadAhead(TDataSet& source, std::span<const TField* const> fields, size_t rowsAhead)
     : source_(source), fields_(fields.begin(), fields.end()), width_(fields.size()) {
-  chunks_.resize(kChunks);
+  chunks_.resize(std::max(kChunks, (rowsAhead + kChunkRows - 1) / kChunkRows));
   for (Chunk& chunk : chunks_) {
     chunk.values.resize(kChunkRows * width_);
     for (size_t i = 0; i < chunk.values.size(); ++i)
@@ -131,7 +131,7 @@ void TReadAhead::Fill(Chunk& start, size_t& produced) {
       const bool last = chunk->last;
       Publish(produced);
       if (last || !WaitForRoom(produced)) return;
-      chunk = &chunks_[produced % kChunks];
+      chunk = &chunks_[produced % chunks_.size()];
       chunk->rows = 0;
       chunk->error = nullptr;
       chunk->last = false;
@@ -142,7 +142,7 @@ void TReadAhead::Fill(Chunk& start, size_t& produced) {
 
 bool TReadAhead::WaitForRoom(size_t produced) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stop_ || produced - consumed_ < kChunks; });
+  changed_.wait(lock, [&] { return stop_ || produced - consumed_ < chunks_.size(); });
   return !stop_;
 }
 
@@ -162,7 +162,7 @@ TReadAhead::Chunk& TReadAhead::Current() {
     changed_.wait(lock, [&] { return produced_ > taken_; });
     seen_ = produced_;
   }
-  return chunks_[taken_ % kChunks];
+  return chunks_[taken_ % chunks_.size()];
 }
 
 void TReadAhead::Release() {
@@ -189,7 +189,7 @@ void TReadAhead::CheckRow() {
 }
 
 std::span<const Value> TReadAhead::Row() const {
-  const Chunk& chunk = chunks_[taken_ % kChunks];
+  const Chunk& chunk = chunks_[taken_ % chunks_.size()];
   return {chunk.values.data() + index_ * width_, width_};
 }
 

@@ -30,8 +30,9 @@ bool CanReadAhead(const TDataSet& source, const TDataSet& dest);
 class TReadAhead {
  public:
   // Starts reading the values of `fields` (fields of `source`, which is open) from the
-  // current row on. From now until this object is gone, only its thread touches `source`.
-  TReadAhead(TDataSet& source, std::span<const TField* const> fields);
+  // current row on, holding up to `rowsAhead` rows (at least kChunks buffers) ahead of the
+  // mover. From now until this object is gone, only its thread touches `source`.
+  TReadAhead(TDataSet& source, std::span<const TField* const> fields, size_t rowsAhead = 0);
   // Stops the reading thread and waits for it; `source` is then where that thread left it.
   ~TReadAhead();
   TReadAhead(const TReadAhead&) = delete;

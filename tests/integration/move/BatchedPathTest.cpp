@@ -43,6 +43,7 @@ struct Wrapper {
   // Called before each execute as loseAt is; returns true to refuse the statement as a
   // table would refuse every row (no rights, say).
   std::function<bool(std::span<const Value>)> refuse;
+  size_t appendBatchRows = 0;  // what the connection asks for
 };
 
 constexpr const char* kRefused = "no right to insert (scripted)";
@@ -132,6 +133,7 @@ class WrappedConnection : public driver::Connection {
   bool inTransaction() const override { return !link_.lost && inner_->inTransaction(); }
   const std::string& protocol() const override { return protocol_; }
   TServerKind serverKind() const override { return inner_->serverKind(); }
+  size_t appendBatchRows() const override { return g_wrapper.appendBatchRows; }
 
  private:
   void Check() const { link_.Check(); }
@@ -509,6 +511,12 @@ TEST_F(NativeBatchTest, TheMoverBatchesWhereTheDriverDoes) {
   const int rows = TDBMove::kKeyedBatchRows + 76;
   const Scenario keyed{"auto by key",           batUpdate, 5000, 0, Numbered(1, rows, "new"),
                        Numbered(1, rows, "old")};
+  Run(keyed, 0, kWrappedSqlite, &batches);
+  EXPECT_EQ(batches, (std::vector<size_t>{TDBMove::kKeyedBatchRows, 76}));
+  // A driver may ask for its own size of append batches; statements by key keep theirs.
+  g_wrapper.appendBatchRows = 500;
+  Run(s, 0, kWrappedSqlite, &batches);
+  EXPECT_EQ(batches, (std::vector<size_t>{500, 100}));
   Run(keyed, 0, kWrappedSqlite, &batches);
   EXPECT_EQ(batches, (std::vector<size_t>{TDBMove::kKeyedBatchRows, 76}));
 }
