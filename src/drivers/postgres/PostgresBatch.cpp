@@ -19,10 +19,16 @@ namespace {
 // busy, few enough that neither side's socket buffer fills while the other waits; a refusal
 // replays at most this many rows.
 constexpr size_t kPipelineRows = 256;
-// Rows of one COPY at most: a refused COPY is sent again, and its rows are kept encoded for
-// that, so both the memory and the rows sent again are bounded whatever the batch.
-constexpr size_t kCopyRows = 2048;
-constexpr size_t kCopyBytes = size_t{4} << 20;
+// A refused COPY is sent again, and its rows are kept encoded for that, so both the memory
+// and the rows sent again are bounded whatever the batch: kCopyRunRows rows at most, and
+// about this many bytes.
+constexpr size_t kCopyBytes = size_t{16} << 20;
+// After a refusal the runs shrink down to this, so that each refusal sends few rows again;
+// they grow back while no row is refused.
+constexpr size_t kMinCopyRows = 64;
+// Encoded rows go out in pieces of about this size while the next ones are encoded: the
+// server loads a run while it is being made.
+constexpr size_t kCopyPiece = size_t{32} << 10;
 // Refusals one COPY run may have before its rows go one by one instead: each refusal sends
 // the run again.
 constexpr size_t kCopyRefusals = 16;
@@ -127,8 +133,21 @@ class Batch {
 
   bool copyFitsTable(const std::string& table, BatchPlan& plan);
   void runCopy();
-  void copyRun(size_t first, size_t last);
+  // Encodes the rows from `at` up to `limit` into a new run and streams them in one COPY:
+  // the COPY is asked for once the first row is encoded, and each piece goes out while
+  // the next is encoded, so the server loads the rows as they are made. The run ends early
+  // at a row that cannot go into COPY (`declined`). True when the run landed; false when
+  // it was refused (with what the refusal says), when no row was encoded, or when the COPY
+  // itself was refused (nothing of the run sent).
+  bool streamRun(size_t limit, size_t& at, bool& declined, long& failedRow,
+                 std::exception_ptr& refusal);
+  // Sends a refused run again without the rows refused, until it lands.
+  void copyRun(size_t first, size_t last, long failed, std::exception_ptr refusal);
   bool copyOnce(size_t first, size_t last, long& failedRow, std::exception_ptr& refusal);
+  void openCopy(size_t first);
+  bool awaitCopy(size_t first);
+  void putCopy(std::string_view data, size_t first);
+  bool closeCopy(size_t first, size_t sending, long& failedRow, std::exception_ptr& refusal);
 
   void runPipeline(size_t first, size_t last);
   void pipelineChunk(size_t first, size_t last);
@@ -192,6 +211,7 @@ void Batch::run() {
     if (plan.preparedName != st_.preparedName()) {
       plan.preparedName = st_.preparedName();
       plan.copyCommand.clear();
+      plan.copyRunRows = 0;
       std::string table;
       std::string copy = CopyCommandForInsert(st_.sqlText(), &table);
       bool loads = !copy.empty();
@@ -217,41 +237,70 @@ void Batch::run() {
 
 void Batch::runCopy() {
   const size_t count = rows_.count();
+  size_t& runRows = plan_.copyRunRows;
+  if (runRows == 0) runRows = kCopyRunRows;
   size_t i = 0;
   while (i < count) {
     if (copyRefused_) return runPipeline(i, count);
     copy_.clear();
     copyBase_ = i;
+    long failed = -1;
+    std::exception_ptr refusal;
     bool declined = false;
-    while (i < count && copy_.count() < kCopyRows && copy_.bytes() < kCopyBytes) {
-      try {
-        st_.bindRow(rows_.row(i));
-      } catch (const ConversionError&) {
-        declined = true;
-        break;
-      }
-      if (!copy_.add(st_.paramSlots())) {
-        declined = true;
-        break;
-      }
-      ++i;
+    if (streamRun(std::min(count, i + runRows), i, declined, failed, refusal)) {
+      for (size_t k = copyBase_; k < i; ++k) out_[k].succeed(1);
+      runRows = std::min(kCopyRunRows, runRows * 2);
+    } else if (i > copyBase_) {
+      copyRun(copyBase_, i, failed, refusal);
+      runRows = std::max(kMinCopyRows, runRows / 2);
     }
-    if (i > copyBase_) copyRun(copyBase_, i);
     // A row whose values cannot go into COPY as they are runs alone: the statement's own
     // execute converts them, or fails the row, as it would outside a batch.
     if (declined) executeOne(i++);
   }
 }
 
-void Batch::copyRun(size_t first, size_t last) {
-  for (size_t refusals = 0;;) {
-    long failed = -1;
-    std::exception_ptr refusal;
-    if (copyOnce(first, last, failed, refusal)) {
-      for (size_t k = first; k < last; ++k)
-        if (!done_[k]) out_[k].succeed(1);
-      return;
+bool Batch::streamRun(size_t limit, size_t& at, bool& declined, long& failedRow,
+                      std::exception_ptr& refusal) {
+  const size_t first = at;
+  bool copying = false;  // the server takes the run's rows
+  size_t sent = 0;       // rows of the run sent so far
+  while (at < limit && copy_.bytes() < kCopyBytes) {
+    try {
+      st_.bindRow(rows_.row(at));
+    } catch (const ConversionError&) {
+      declined = true;
+      break;
     }
+    if (!copy_.add(st_.paramSlots())) {
+      declined = true;
+      break;
+    }
+    // The COPY is asked for once the run has a row; its answer is awaited only when the
+    // first piece is ready.
+    if (at++ == first) {
+      openCopy(first);
+    } else if (copy_.bytes() - copy_.offset(sent) >= kCopyPiece) {
+      if (!copying) {
+        if (!awaitCopy(first)) return false;
+        copying = true;
+        putCopy(CopyRows::header(), first);
+      }
+      putCopy(copy_.rows(sent, copy_.count()), first);
+      sent = copy_.count();
+    }
+  }
+  if (at == first) return false;
+  if (!copying) {
+    if (!awaitCopy(first)) return false;
+    putCopy(CopyRows::header(), first);
+  }
+  putCopy(copy_.rows(sent, copy_.count()), first);
+  return closeCopy(first, at - first, failedRow, refusal);
+}
+
+void Batch::copyRun(size_t first, size_t last, long failed, std::exception_ptr refusal) {
+  for (size_t refusals = 0;;) {
     // Nothing of the run stayed. The refused row is the failed-th of those sent.
     size_t refused = last;
     for (size_t k = first; k < last && failed >= 0; ++k)
@@ -276,14 +325,38 @@ void Batch::copyRun(size_t first, size_t last) {
     // meet what they would meet one by one.
     out_[refused].fail(refusal);
     done_[refused] = 1;
+    if (copyOnce(first, last, failed, refusal)) {
+      for (size_t k = first; k < last; ++k)
+        if (!done_[k]) out_[k].succeed(1);
+      return;
+    }
   }
 }
 
 bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_ptr& refusal) {
-  failedRow = -1;
+  openCopy(first);
+  if (!awaitCopy(first)) {
+    failedRow = -1;
+    refusal = nullptr;
+    return false;
+  }
+  // The rows of the run but those already refused, in their order.
+  putCopy(CopyRows::header(), first);
+  size_t sending = 0;
+  for (size_t k = first; k < last; ++k) {
+    if (done_[k]) continue;
+    size_t end = k + 1;
+    while (end < last && !done_[end]) ++end;
+    putCopy(copy_.rows(k - copyBase_, end - copyBase_), first);
+    sending += end - k;
+    k = end;
+  }
+  return closeCopy(first, sending, failedRow, refusal);
+}
+
+void Batch::openCopy(size_t first) {
   // One query: the undo of a refused COPY before, the guard's end after when the count
   // needs no check, so that a run costs two round trips (the COPY's start, its rows).
-  const bool closeAfter = !plan_.countCopies;
   copySql_.clear();
   if (pendingUndo_) {
     copySql_ += guard_.undo;
@@ -293,36 +366,46 @@ bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_
   copySql_ += guard_.open;
   copySql_ += "; ";
   copySql_ += plan_.copyCommand;
-  if (closeAfter) {
+  if (!plan_.countCopies) {
     copySql_ += "; ";
     copySql_ += guard_.close;
   }
-  ResultHandle start(PQexec(conn_, copySql_.c_str()));
-  if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
-    if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, start.get()));
-    // The COPY itself was refused (a right, a column): the rows go one by one, which
-    // shows the failure where the inserts meet it.
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(guard_.undo, first);
-    copyRefused_ = true;
-    return false;
+  if (PQsendQuery(conn_, copySql_.c_str()) != 1) endWith(first, FailureOf(conn_, nullptr));
+}
+
+bool Batch::awaitCopy(size_t first) {
+  // The answers of the commands before the COPY, then the COPY's own; the first failure
+  // skips the rest of the query.
+  ResultHandle failure;
+  while (ResultHandle r{PQgetResult(conn_)}) {
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status == PGRES_COPY_IN) return true;
+    if (status != PGRES_COMMAND_OK) {
+      failure = std::move(r);
+      while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+      break;
+    }
   }
-  // The rows of the run but those already refused, in their order.
-  auto put = [&](std::string_view data) {
-    return data.empty() || PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
-  };
-  bool sent = put(CopyRows::header());
-  size_t sending = 0;
-  for (size_t k = first; k < last && sent; ++k) {
-    if (done_[k]) continue;
-    size_t end = k + 1;
-    while (end < last && !done_[end]) ++end;
-    sent = put(copy_.rows(k - copyBase_, end - copyBase_));
-    sending += end - k;
-    k = end;
-  }
-  sent = sent && put(CopyRows::trailer());
-  if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
-    endWith(first, FailureOf(conn_, nullptr));
+  if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, failure.get()));
+  // The COPY itself was refused (a right, a column): the rows go one by one, which shows
+  // the failure where the inserts meet it.
+  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(guard_.undo, first);
+  copyRefused_ = true;
+  return false;
+}
+
+void Batch::putCopy(std::string_view data, size_t first) {
+  if (data.empty() || PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1) return;
+  std::exception_ptr error = FailureOf(conn_, nullptr);
+  PQputCopyEnd(conn_, "the rows could not be sent");
+  endWith(first, error);
+}
+
+bool Batch::closeCopy(size_t first, size_t sending, long& failedRow, std::exception_ptr& refusal) {
+  failedRow = -1;
+  putCopy(CopyRows::trailer(), first);
+  if (PQputCopyEnd(conn_, nullptr) != 1) endWith(first, FailureOf(conn_, nullptr));
+  const bool closeAfter = !plan_.countCopies;
   ResultHandle result(PQgetResult(conn_));
   ResultHandle closed;
   if (closeAfter && Succeeded(result.get())) closed.reset(PQgetResult(conn_));

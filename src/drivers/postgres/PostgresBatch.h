@@ -18,11 +18,17 @@ namespace tarlic::driver::postgres {
 
 class PostgresStatement;
 
+// Rows of one COPY run at most, and so the rows per batch of appends that suit a
+// PostgreSQL connection: a run streams into one COPY, so the fewer runs, the less the server
+// waits between them.
+constexpr size_t kCopyRunRows = 16384;
+
 // What the batched execute learns about a prepared statement, once per preparation.
 struct BatchPlan {
   std::string preparedName;  // the preparation this plan was made for
   std::string copyCommand;   // how its rows are appended; empty: through the pipeline
   bool countCopies = false;  // a trigger may keep rows out: a COPY's count is checked
+  size_t copyRunRows = 0;    // rows of the next COPY run: fewer after refusals; 0: the most
   SetUpdatePlan setUpdate;   // how a keyed update's batch runs as one statement
 
   // Buffers reused from batch to batch, so that a running move allocates nothing.

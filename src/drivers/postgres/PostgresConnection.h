@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataset/Driver.h"
+#include "drivers/postgres/PostgresBatch.h"
 #include "drivers/postgres/PostgresSession.h"
 
 namespace tarlic::driver::postgres {
@@ -27,6 +28,7 @@ class PostgresConnection final : public Connection {
 
   const std::string& protocol() const override { return session_->protocol(); }
   TServerKind serverKind() const override { return skPostgreSQL; }
+  size_t appendBatchRows() const override { return kCopyRunRows; }
 
   Session& session() { return *session_; }
 

@@ -114,12 +114,15 @@ class InsertReader {
 
 // ---- binary COPY ----
 
+// Whole integers at once: the encoding of every row goes through these.
 void Put16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v >> 8);
-  out += static_cast<char>(v);
+  const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
+  out.append(bytes, 2);
 }
 void Put32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 8), static_cast<char>(v)};
+  out.append(bytes, 4);
 }
 
 // numeric's binary form: digit count, weight (in base 10000), sign, display scale, then
@@ -319,7 +322,7 @@ bool CopyRows::add(std::span<const ParamSlot> slots) {
 
 std::string_view CopyRows::rows(size_t first, size_t last) const {
   if (first >= last) return {};
-  const size_t begin = first == 0 ? 0 : ends_[first - 1];
+  const size_t begin = offset(first);
   return std::string_view(bytes_).substr(begin, ends_[last - 1] - begin);
 }
 

@@ -36,6 +36,8 @@ class CopyRows {
   size_t bytes() const { return bytes_.size(); }
   // The encoded rows [first, last).
   std::string_view rows(size_t first, size_t last) const;
+  // Where row `row` starts in the encoded bytes (their length for count()).
+  size_t offset(size_t row) const { return row == 0 ? 0 : ends_[row - 1]; }
 
   static std::string_view header();
   static std::string_view trailer();

@@ -248,6 +248,39 @@ TEST_F(PostgresBatch, ManyRefusalsInALargeBatchGiveTheSameTableAsSeparateExecute
   }
 }
 
+TEST_F(PostgresBatch, ABatchOfManyCopyRunsGivesEveryRowItsOwnOutcome) {
+  // More rows than one COPY takes, streamed in pieces: refusals in the first run and the
+  // next, and a value that cannot go into COPY after several pieces went out, which ends
+  // its run early.
+  constexpr int kRows = 20000;
+  constexpr int kDeclined = 12000;
+  std::vector<Value> values;
+  std::vector<std::string> expected;
+  std::vector<std::vector<std::string>> landed;
+  for (int k = 0; k < kRows; ++k) {
+    const int key = 10 * k + (k % 1999 == 5 ? 7 : 0);
+    const std::string name = "row " + std::to_string(k);
+    values.push_back(k == kDeclined ? Text("abc") : Int(key));
+    values.push_back(Text(name));
+    expected.push_back(key % 10 == 7 ? "23514" : "1");
+    if (key % 10 != 7 && k != kDeclined) landed.push_back({std::to_string(key), name});
+  }
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+    Exec("delete from t");
+    if (inTransaction) conn_->startTransaction();
+    const std::vector<BatchOutcome> outcomes = Run(kCopyInsert, values, 2);
+    if (inTransaction) conn_->commit();
+    ASSERT_EQ(outcomes.size(), static_cast<size_t>(kRows));
+    EXPECT_FALSE(outcomes[kDeclined].ok());
+    EXPECT_EQ(outcomes[kDeclined].scope, FailureScope::Row);
+    std::vector<std::string> summary = Summary(outcomes);
+    summary[kDeclined] = expected[kDeclined];
+    EXPECT_EQ(summary, expected);
+    EXPECT_EQ(Table(), landed);
+  }
+}
+
 TEST_F(PostgresBatch, UpdatesThroughThePipelineCountEveryRow) {
   Exec("create table u (k integer, v integer check (v < 100))");
   Exec("insert into u values (1, 0), (2, 0), (2, 0), (3, 0)");
