@@ -466,7 +466,10 @@ size_t TDBMove::RowsPerBatch(bool managed, bool readAhead) {
   if (!NativeBatch()) return readAhead ? 1 : 0;
   if (BatchMode != batAppend) return kKeyedBatchRows;
   const size_t asked = AppendBatchRows();
-  return asked > 0 ? std::min(asked, kMaxBatchRows) : kDefaultBatchRows;
+  if (asked == 0) return kDefaultBatchRows;
+  // Bounded in values too, so that a wide table does not hold hundreds of megabytes.
+  const size_t byWidth = kMaxBatchValues / std::max<size_t>(1, FieldPairs.size());
+  return std::min({asked, kMaxBatchRows, std::max<size_t>(kDefaultBatchRows, byWidth)});
 }
 
 void TDBMove::BeginBatches(size_t rowsPerBatch) {

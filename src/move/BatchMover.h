@@ -80,8 +80,10 @@ class TDBMove {
   // gain more from fewer round trips.
   static constexpr int32_t kDefaultBatchRows = 256;
   static constexpr int32_t kKeyedBatchRows = 1024;
-  // A batch and the rows read ahead for the next are held in memory at once.
+  // A batch and the rows read ahead for the next are held in memory at once: an append
+  // batch that the driver asks for holds at most this many rows and values.
   static constexpr size_t kMaxBatchRows = 16384;
+  static constexpr size_t kMaxBatchValues = size_t{1} << 18;
   // Batches are gathered from a thread that reads the source meanwhile, where the source
   // and the destination allow it (see CanReadAhead); off: the source is read in turn.
   bool ReadAhead = true;
