@@ -209,7 +209,8 @@ bool FirebirdBatch::plan() {
   size_t rows = kMaxRows;
   if (width_ > 0) {
     rows = std::min(rows, (kMaxParams - 1) / width_);
-    rows = std::min(rows, (kMaxMessageBytes - 64) / (rowBytes + 16));
+    const size_t message = st_.session_->remote() ? kMaxMessageBytes : kMaxEmbeddedMessageBytes;
+    rows = std::min(rows, (message - 64) / (rowBytes + 16));
   }
   while (rows >= 2) {
     const size_t length = std::max(blockText(rows, false).size(), blockText(rows, true).size());

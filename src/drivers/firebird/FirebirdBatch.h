@@ -49,6 +49,11 @@ class FirebirdBatch {
   // copies of the statement in a plain block share.
   static constexpr size_t kMaxTextBytes = 65535;
   static constexpr size_t kMaxMessageBytes = 1 << 20;
+  // Embedded, no round trip is saved by a larger block, and the engine takes the memory for
+  // a large block's message afresh from the system on every execute: a block of 256 rows of
+  // a kilobyte cost about 65 page faults per execute, more processor time than the calls
+  // it saved. Blocks stay small enough for the engine's own pools.
+  static constexpr size_t kMaxEmbeddedMessageBytes = 32 * 1024;
   static constexpr size_t kMaxParams = 32767;
   static constexpr size_t kMaxRows = 256;
 

@@ -23,6 +23,13 @@ namespace {
 using driver::BatchOutcome;
 using driver::ParamRows;
 
+// Whether a statement goes in blocks at all, and when maxRows is set, at most how many rows
+// a block holds.
+struct Blocking {
+  bool blocks = true;
+  size_t maxRows = 0;
+};
+
 // One batch: the tables, the rows they hold before, the statement and its rows.
 struct Case {
   const char* name;
@@ -31,8 +38,8 @@ struct Case {
   std::vector<Row> rows;
   const char* check;            // the query whose rows both databases must hold alike
   std::vector<size_t> refused;  // rows that must fail (the case is what it says)
-  bool blocks = true;           // whether the statement goes in blocks at all
-  size_t maxRowsPerBlock = 0;   // when set: a block holds at most this many rows
+  Blocking server = {};         // through a server
+  Blocking embedded = {};       // embedded: a block's message stays far smaller
 };
 
 std::string Repeat(const char* piece, size_t times) {
@@ -186,8 +193,28 @@ std::vector<Case> Cases() {
                    rows,
                    "select * from T order by ID",
                    {13},
-                   true,
-                   16});
+                   {true, 16},
+                   {false}});
+  }
+  // Rows of a few kilobytes: embedded they take several blocks per batch, so that refusals
+  // fall on the first and last row of a block, in the block after a refused one, and a key
+  // repeats one of an earlier block.
+  {
+    std::vector<Row> rows = Keyed(20, [](int i) {
+      return Row{Int(i), Text(Repeat(i % 2 ? "€" : "a", 900)), Text("n")};
+    });
+    for (size_t i : {0, 6, 7, 13, 14, 19}) rows[i][2] = Text("bad");
+    rows[16][0] = Int(3);
+    all.push_back(
+        {"rows over several blocks",
+         {"create table T (ID integer not null primary key,"
+          " BODY varchar(1000) character set UTF8, NAME varchar(20) check (NAME <> 'bad'))"},
+         "insert into T values (?, ?, ?)",
+         rows,
+         "select * from T order by ID",
+         {0, 6, 7, 13, 14, 16, 19},
+         {true},
+         {true, 8}});
   }
   // Many narrow columns: the statement text is the limit.
   {
@@ -205,8 +232,8 @@ std::vector<Case> Cases() {
                    rows,
                    "select * from T order by ID",
                    {59},
-                   true,
-                   40});
+                   {true, 40},
+                   {true, 40}});
   }
   // A trigger's own exception, and a statement whose placeholder has no type of its own,
   // which goes row by row.
@@ -232,7 +259,8 @@ std::vector<Case> Cases() {
          {{Text("x"), Int(1), Int(0)}, {Text("bad"), Int(1), Int(0)}, {Text("y"), Int(2), Null()}},
          "select * from T order by ID",
          {1},
-         false});
+         {false},
+         {false}});
   }
   return all;
 }
@@ -291,9 +319,10 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
       st->prepare(c.sql);
       auto& fb = dynamic_cast<driver::firebird::FirebirdStatement&>(*st);
       const auto batch = driver::firebird::FirebirdBatch::For(fb);
-      EXPECT_EQ(batch != nullptr, c.blocks);
-      if (batch && c.maxRowsPerBlock) {
-        EXPECT_LE(batch->rowsPerBlock(), c.maxRowsPerBlock);
+      const Blocking& expected = B().Embedded() ? c.embedded : c.server;
+      EXPECT_EQ(batch != nullptr, expected.blocks);
+      if (batch && expected.maxRows) {
+        EXPECT_LE(batch->rowsPerBlock(), expected.maxRows);
         EXPECT_LT(batch->rowsPerBlock(), c.rows.size());
       }
       auto one = plain->createStatement();
