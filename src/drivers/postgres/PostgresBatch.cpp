@@ -25,7 +25,7 @@ constexpr size_t kPipelineRows = 256;
 constexpr size_t kCopyBytes = size_t{16} << 20;
 // After a refusal the runs shrink down to this, so that each refusal sends few rows again;
 // they grow back while no row is refused.
-constexpr size_t kMinCopyRows = 64;
+constexpr size_t kMinCopyRows = 256;
 // Encoded rows go out in pieces of about this size while the next ones are encoded: the
 // server loads a run while it is being made.
 constexpr size_t kCopyPiece = size_t{32} << 10;
@@ -148,6 +148,10 @@ class Batch {
   bool awaitCopy(size_t first);
   void putCopy(std::string_view data, size_t first);
   bool closeCopy(size_t first, size_t sending, long& failedRow, std::exception_ptr& refusal);
+  // When the batch ends early: a COPY still open is refused, so that the connection is free
+  // again, and what a refused COPY left is undone if it can be (the connection's state is
+  // not known there).
+  void abandon();
 
   void runPipeline(size_t first, size_t last);
   void pipelineChunk(size_t first, size_t last);
@@ -227,9 +231,12 @@ void Batch::run() {
     }
     flushUndo(count - 1);
   } catch (const BatchEnded&) {
-    // The connection's state is not known there: what a refused COPY left is undone if it
-    // can be.
-    if (pendingUndo_ && PQstatus(conn_) == CONNECTION_OK) ResultHandle(PQexec(conn_, guard_.undo));
+    abandon();
+  } catch (...) {
+    // Raised while a run streams (its rows are encoded meanwhile): the connection must not
+    // stay inside the COPY.
+    abandon();
+    throw;
   }
   out_.resize(last_);
   if (copyRefused_) plan.copyCommand.clear();
@@ -392,6 +399,18 @@ bool Batch::awaitCopy(size_t first) {
   if (PQtransactionStatus(conn_) != PQTRANS_IDLE) command(guard_.undo, first);
   copyRefused_ = true;
   return false;
+}
+
+void Batch::abandon() {
+  if (PQstatus(conn_) != CONNECTION_OK) return;
+  // Nothing when no query runs; a COPY still open answers again and again until it ends.
+  while (ResultHandle r{PQgetResult(conn_)}) {
+    if (PQresultStatus(r.get()) == PGRES_COPY_IN) {
+      PQputCopyEnd(conn_, "the batch ended");
+      pendingUndo_ = true;
+    }
+  }
+  if (pendingUndo_ && PQstatus(conn_) == CONNECTION_OK) ResultHandle(PQexec(conn_, guard_.undo));
 }
 
 void Batch::putCopy(std::string_view data, size_t first) {

@@ -249,11 +249,11 @@ TEST_F(PostgresBatch, ManyRefusalsInALargeBatchGiveTheSameTableAsSeparateExecute
 }
 
 TEST_F(PostgresBatch, ABatchOfManyCopyRunsGivesEveryRowItsOwnOutcome) {
-  // More rows than one COPY takes, streamed in pieces: refusals in the first run and the
-  // next, and a value that cannot go into COPY after several pieces went out, which ends
-  // its run early.
+  // More rows than one COPY takes, streamed in pieces: refusals in the first run and in
+  // the smaller runs after it, and a value that cannot go into COPY after several pieces
+  // went out, which ends its run early.
   constexpr int kRows = 20000;
-  constexpr int kDeclined = 12000;
+  constexpr int kDeclined = 18000;
   std::vector<Value> values;
   std::vector<std::string> expected;
   std::vector<std::vector<std::string>> landed;
