@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dataset/Decimal.h"
+#include "drivers/postgres/PostgresWire.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -114,17 +115,6 @@ class InsertReader {
 
 // ---- binary COPY ----
 
-// Whole integers at once: the encoding of every row goes through these.
-void Put16(std::string& out, uint16_t v) {
-  const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
-  out.append(bytes, 2);
-}
-void Put32(std::string& out, uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                         static_cast<char>(v >> 8), static_cast<char>(v)};
-  out.append(bytes, 4);
-}
-
 // numeric's binary form: digit count, weight (in base 10000), sign, display scale, then
 // the base-10000 digits, the decimal point falling between two of them.
 void AppendNumeric(std::string& out, const Decimal& d) {
@@ -166,12 +156,12 @@ void AppendNumeric(std::string& out, const Decimal& d) {
   }
   while (last > first && groups[last - 1] == 0) --last;
   if (first == last) weight = 0;
-  Put32(out, static_cast<uint32_t>(8 + 2 * (last - first)));
-  Put16(out, static_cast<uint16_t>(last - first));
-  Put16(out, static_cast<uint16_t>(static_cast<int16_t>(weight)));
-  Put16(out, first == last || !negative ? 0x0000 : 0x4000);
-  Put16(out, static_cast<uint16_t>(scale));
-  for (int g = first; g < last; ++g) Put16(out, groups[g]);
+  Append32(out, static_cast<uint32_t>(8 + 2 * (last - first)));
+  Append16(out, static_cast<uint16_t>(last - first));
+  Append16(out, static_cast<uint16_t>(static_cast<int16_t>(weight)));
+  Append16(out, first == last || !negative ? 0x0000 : 0x4000);
+  Append16(out, static_cast<uint16_t>(scale));
+  for (int g = first; g < last; ++g) Append16(out, groups[g]);
 }
 
 int HexValue(char c) {
@@ -202,13 +192,13 @@ bool ReadUuid(std::string_view text, unsigned char* out) {
 
 bool AppendField(std::string& out, const ParamSlot& slot) {
   if (!slot.value) {
-    Put32(out, 0xFFFFFFFFu);
+    Append32(out, 0xFFFFFFFFu);
     return true;
   }
   const std::string_view data(slot.value, static_cast<size_t>(slot.length));
   if (slot.format == 1) {
     // The binary form of a parameter is the binary form COPY reads.
-    Put32(out, static_cast<uint32_t>(data.size()));
+    Append32(out, static_cast<uint32_t>(data.size()));
     out += data;
     return true;
   }
@@ -217,11 +207,11 @@ bool AppendField(std::string& out, const ParamSlot& slot) {
     case oid::kVarchar:
     case oid::kBpchar:
     case oid::kJson:
-      Put32(out, static_cast<uint32_t>(data.size()));
+      Append32(out, static_cast<uint32_t>(data.size()));
       out += data;
       return true;
     case oid::kJsonb:
-      Put32(out, static_cast<uint32_t>(data.size() + 1));
+      Append32(out, static_cast<uint32_t>(data.size() + 1));
       out += '\1';  // the version of jsonb's binary form
       out += data;
       return true;
@@ -234,7 +224,7 @@ bool AppendField(std::string& out, const ParamSlot& slot) {
     case oid::kUuid: {
       unsigned char bytes[16];
       if (!ReadUuid(data, bytes)) return false;
-      Put32(out, 16);
+      Append32(out, 16);
       out.append(reinterpret_cast<const char*>(bytes), 16);
       return true;
     }
@@ -309,7 +299,7 @@ void CopyRows::clear() {
 
 bool CopyRows::add(std::span<const ParamSlot> slots) {
   const size_t start = bytes_.size();
-  Put16(bytes_, static_cast<uint16_t>(slots.size()));
+  Append16(bytes_, static_cast<uint16_t>(slots.size()));
   for (const ParamSlot& slot : slots) {
     if (!AppendField(bytes_, slot)) {
       bytes_.resize(start);

@@ -9,6 +9,7 @@
 #include "drivers/postgres/PostgresHandles.h"
 #include "drivers/postgres/PostgresStatement.h"
 #include "drivers/postgres/PostgresTypes.h"
+#include "drivers/postgres/PostgresWire.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -289,18 +290,6 @@ void MakePlan(PostgresStatement& st, SetUpdatePlan& plan) {
   plan.formats.resize(width);
 }
 
-void Put32(std::string& out, uint32_t v) {
-  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(bytes, 4);
-}
-
-void Set32(std::string& out, size_t at, uint32_t v) {
-  out[at] = char(v >> 24);
-  out[at + 1] = char(v >> 16);
-  out[at + 2] = char(v >> 8);
-  out[at + 3] = char(v);
-}
-
 // Whether two parameters send the very same value.
 bool SameValue(const ParamSlot& a, const ParamSlot& b) {
   if (a.value == nullptr || b.value == nullptr) return a.value == b.value;
@@ -346,7 +335,7 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
         if (forms[j] < 0) {
           ++nulls[j];
         } else if (forms[j] == 1) {
-          Put32(a, 0xFFFFFFFFu);
+          Append32(a, 0xFFFFFFFFu);
         } else {
           a += ",NULL";
         }
@@ -356,7 +345,7 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
         forms[j] = slot.format;
         if (forms[j] == 1) {
           a.assign(kHeader, '\0');
-          for (size_t k = 0; k < nulls[j]; ++k) Put32(a, 0xFFFFFFFFu);
+          for (size_t k = 0; k < nulls[j]; ++k) Append32(a, 0xFFFFFFFFu);
         } else {
           a.assign(1, '{');
           for (size_t k = 0; k < nulls[j]; ++k) a += k ? ",NULL" : "NULL";
@@ -365,7 +354,7 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
         return false;
       }
       if (slot.format == 1) {
-        Put32(a, static_cast<uint32_t>(slot.length));
+        Append32(a, static_cast<uint32_t>(slot.length));
         a.append(slot.value, static_cast<size_t>(slot.length));
       } else {
         // libpq sends a text parameter up to its first NUL: so does the array.
@@ -382,11 +371,11 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
   for (size_t j = 0; j < width; ++j) {
     std::string& a = plan.arrays[j];
     if (forms[j] == 1) {
-      Set32(a, 0, 1);
-      Set32(a, 4, hasNull[j] ? 1 : 0);
-      Set32(a, 8, static_cast<uint32_t>(st.paramSlots()[j].type));
-      Set32(a, 12, static_cast<uint32_t>(count));
-      Set32(a, 16, 1);
+      Put32(1, &a[0]);
+      Put32(hasNull[j] ? 1 : 0, &a[4]);
+      Put32(static_cast<uint32_t>(st.paramSlots()[j].type), &a[8]);
+      Put32(static_cast<uint32_t>(count), &a[12]);
+      Put32(1, &a[16]);
       plan.formats[j] = 1;
     } else {
       if (forms[j] < 0) {
@@ -400,11 +389,6 @@ bool BuildArrays(PostgresStatement& st, const ParamRows& rows, SetUpdatePlan& pl
     plan.lengths[j] = static_cast<int>(a.size());
   }
   return true;
-}
-
-uint32_t Get32(const char* at) {
-  const auto* b = reinterpret_cast<const unsigned char*>(at);
-  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
 // Whether two rows of the batch carry the same key, where the key is checked here: two

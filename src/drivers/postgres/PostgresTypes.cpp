@@ -9,6 +9,7 @@
 #include "dataset/Decimal.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
+#include "drivers/postgres/PostgresWire.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -16,28 +17,6 @@ namespace {
 // PostgreSQL counts dates and timestamps from 2000-01-01.
 constexpr int64_t kEpochDays = 10957;  // 2000-01-01 in days since 1970-01-01
 constexpr int64_t kMicrosPerDay = int64_t{86400} * 1000000;
-
-uint16_t Get16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>((u[0] << 8) | u[1]);
-}
-uint32_t Get32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
-}
-uint64_t Get64(const char* p) {
-  return (uint64_t{Get32(p)} << 32) | Get32(p + 4);
-}
-void Put16(uint16_t v, char* p) {
-  p[0] = static_cast<char>(v >> 8);
-  p[1] = static_cast<char>(v);
-}
-void Put32(uint32_t v, char* p) {
-  for (int i = 3; i >= 0; --i, v >>= 8) p[i] = static_cast<char>(v);
-}
-void Put64(uint64_t v, char* p) {
-  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<char>(v);
-}
 
 void CheckLength(int length, int want, const char* type) {
   if (length != want)
