@@ -330,8 +330,9 @@ void TDBMove::RunRows() {
       BeginBatches(rowsPerBatch);
       // Gone (its thread stopped) before anything else touches the source.
       std::optional<TReadAhead> ahead;
-      // A batch ahead: the next one is read while this one is written.
-      if (readAhead) ahead.emplace(source, rowFields_, rowsPerBatch);
+      // A batch ahead: the next one is read while this one is written. The ring's buffers
+      // are taken at once, so a batch set larger by hand does not size them.
+      if (readAhead) ahead.emplace(source, rowFields_, std::min(rowsPerBatch, kMaxBatchRows));
       while (ahead ? !ahead->Eof() : !source.Eof()) {
         // A batch never runs past a commit point: the packets stay what they are row by row.
         const size_t limit =
