@@ -46,6 +46,11 @@ struct ColumnInfo {
 struct ParamRows {
   std::span<const Value> values;
   size_t width = 0;  // values per row: one per placeholder
+  // The first row that the server refuses (or whose value does not fit) ends the batch as
+  // a failure of wider scope does: it is the last outcome, the rows before it are written,
+  // and no row after it is run or left written. A move that stops at its first problem
+  // sends its batches so, and so writes exactly what it would write row by row.
+  bool stopAtRefusal = false;
 
   size_t count() const { return width == 0 ? 0 : values.size() / width; }
   std::span<const Value> row(size_t i) const { return values.subspan(i * width, width); }
@@ -88,8 +93,9 @@ class Statement {
   // Runs the prepared statement, which returns no rows, once per row of `rows`, and leaves
   // one outcome per row run in `outcomes` (cleared first; its storage is reused). A row
   // that the server refuses (scope Row) or whose value does not fit is recorded and the
-  // next row runs. A failure of wider scope is recorded as its row's outcome and ends the
-  // batch there: the rows after it are not run and get no outcome. What the rows changed
+  // next row runs (unless rows.stopAtRefusal says the batch ends there). A failure of wider
+  // scope is recorded as its row's outcome and ends the batch there: the rows after it are
+  // not run and get no outcome. What the rows changed
   // stays under the connection's transaction model, exactly as separate executes would.
   // The default is a plain loop over execute(); a driver that can send many rows at once
   // (array binding, a pipeline) overrides it with the same outcomes.

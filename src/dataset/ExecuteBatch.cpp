@@ -49,9 +49,10 @@ void Statement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& o
       outcome.rowsAffected = execute(rows.row(i));
     } catch (const DatabaseError& e) {
       Record(outcome, std::current_exception(), e.scope(), e.what(), e.sqlState());
-      if (!e.rowOnly()) return;
+      if (!e.rowOnly() || rows.stopAtRefusal) return;
     } catch (const ConversionError& e) {
       Record(outcome, std::current_exception(), FailureScope::Row, e.what(), {});
+      if (rows.stopAtRefusal) return;
     }
   }
 }
