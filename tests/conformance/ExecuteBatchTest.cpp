@@ -83,6 +83,52 @@ TEST_P(ExecuteBatchTest, AValueThatDoesNotFitFailsOnlyItsRow) {
   EXPECT_EQ(QueryRows(*db_, "select ID from T"), (std::vector<Row>{{Int(7)}}));
 }
 
+// A move that stops at its first problem sends its batches so: the batch ends with the
+// refused row, the rows before it are written and none after it, also where the driver
+// sends the rows in blocks, arrays or a bulk load; inside a transaction it stays usable.
+TEST_P(ExecuteBatchTest, ABatchThatStopsAtARefusalWritesOnlyTheRowsBeforeIt) {
+  struct Case {
+    const char* name;
+    size_t refused;  // the row refused, of 600
+    bool badValue;   // a value that does not fit, else a duplicate key
+    bool inTransaction;
+  };
+  for (const Case& c : {Case{"duplicate key, auto-commit", 450, false, false},
+                        Case{"duplicate key, in a transaction", 450, false, true},
+                        Case{"value that does not fit", 37, true, false},
+                        Case{"first row, in a transaction", 0, false, true}}) {
+    SCOPED_TRACE(c.name);
+    ExecSql(*db_, "delete from T");
+    ExecSql(*db_, "insert into T (ID, NAME) values (100000, 'x')");
+    std::vector<Value> values;
+    for (size_t r = 0; r < 600; ++r) {
+      if (r == c.refused && c.badValue)
+        values.push_back(Text("not a number"));
+      else
+        values.push_back(Int(r == c.refused ? 100000 : static_cast<int64_t>(r) + 1));
+      values.push_back(Text("n"));
+    }
+    auto st = db_->createStatement();
+    st->prepare("insert into T (ID, NAME) values (?, ?)");
+    if (c.inTransaction) db_->startTransaction();
+    std::vector<BatchOutcome> outcomes;
+    st->executeBatch(ParamRows{values, 2, true}, outcomes);
+    ASSERT_EQ(outcomes.size(), c.refused + 1);
+    for (size_t r = 0; r < c.refused; ++r)
+      ASSERT_TRUE(outcomes[r].ok()) << r << ": " << outcomes[r].message;
+    ASSERT_FALSE(outcomes.back().ok());
+    EXPECT_EQ(outcomes.back().scope, FailureScope::Row);
+    if (c.inTransaction) {
+      ASSERT_TRUE(db_->inTransaction());
+      db_->commit();
+    }
+    const Row landed =
+        QueryRows(*db_, "select count(*), coalesce(max(ID), 0) from T where ID < 100000").at(0);
+    EXPECT_EQ(landed.at(0).asInt(), static_cast<int64_t>(c.refused));
+    EXPECT_EQ(landed.at(1).asInt(), static_cast<int64_t>(c.refused));
+  }
+}
+
 TEST_P(ExecuteBatchTest, AStatementThatReturnsRowsIsNotBatched) {
   auto st = db_->createStatement();
   st->prepare("select ID from T where ID = ?");
