@@ -197,6 +197,12 @@ void TDataSet::ExecBatch(std::span<const Value> rows, std::vector<driver::BatchO
     if (outcome.ok()) rowsAffected_ += outcome.rowsAffected;
 }
 
+driver::Statement* TDataSet::DirectStatement() {
+  Close();
+  Prepare();
+  return binding_.Direct(parsed_.placeholders, params_) ? statement_.get() : nullptr;
+}
+
 void TDataSet::RaiseNotSupported(const char* operation) const {
   throw Error(std::string(ClassName()) + ": " + operation +
               " is not supported; rows are written through statements");

@@ -101,6 +101,12 @@ class TDataSet : public TComponent {
   // parameters' own values are left as they were.
   void ExecBatch(std::span<const Value> rows, std::vector<driver::BatchOutcome>& outcomes);
 
+  // The prepared driver statement of a command whose parameters are its placeholders one
+  // for one, in order (as the mover's statements are), for a caller that sends many rows
+  // of parameter values straight to it; null for any other command. Valid until the text,
+  // the parameters or the connection change.
+  driver::Statement* DirectStatement();
+
   // Change notifications: nothing here watches a dataset, so these only count.
   void DisableControls() { ++disabledControls_; }
   void EnableControls() {

@@ -47,6 +47,11 @@ std::span<const Value> ParamBinding::Bind(const std::vector<std::string>& placeh
   return buffer_;
 }
 
+bool ParamBinding::Direct(const std::vector<std::string>& placeholders, const TParams& params) {
+  if (params_ != &params || version_ != params.Version()) Map(placeholders, params);
+  return direct_;
+}
+
 driver::ParamRows ParamBinding::BindRows(const std::vector<std::string>& placeholders,
                                          const TParams& params, std::span<const Value> rows) {
   if (params_ != &params || version_ != params.Version()) Map(placeholders, params);

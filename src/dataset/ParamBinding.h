@@ -29,6 +29,10 @@ class ParamBinding {
   driver::ParamRows BindRows(const std::vector<std::string>& placeholders, const TParams& params,
                              std::span<const Value> rows);
 
+  // Whether the parameters are the placeholders one for one, in order: rows in parameter
+  // order are then rows in placeholder order as they stand.
+  bool Direct(const std::vector<std::string>& placeholders, const TParams& params);
+
   // Call when the placeholder list changes.
   void Reset() { params_ = nullptr; }
 

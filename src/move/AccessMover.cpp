@@ -5,14 +5,14 @@
 namespace tarlic {
 
 void TDBAMove::Prepare() {
-  DestAccess = Destination ? FindAccessClass(*Destination) : nullptr;
+  DestAccess = Destination() ? FindAccessClass(*Destination()) : nullptr;
   NamedParams = DestAccess && DestAccess->Capabilities(nullptr).Contains(acNamedParams);
   TDBMove::Prepare();
 }
 
 void TDBAMove::PrepareParams(TUpdateRec& rec) {
   if (!DestAccess || rec.SQL.empty()) return TDBMove::PrepareParams(rec);
-  std::unique_ptr<TDataSet> cmd = DestAccess->CreateDataSet(Destination, dkCursor);
+  std::unique_ptr<TDataSet> cmd = DestAccess->CreateDataSet(Destination(), dkCursor);
   // An access class that makes no command datasets (the generic one) would run nothing and
   // report 0 rows for every write: such a destination writes through its provider instead.
   if (!cmd) return TDBMove::PrepareParams(rec);
@@ -29,8 +29,10 @@ void TDBAMove::PrepareParams(TUpdateRec& rec) {
     // mistyped extra condition, a column it cannot take) ends the move before the first row
     // instead of failing once per row.
     if (!cmd->Prepared()) cmd->Prepare();
+    rec.Statement = cmd->DirectStatement();
   } catch (...) {
     rec.Params = nullptr;
+    rec.Statement = nullptr;
     throw;  // the command goes with `cmd`
   }
   rec.Command = std::move(cmd);
@@ -41,19 +43,27 @@ int64_t TDBAMove::ExecuteUpdate(TUpdateRec& rec) {
   return TDBMove::ExecuteUpdate(rec);
 }
 
-void TDBAMove::ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
-                            std::vector<driver::BatchOutcome>& outcomes) {
-  if (DestAccess && rec.Command && DestAccess->ExecuteBatch(rec.Command.get(), rows, outcomes))
-    return;
-  TDBMove::ExecuteBatch(rec, rows, outcomes);
-}
-
 bool TDBAMove::NativeBatch() {
-  return DestAccess && DestAccess->BatchesNatively(Destination);
+  return DestAccess && DestAccess->BatchesNatively(Destination());
 }
 
 size_t TDBAMove::AppendBatchRows() {
-  return DestAccess ? DestAccess->AppendBatchRows(Destination) : 0;
+  return DestAccess ? DestAccess->AppendBatchRows(Destination()) : 0;
+}
+
+bool TDBAMove::InTransaction() {
+  if (!DestAccess || !Provider) return TDBMove::InTransaction();
+  return DestAccess->InTransaction(Provider);
+}
+
+void TDBAMove::StartTransaction() {
+  if (!DestAccess || !Provider) return TDBMove::StartTransaction();
+  DestAccess->StartTransaction(Provider);
+}
+
+void TDBAMove::EndTransaction(bool commit) {
+  if (!DestAccess || !Provider) return TDBMove::EndTransaction(commit);
+  DestAccess->EndTransaction(Provider, commit);
 }
 
 }  // namespace tarlic

@@ -1,6 +1,8 @@
 // The mover every connection slot creates: it binds itself, at each Prepare, to the access
 // class serving the destination dataset, which decides the placeholder style and runs each
-// generated statement as a prepared command of its own, row by row or in batches.
+// generated statement as a prepared command of its own, whose driver statement then takes
+// the move's batches directly. Its transactions go the way the script's own do: through
+// the access class, on the destination's connection.
 #pragma once
 
 #include "access/AccessClass.h"
@@ -16,10 +18,11 @@ class TDBAMove : public TDBMove {
   void Prepare() override;
   void PrepareParams(TUpdateRec& rec) override;
   int64_t ExecuteUpdate(TUpdateRec& rec) override;
-  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
-                    std::vector<driver::BatchOutcome>& outcomes) override;
   bool NativeBatch() override;
   size_t AppendBatchRows() override;
+  bool InTransaction() override;
+  void StartTransaction() override;
+  void EndTransaction(bool commit) override;
 };
 
 }  // namespace tarlic

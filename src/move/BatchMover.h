@@ -1,9 +1,9 @@
 // The batch mover: copies the rows of a source dataset into a destination table, one
 // insert, update or delete per source row according to the batch mode, through statements
-// built once per move and executed with new parameter values for every row. Where the
-// destination can take them, the rows go to each statement in batches (many rows per
-// execute) with the same outcome as one by one: the same rows written, counts, problems
-// and commit points.
+// built once per move and executed with new parameter values for every row. The rows go to
+// each statement in batches (many rows per execute where the destination takes them, one
+// where it does not) with the same outcome as one by one: the same rows written, counts,
+// problems and commit points, whatever the abort flags.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@
 
 #include "dataset/Driver.h"
 #include "dataset/Value.h"
-#include "move/BatchKeys.h"
-#include "move/BatchMode.h"
+#include "move/MovePlan.h"
+#include "move/MoveSettings.h"
+#include "move/MoveWriter.h"
 
 namespace tarlic {
 
@@ -24,10 +25,7 @@ class TDataSet;
 class TField;
 class TParam;
 class TParams;
-class TReadAhead;
-class RejectTable;
-
-enum TUpdateKind : uint8_t { ukModify = 0, ukInsert = 1, ukDelete = 2 };
+class CommitWindow;
 
 struct TFieldPair {
   TField* SourceField = nullptr;
@@ -42,39 +40,50 @@ struct TUpdateRec {
   std::string SQL;                    // empty when the statement is not prepared
   TParams* Params = nullptr;          // one per placeholder; owned by Command or OwnParams
   std::unique_ptr<TParams> OwnParams;
+  // What runs the statement's batches: the command's own driver statement, taken once when
+  // it is prepared, or OwnStatement, which runs each row through ExecuteUpdate.
+  driver::Statement* Statement = nullptr;
+  std::unique_ptr<driver::Statement> OwnStatement;
 };
 
-class TDBMove {
+class TDBMove : private MoveWriter::Statements {
  public:
   TDBMove();
   virtual ~TDBMove();
   TDBMove(const TDBMove&) = delete;
   TDBMove& operator=(const TDBMove&) = delete;
 
-  // Empties the field pairs, key fields, field map, problems and extra condition.
+  // Forgets the last move's key, field pairs and problems. What lasts from one move to the
+  // next is the source, the destination, the commit count and the statement switch.
   void Reset();
-  // Runs the whole move. Raises on failure; the counters and Problems then hold what was
-  // done up to that point.
-  void Execute();
+  // Runs the whole move as `settings` ask. Raises on failure; the result then holds what
+  // was done up to that point.
+  const TMoveResult& Execute(const TMoveSettings& settings);
+  // What the last Execute did; its problems gather until the next Reset.
+  const TMoveResult& Result() const { return result_; }
+  // A packet move reports each packet's problems alone.
+  void ClearProblems() { result_.Problems.clear(); }
 
-  // Set by callers before Execute.
-  TDataSet* Source = nullptr;       // not owned
-  TDataSet* Destination = nullptr;  // not owned
-  std::vector<std::string> KeyFields;
-  std::vector<std::string> FieldMap;
-  std::string ExtraCondition;
-  int32_t CommitCount = 0;
-  bool UseSQL = false;
-  bool NamedParams = false;
-  bool AbortOnProblem = false;
-  TBatchMode BatchMode = batAppendUpdate;
-  // Source rows sent together through one batched execute of a generated statement. 0:
-  // when the destination's driver sends a batch in fewer round trips than its rows,
-  // batches of kDefaultBatchRows for appends (or as many as the driver asks for, up to
-  // kMaxBatchRows) and of kKeyedBatchRows for statements by key; one row at a time
-  // otherwise (taken from the reading thread's ring where ReadAhead applies). 1: one row at
-  // a time. More: batches of up to that many rows whatever the driver.
-  int32_t BatchRows = 0;
+  // Where the rows come from: the slot's source dataset, or a query swapped in for a while.
+  TDataSet* Source() const { return source_; }
+  void SetSource(TDataSet* source) { source_ = source; }
+  // Where they go: a dataset of the destination table that yields its fields, and the
+  // table's key fields (empty: none known), as the data module points a move after Reset.
+  void Target(TDataSet* destination, std::vector<std::string> keyFields);
+  TDataSet* Destination() const { return destination_; }
+  // A destination dataset about to go: the mover no longer points at it.
+  void ForgetDestination(const TDataSet* destination);
+  const std::vector<std::string>& KeyFields() const { return keyFields_; }
+
+  // Source rows per transaction when the mover manages its own; 0 or less: none. A slot's
+  // mover starts at 100.
+  int32_t CommitCount() const { return commitCount_; }
+  void SetCommitCount(int32_t count) { commitCount_ = count; }
+  // Writes through generated statements where the destination runs SQL (a slot's mover
+  // does), else through the destination dataset's own editing.
+  bool UseSQL() const { return useSQL_; }
+  void SetUseSQL(bool on) { useSQL_ = on; }
+
   // An append batch that the server refuses is sent again without its refused rows, so a
   // smaller one costs less when rows are refused. Statements by key carry less per row and
   // gain more from fewer round trips.
@@ -84,17 +93,6 @@ class TDBMove {
   // batch that the driver asks for holds at most this many rows and values.
   static constexpr size_t kMaxBatchRows = 16384;
   static constexpr size_t kMaxBatchValues = size_t{1} << 18;
-  // Batches are gathered from a thread that reads the source meanwhile, where the source
-  // and the destination allow it (see CanReadAhead); off: the source is read in turn.
-  bool ReadAhead = true;
-  // Where refused rows are kept besides the problem list; null for nowhere. Not owned.
-  RejectTable* Rejects = nullptr;
-
-  // Results of the last Execute.
-  std::vector<std::string> Problems;
-  int32_t AppendCount = 0;
-  int32_t UpdateCount = 0;
-  int32_t DeleteCount = 0;
 
   // Helpers, also read by the move report and by tests.
   // The statements are used (rather than the destination's own editing) when UseSQL is set
@@ -102,9 +100,9 @@ class TDBMove {
   bool UsesSQL() const;
   // The KeyFields entries joined by ";".
   std::string KeyFieldNames() const;
-  // "ID=17;CODE=A": each paired key with its source value; never raises.
+  // "ID=17;CODE=A": each paired key with the current source row's value; never raises.
   std::string KeyDescription() const;
-  // The FieldMap entry that governs a destination field: the first entry named after it,
+  // The field map entry that governs a destination field: the first entry named after it,
   // else the last "*" entry; -1 for none.
   int FindMapEntry(std::string_view destField) const;
   // The source field name a destination field takes its value from; empty for none.
@@ -117,15 +115,15 @@ class TDBMove {
   virtual void Prepare();
   virtual void PrepareParams(TUpdateRec& rec);
   virtual void Unprepare();
+  // One source row through the destination dataset's own editing (without statements).
   virtual void MoveRow();
   virtual bool ApplyUpdate(TUpdateKind kind);
+  // Runs the statement of `rec` once with its parameters' values; rows affected.
   virtual int64_t ExecuteUpdate(TUpdateRec& rec);
-  // Runs the statement of `rec` once per row of `rows` (one value per parameter of
-  // rec.Params, in their order) and leaves one outcome per row run, as
-  // driver::Statement::executeBatch does. This one sets the parameters and calls
-  // ExecuteUpdate for each row.
-  virtual void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
-                            std::vector<driver::BatchOutcome>& outcomes);
+  // Sends one batch of rows to the statement of `rec`: the one call by which every row
+  // written through a statement reaches its driver.
+  virtual void WriteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                          std::vector<driver::BatchOutcome>& outcomes);
   // Whether the destination sends a batch in fewer round trips than its rows.
   virtual bool NativeBatch();
   // Rows per batch of appends that the destination asks for; 0: kDefaultBatchRows.
@@ -138,55 +136,41 @@ class TDBMove {
   const std::vector<Value>& KeyValues();
   static void SetParamValue(TParam& param, const TField& field);
 
+  // What the move under way does with each row.
+  const MovePlan& Plan() const { return plan_; }
+
   // The destination dataset's provider operations, from Prepare to Unprepare.
   TDataSet* Provider = nullptr;
   TUpdateRec Updates[3];
   TFieldMap FieldPairs;
   std::vector<std::string> DestFieldNames;  // entry i carries FieldPairs[i]
+  bool NamedParams = false;
 
  private:
-  void RequireSettings() const;
-  void RunRows();
-  // Rows per batched execute; 0 where the rows are read and written in turn instead.
-  size_t RowsPerBatch(bool managed, bool readAhead);
-  // A row's failure: a problem line, or the end of the move when it must be.
-  // `batchRow`: the gathered row that failed, or -1 for the current source row.
-  void RowFailed(const std::exception& e, bool managed, size_t batchRow);
-  // --- the batched path ---
-  void BeginBatches(size_t rowsPerBatch);
-  // Reads up to `limit` source rows into the batch; stops before a row whose key might
-  // repeat one already read. A failure to read (or an interrupt) is left in `pending`.
-  // With `ahead`, the rows come from it instead of the source.
-  size_t GatherRows(size_t limit, std::exception_ptr& pending, bool& interrupted,
-                    TReadAhead* ahead);
-  void SendRows(size_t count);
-  void WalkRows(size_t count, bool managed);
-  void ApplyOutcomes(size_t row);
-  bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
-  std::string BatchKeyDescription(size_t row) const;
-  bool ApplyStatement(TUpdateKind kind);
-  bool ApplyThroughDataSet(TUpdateKind kind);
-  void RollbackQuietly() noexcept;
-  bool StillInTransaction() noexcept;
+  friend class CommitWindow;
 
+  void Run(TUpdateKind kind, const driver::ParamRows& rows,
+           std::vector<driver::BatchOutcome>& outcomes) override;
+  void RunRows();
+  void WriteRows(CommitWindow& window);
+  void EditRows(CommitWindow& window);
+  // Rows per batch written through statements.
+  size_t RowsPerBatch();
+  // A row's failure: a problem line, or the end of the move when it must be. `writer` and
+  // `row`: the gathered row that failed; without a writer, the current source row.
+  void RowFailed(const std::exception& e, bool managed, const MoveWriter* writer, size_t row);
+
+  TDataSet* source_ = nullptr;       // not owned
+  TDataSet* destination_ = nullptr;  // not owned
+  std::vector<std::string> keyFields_;
+  int32_t commitCount_ = 0;
+  bool useSQL_ = false;
+
+  TMoveSettings settings_;
+  MovePlan plan_;
+  TMoveResult result_;
   std::vector<int> keyPairs_;  // per KeyFields entry: index into FieldPairs, or -1
   std::vector<Value> keyValues_;
-
-  // The batched path: the source fields of the first statement's parameters, the rows
-  // gathered for it (`width_` values each), the insert rows of those an update did not
-  // apply (append-update) and the outcomes of both statements. Sized once per move.
-  std::vector<const TField*> rowFields_;
-  size_t width_ = 0;
-  std::vector<int> keyColumns_;  // per KeyFields entry: its value's place in a row, or -1
-  BatchKeys batchKeys_;          // the keys of the rows gathered so far (keyed modes)
-  std::vector<Value> rows_;
-  std::vector<Value> insertRows_;
-  std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
-  std::vector<driver::BatchOutcome> outcomes_;
-  std::vector<driver::BatchOutcome> insertOutcomes_;
-  // Set when statements ran for rows after the one whose failure ends the move: the open
-  // transaction must be undone rather than committed, so that it holds no row uncounted.
-  bool undoPacket_ = false;
 };
 
 }  // namespace tarlic

@@ -69,9 +69,9 @@ void MoveProgress::Show() {
   figures.table = labelTable;
   figures.packet = labelPacket;
   figures.read = read_;
-  figures.written =
-      int64_t{move_.AppendCount} + int64_t{move_.UpdateCount} + int64_t{move_.DeleteCount};
-  figures.problems = static_cast<int64_t>(move_.Problems.size());
+  figures.written = int64_t{move_.Result().AppendCount} + int64_t{move_.Result().UpdateCount} +
+                    int64_t{move_.Result().DeleteCount};
+  figures.problems = static_cast<int64_t>(move_.Result().Problems.size());
   figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   watcher_->Show(figures);
 }

@@ -222,14 +222,12 @@ void RejectTable::Insert(const Value* values, std::string_view reason) {
 
 // --- RejectBinding ---
 
-RejectBinding::RejectBinding(TDBMove& mover, RejectFile* file) : mover_(mover), file_(file) {
-  mover_.Rejects = nullptr;
-  if (!file_ || !mover_.Destination) return;
-  mover_.Rejects = &file_->Table(mover_.Destination->PSGetTableName());
+RejectBinding::RejectBinding(const TDBMove& mover, RejectFile* file) : file_(file) {
+  if (!file_ || !mover.Destination()) return;
+  table_ = &file_->Table(mover.Destination()->PSGetTableName());
 }
 
 RejectBinding::~RejectBinding() {
-  mover_.Rejects = nullptr;
   if (!file_) return;
   try {
     file_->Commit();

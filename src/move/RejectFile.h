@@ -79,21 +79,24 @@ class RejectFile {
   std::map<std::string, std::unique_ptr<RejectTable>> tables_;  // by upper-case name
 };
 
-// Binds a reject file (or none) to a mover for one move: the mover's destination table
-// chooses the reject table. Finish commits what the move refused; a binding that ends
-// without Finish (the move failed) still commits, so that no refused row is lost.
+// Binds a reject file (or none) to one move: the mover's destination table chooses the
+// reject table, which the move's settings then carry. Finish commits what the move refused;
+// a binding that ends without Finish (the move failed) still commits, so that no refused
+// row is lost.
 class RejectBinding {
  public:
-  RejectBinding(TDBMove& mover, RejectFile* file);
+  RejectBinding(const TDBMove& mover, RejectFile* file);
   ~RejectBinding();
   RejectBinding(const RejectBinding&) = delete;
   RejectBinding& operator=(const RejectBinding&) = delete;
 
+  // The reject table of the move; null without a reject file.
+  RejectTable* Table() const { return table_; }
   void Finish();
 
  private:
-  TDBMove& mover_;
   RejectFile* file_;
+  RejectTable* table_ = nullptr;
 };
 
 }  // namespace tarlic

@@ -44,12 +44,10 @@ void TOpBatchMove::Execute() {
   // or the rows would land in the same-named table of the current schema.
   const TTableName table = ResolveTableName(TableName, destination);
   TDBMove& mover = PrepareMover(Connection, destination, table.FullName);
-  mover.BatchMode = BatchMode;
-  mover.AbortOnProblem = AbortOnProblem;
-  mover.FieldMap = SplitCommaList(FieldMap);
-  mover.ExtraCondition = ExtraCondition;
+  TMoveSettings settings = MoveSettingsOf(BatchMode, AbortOnProblem, FieldMap);
+  settings.ExtraCondition = ExtraCondition;
   SetMoveLabel(table.FullName, 0);
-  RunMove(mover);
+  RunMove(mover, settings);
 }
 
 }  // namespace tarlic

@@ -9,41 +9,52 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
 #include "move/BatchMover.h"
+#include "move/BatchRowsSetting.h"
 #include "move/RejectFile.h"
 #include "operators/CommaList.h"
 #include "operators/OperatorSupport.h"
 
 namespace tarlic {
 
-void WriteMoveReport(const TDBMove& mover, int64_t elapsedSeconds) {
+void WriteMoveReport(const TMoveResult& result, int64_t elapsedSeconds) {
   if (!ResultOn()) return;
-  WriteLog("AppendCount  : " + std::to_string(mover.AppendCount));
-  WriteLog("UpdateCount  : " + std::to_string(mover.UpdateCount));
-  WriteLog("DeleteCount  : " + std::to_string(mover.DeleteCount));
-  WriteLog("ProblemCount : " + std::to_string(mover.Problems.size()));
-  WriteLog("Used Index   : " + JoinCommaList(mover.KeyFields));
+  WriteLog("AppendCount  : " + std::to_string(result.AppendCount));
+  WriteLog("UpdateCount  : " + std::to_string(result.UpdateCount));
+  WriteLog("DeleteCount  : " + std::to_string(result.DeleteCount));
+  WriteLog("ProblemCount : " + std::to_string(result.Problems.size()));
+  WriteLog("Used Index   : " + JoinCommaList(result.KeyFields));
   WriteLog("Time         : " + ElapsedText(elapsedSeconds));
-  if (mover.Problems.empty()) return;
+  if (result.Problems.empty()) return;
 
   int32_t& warnings = CurrentSession().WarningCount;
-  const auto added = static_cast<int64_t>(mover.Problems.size());
+  const auto added = static_cast<int64_t>(result.Problems.size());
   // Saturate rather than wrap: a huge count must never turn into "no warnings".
   warnings = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{warnings} + added));
 
   WriteLog("Problems info:");
-  for (size_t i = 0; i < mover.Problems.size(); ++i) {
+  for (size_t i = 0; i < result.Problems.size(); ++i) {
     if (i > 0) WriteLog(std::string(40, '-'));
-    WriteLog(mover.Problems[i]);
+    WriteLog(result.Problems[i]);
   }
   WriteLog(std::string(40, '='));
 }
 
-void RunMove(TDBMove& mover) {
+TMoveSettings MoveSettingsOf(TBatchMode mode, bool abortOnProblem, std::string_view fieldMap) {
+  TMoveSettings settings;
+  settings.BatchMode = mode;
+  settings.AbortOnProblem = abortOnProblem;
+  settings.FieldMap = SplitCommaList(std::string(fieldMap));
+  settings.BatchRows = BatchRowsFromEnvironment();
+  return settings;
+}
+
+void RunMove(TDBMove& mover, TMoveSettings settings) {
   const auto start = std::chrono::steady_clock::now();
   std::exception_ptr failure;
   RejectBinding rejects(mover, CurrentSession().Rejects.get());
+  settings.Rejects = rejects.Table();
   try {
-    mover.Execute();
+    mover.Execute(settings);
     rejects.Finish();
   } catch (...) {
     failure = std::current_exception();
@@ -51,13 +62,13 @@ void RunMove(TDBMove& mover) {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   if (!failure) {
-    WriteMoveReport(mover, elapsed.count());
+    WriteMoveReport(mover.Result(), elapsed.count());
     return;
   }
   // The move's own error is what the run must see; a report that cannot be written on top
   // of it would only hide it.
   try {
-    WriteMoveReport(mover, elapsed.count());
+    WriteMoveReport(mover.Result(), elapsed.count());
   } catch (...) {
   }
   std::rethrow_exception(failure);

@@ -2,17 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "move/BatchMode.h"
 
 namespace tarlic {
 
 class TDBMove;
+struct TMoveResult;
+struct TMoveSettings;
 
-// Runs the mover and writes the move report (counts, key fields, time, problems) while the
-// Result option is on, also when the move raises; the problems then count as warnings of
-// the run. The mover's error, if any, goes on to the caller after the report.
-void RunMove(TDBMove& mover);
+// The settings of a move that a script statement asks for: its batch mode, whether a
+// problem stops it, its field map as written; the batch size from the environment.
+TMoveSettings MoveSettingsOf(TBatchMode mode, bool abortOnProblem, std::string_view fieldMap);
+
+// Runs the mover with `settings` (and the run's reject file) and writes the move report
+// (counts, key fields, time, problems) while the Result option is on, also when the move
+// raises; the problems then count as warnings of the run. The mover's error, if any, goes
+// on to the caller after the report.
+void RunMove(TDBMove& mover, TMoveSettings settings);
 
 // The report of a finished (or failed) move that took `elapsedSeconds`.
-void WriteMoveReport(const TDBMove& mover, int64_t elapsedSeconds);
+void WriteMoveReport(const TMoveResult& result, int64_t elapsedSeconds);
 
 }  // namespace tarlic

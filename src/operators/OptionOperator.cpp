@@ -66,7 +66,7 @@ void TOpOptions::Execute() {
     // Slots created later keep the commit count a new slot starts with.
     TmDB& db = DataModule();
     for (int32_t n = 1; n <= db.MoveUnitCount(); ++n) {
-      if (TMoveUnit* unit = db.FindMoveUnit(n)) unit->Mover->CommitCount = *count;
+      if (TMoveUnit* unit = db.FindMoveUnit(n)) unit->Mover->SetCommitCount(*count);
     }
   }
 }

@@ -32,11 +32,11 @@ namespace {
 class PacketSourceScope {
  public:
   PacketSourceScope(TDBMove& mover, TDataSet& query)
-      : mover_(mover), query_(query), saved_(mover.Source) {
-    mover_.Source = &query_;
+      : mover_(mover), query_(query), saved_(mover.Source()) {
+    mover_.SetSource(&query_);
   }
   ~PacketSourceScope() {
-    mover_.Source = saved_;
+    mover_.SetSource(saved_);
     Close(&query_);
   }
   PacketSourceScope(const PacketSourceScope&) = delete;
@@ -199,9 +199,7 @@ void TOpPacketBM::Execute() {
       PacketSize, rowCount, range);
   WriteLog("Query size (approximatly): " + std::to_string(rowCount));
 
-  mover.BatchMode = BatchMode;
-  mover.AbortOnProblem = Flag1 || Flag2;
-  mover.FieldMap = SplitCommaList(FieldMap);
+  const TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
 
   static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};
   std::vector<Value> keys(2);
@@ -216,9 +214,9 @@ void TOpPacketBM::Execute() {
                     static_cast<long long>(key2)));
     // Each packet reports, and adds to the warnings, only its own problem rows; problems
     // carried over from earlier packets would be counted again at every later one.
-    mover.Problems.clear();
+    mover.ClearProblems();
     SetMoveLabel(table.FullName, static_cast<int32_t>(j));
-    RunMove(mover);
+    RunMove(mover, settings);
   }
 }
 

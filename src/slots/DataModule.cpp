@@ -4,7 +4,6 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/AccessMover.h"
-#include "move/BatchRowsSetting.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 
@@ -69,10 +68,7 @@ TDBMove* TmDB::PrepareMove(int32_t sourceN, int32_t destN, const std::string& ta
   FindAccessClass(*destination)
       ->SetCommandText(destination, "select * from " + tableName + " where (1 = 2)");
   const std::string keys = dest.GetUniqueKeyFields(tableName);
-  mover.KeyFields.clear();
-  if (!keys.empty()) mover.KeyFields = Split(keys, ',');
-  mover.Destination = destination;
-  mover.BatchRows = BatchRowsFromEnvironment();
+  mover.Target(destination, keys.empty() ? std::vector<std::string>() : Split(keys, ','));
   return &mover;
 }
 
@@ -91,8 +87,7 @@ void TmDB::SetParams(TDataSet* dataSet, const std::vector<std::string>& names,
 void TmDB::ForgetDestination(const TDataSet* destination) {
   if (!destination) return;
   for (const auto& unit : units_)
-    if (unit && unit->Mover && unit->Mover->Destination == destination)
-      unit->Mover->Destination = nullptr;
+    if (unit && unit->Mover) unit->Mover->ForgetDestination(destination);
 }
 
 }  // namespace tarlic

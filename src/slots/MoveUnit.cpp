@@ -36,8 +36,8 @@ bool OpenConnection(const std::string& connectString, const std::optional<TLogin
 
 std::unique_ptr<TDBAMove> NewMover() {
   auto mover = std::make_unique<TDBAMove>();
-  mover->CommitCount = 100;
-  mover->UseSQL = true;
+  mover->SetCommitCount(100);
+  mover->SetUseSQL(true);
   return mover;
 }
 
@@ -70,7 +70,7 @@ void TMoveUnit::Connect(const std::string& connectString, const std::optional<TL
   Connection = std::move(connection);
   ToolQuery = std::move(toolQuery);
   SourceData = std::move(sourceData);
-  Mover->Source = SourceData.get();
+  Mover->SetSource(SourceData.get());
   DestData = std::move(destData);
 }
 
@@ -78,10 +78,10 @@ void TMoveUnit::Disconnect() {
   SourceData.reset();
   if (DestData) {
     if (owner_) owner_->ForgetDestination(DestData.get());
-    if (Mover && Mover->Destination == DestData.get()) Mover->Destination = nullptr;
+    if (Mover) Mover->ForgetDestination(DestData.get());
     DestData.reset();
   }
-  if (Mover) Mover->Source = nullptr;
+  if (Mover) Mover->SetSource(nullptr);
   ToolQuery.reset();
   Connection.reset();
   Access = nullptr;

@@ -58,14 +58,14 @@ TEST_P(CatalogKeyTest, PrepareMoveWithinOneConnection) {
   slot_->SetSelect("select ID, V from SRC");
   TDBMove* mover = db_.PrepareMove(1, 1, "DST");
   ASSERT_NE(mover, nullptr);
-  EXPECT_EQ(mover->KeyFields, std::vector<std::string>{B().Unquoted("ID")});
-  EXPECT_EQ(mover->Source, slot_->SourceData.get());
-  EXPECT_EQ(mover->Destination, slot_->DestData.get());
+  EXPECT_EQ(mover->KeyFields(), std::vector<std::string>{B().Unquoted("ID")});
+  EXPECT_EQ(mover->Source(), slot_->SourceData.get());
+  EXPECT_EQ(mover->Destination(), slot_->DestData.get());
 
   // Its own slot going away takes the destination from its own mover as well.
   slot_->Disconnect();
-  EXPECT_EQ(mover->Destination, nullptr);
-  EXPECT_EQ(mover->Source, nullptr);
+  EXPECT_EQ(mover->Destination(), nullptr);
+  EXPECT_EQ(mover->Source(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogKeyTest, ::testing::ValuesIn(Backends()),

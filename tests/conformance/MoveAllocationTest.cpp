@@ -40,7 +40,7 @@ TEST_P(AllocationTest, RowsAfterTheFirstAllocateNothing) {
   for (TBatchMode mode : {batAppend, batUpdate}) {
     SCOPED_TRACE(::testing::Message() << "batch mode " << int(mode));
     Point("select * from S", "T");
-    mover_.BatchMode = mode;
+    mover_.Settings.BatchMode = mode;
     std::vector<long> marks;
     marks.reserve(kRows);
     mover_.OnExecute = [&](const TUpdateRec&) { marks.push_back(g_allocations.load()); };
@@ -48,7 +48,7 @@ TEST_P(AllocationTest, RowsAfterTheFirstAllocateNothing) {
     mover_.Execute();
     g_counting = false;
     ASSERT_EQ(marks.size(), size_t{kRows});
-    EXPECT_TRUE(mover_.Problems.empty());
+    EXPECT_TRUE(mover_.Result().Problems.empty());
     // 1800 rows and 18 commits between the marks; a commit may allocate, a row may not.
     EXPECT_LE(marks[1900] - marks[100], 18);
   }

@@ -54,15 +54,15 @@ TEST_P(BatchModeTest, EachModeWritesAndCountsItsRows) {
     SCOPED_TRACE(::testing::Message() << "batch mode " << int(c.mode));
     ResetDestination();
     Point("select ID, NAME from S order by ID", "T");
-    mover_.BatchMode = c.mode;
+    mover_.Settings.BatchMode = c.mode;
     mover_.Execute();
     EXPECT_EQ(Destination(), c.expected);
-    EXPECT_EQ(mover_.AppendCount, c.appended);
-    EXPECT_EQ(mover_.UpdateCount, c.updated);
-    EXPECT_EQ(mover_.DeleteCount, c.deleted);
-    ASSERT_EQ(mover_.Problems.size(), c.problems);
+    EXPECT_EQ(mover_.Result().AppendCount, c.appended);
+    EXPECT_EQ(mover_.Result().UpdateCount, c.updated);
+    EXPECT_EQ(mover_.Result().DeleteCount, c.deleted);
+    ASSERT_EQ(mover_.Result().Problems.size(), c.problems);
     if (c.problems) {
-      EXPECT_EQ(mover_.Problems[0].rfind("ID=2; ", 0), 0u) << mover_.Problems[0];
+      EXPECT_EQ(mover_.Result().Problems[0].rfind("ID=2; ", 0), 0u) << mover_.Result().Problems[0];
     }
   }
 }
@@ -72,7 +72,7 @@ TEST_P(BatchModeTest, EachModeWritesAndCountsItsRows) {
 TEST_P(BatchModeTest, CopyIsRefusedBeforeAnythingRuns) {
   ResetDestination();
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batCopy;
+  mover_.Settings.BatchMode = batCopy;
   EXPECT_EQ(ExecuteError(), "batCopy is not supported: use batAppendUpdate");
   EXPECT_FALSE(source_->Active());
   EXPECT_EQ(Destination().size(), 2u);
@@ -83,30 +83,30 @@ TEST_P(BatchModeTest, ExtraConditionRestrictsUpdatesAndDeletes) {
   dst_.Insert("T", {"ID", "NAME"},
               {{Int(1), Text("locked")}, {Int(2), Text("free")}, {Int(3), Text("locked")}});
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batUpdate;
-  mover_.ExtraCondition = "NAME <> 'locked'";
+  mover_.Settings.BatchMode = batUpdate;
+  mover_.Settings.ExtraCondition = "NAME <> 'locked'";
   mover_.Execute();
-  EXPECT_EQ(mover_.UpdateCount, 1);
+  EXPECT_EQ(mover_.Result().UpdateCount, 1);
   EXPECT_EQ(
       Destination(),
       (std::vector<Row>{{Int(1), Text("locked")}, {Int(2), Text("b")}, {Int(3), Text("locked")}}));
 
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batDelete;
-  mover_.ExtraCondition = "NAME = 'locked'";
+  mover_.Settings.BatchMode = batDelete;
+  mover_.Settings.ExtraCondition = "NAME = 'locked'";
   mover_.Execute();
-  EXPECT_EQ(mover_.DeleteCount, 2);
+  EXPECT_EQ(mover_.Result().DeleteCount, 2);
   EXPECT_EQ(Destination(), (std::vector<Row>{{Int(2), Text("b")}}));
 
   // Append-update: the condition hides row 2 from the update, so its insert collides.
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batAppendUpdate;
-  mover_.ExtraCondition = "NAME = 'nothing'";
+  mover_.Settings.BatchMode = batAppendUpdate;
+  mover_.Settings.ExtraCondition = "NAME = 'nothing'";
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 2);
-  EXPECT_EQ(mover_.UpdateCount, 0);
-  ASSERT_EQ(mover_.Problems.size(), 1u);
-  EXPECT_EQ(mover_.Problems[0].rfind("ID=2; ", 0), 0u) << mover_.Problems[0];
+  EXPECT_EQ(mover_.Result().AppendCount, 2);
+  EXPECT_EQ(mover_.Result().UpdateCount, 0);
+  ASSERT_EQ(mover_.Result().Problems.size(), 1u);
+  EXPECT_EQ(mover_.Result().Problems[0].rfind("ID=2; ", 0), 0u) << mover_.Result().Problems[0];
 }
 
 // A key that matches two rows: both are already changed, so the row is a problem, and no
@@ -115,13 +115,13 @@ TEST_P(BatchModeTest, AnUpdateHittingSeveralRowsIsAProblem) {
   dst_.Exec("create table D (K integer, NAME varchar(20))");
   dst_.Insert("D", {"K", "NAME"}, {{Int(2), Text("x")}, {Int(2), Text("y")}});
   Point("select ID as K, NAME from S where ID = 2", "D", {"K"});
-  mover_.BatchMode = batAppendUpdate;
+  mover_.Settings.BatchMode = batAppendUpdate;
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 0);
-  EXPECT_EQ(mover_.UpdateCount, 0);
-  ASSERT_EQ(mover_.Problems.size(), 1u);
-  EXPECT_NE(mover_.Problems[0].find("K=2; The statement changed 2 rows"), std::string::npos)
-      << mover_.Problems[0];
+  EXPECT_EQ(mover_.Result().AppendCount, 0);
+  EXPECT_EQ(mover_.Result().UpdateCount, 0);
+  ASSERT_EQ(mover_.Result().Problems.size(), 1u);
+  EXPECT_NE(mover_.Result().Problems[0].find("K=2; The statement changed 2 rows"), std::string::npos)
+      << mover_.Result().Problems[0];
   EXPECT_EQ(dst_.Scalar("select count(*) from D"), 2);
 }
 
@@ -135,18 +135,18 @@ TEST_P(BatchModeTest, CompositeKeysSelectTheRow) {
       "C", {"K1", "K2", "V"},
       {{Int(1), Text("a"), Int(0)}, {Int(1), Text("b"), Int(0)}, {Int(2), Text("a"), Int(0)}});
   Point("select 9 as V, 1 as K1, 'b' as K2 from S where ID = 1", "C", {"K2", "K1"});
-  mover_.FieldMap = {"*"};
-  mover_.BatchMode = batUpdate;
+  mover_.Settings.FieldMap = {"*"};
+  mover_.Settings.BatchMode = batUpdate;
   mover_.Execute();
-  EXPECT_EQ(mover_.UpdateCount, 1);
+  EXPECT_EQ(mover_.Result().UpdateCount, 1);
   EXPECT_EQ(
       dst_.Rows("select K1, K2, V from C order by K1, K2"),
       (std::vector<Row>{
           {Int(1), Text("a"), Int(0)}, {Int(1), Text("b"), Int(9)}, {Int(2), Text("a"), Int(0)}}));
   Point("select 2 as K1, 'a' as K2 from S where ID = 1", "C", {"K1", "K2"});
-  mover_.BatchMode = batDelete;
+  mover_.Settings.BatchMode = batDelete;
   mover_.Execute();
-  EXPECT_EQ(mover_.DeleteCount, 1);
+  EXPECT_EQ(mover_.Result().DeleteCount, 1);
   EXPECT_EQ(dst_.Scalar("select count(*) from C"), 2);
 }
 

@@ -86,8 +86,8 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
   void Move(TBatchMode mode) {
     PlainMove move(src_, dst_, "select * from EX order by ID", "EX", mode);
     const TDBAMove& mover = move.mover;
-    EXPECT_EQ(mover.Problems, std::vector<std::string>{});
-    EXPECT_EQ(mode == batAppend ? mover.AppendCount : mover.UpdateCount, 4);
+    EXPECT_EQ(mover.Result().Problems, std::vector<std::string>{});
+    EXPECT_EQ(mode == batAppend ? mover.Result().AppendCount : mover.Result().UpdateCount, 4);
   }
 
   void ExpectDestination(const std::vector<Row>& expected) {

@@ -45,20 +45,20 @@ TEST_P(FieldMapTest, EntriesPairDestinationFieldsWithSourceFields) {
     SCOPED_TRACE(::testing::PrintToString(c.map));
     dst_.Exec("delete from D");
     Point("select ID, A, B, X from S", "D");
-    mover_.FieldMap = c.map;
-    mover_.BatchMode = batAppend;
+    mover_.Settings.FieldMap = c.map;
+    mover_.Settings.BatchMode = batAppend;
     mover_.Execute();
-    EXPECT_TRUE(mover_.Problems.empty()) << mover_.Problems[0];
+    EXPECT_TRUE(mover_.Result().Problems.empty()) << mover_.Result().Problems[0];
     EXPECT_EQ(dst_.Rows("select ID, A, B, C from D"), std::vector<Row>{c.expected});
   }
 }
 
 TEST_P(FieldMapTest, ByPositionStopsAtTheShorterSide) {
   Point("select ID, A from S", "D");
-  mover_.BatchMode = batAppend;
+  mover_.Settings.BatchMode = batAppend;
   mover_.Execute();
   Point("select ID, A, B, X, X as Y from S", "D", {});
-  mover_.BatchMode = batAppend;
+  mover_.Settings.BatchMode = batAppend;
   mover_.Execute();
   EXPECT_EQ(dst_.Rows("select ID, A, B, C from D"),
             (std::vector<Row>{{Int(1), Text("a"), Null(), Null()},
@@ -91,12 +91,12 @@ TEST_P(FieldMapTest, AnEntryNamingAMissingFieldFailsTheMove) {
     SCOPED_TRACE(::testing::PrintToString(c.map));
     for (TBatchMode mode : {batAppend, batAppendUpdate}) {
       Point("select ID, A, B, X from S", "D");
-      mover_.FieldMap = c.map;
-      mover_.BatchMode = mode;
+      mover_.Settings.FieldMap = c.map;
+      mover_.Settings.BatchMode = mode;
       const std::string side =
           std::string(c.message).find("table D") != std::string::npos ? dest : source;
       EXPECT_EQ(ExecuteError(), c.message + side);
-      EXPECT_EQ(mover_.AppendCount + mover_.UpdateCount, 0);
+      EXPECT_EQ(mover_.Result().AppendCount + mover_.Result().UpdateCount, 0);
       EXPECT_FALSE(source_->Active());
       EXPECT_FALSE(dest_->Active());
     }
@@ -127,8 +127,8 @@ TEST_P(FieldMapTest, PrepareChecksTheKeyFields) {
   for (const PrepareCase& c : cases) {
     SCOPED_TRACE(c.what);
     Point("select ID, A, B, X from S", "D", c.keys);
-    mover_.FieldMap = c.map;
-    mover_.BatchMode = c.mode;
+    mover_.Settings.FieldMap = c.map;
+    mover_.Settings.BatchMode = c.mode;
     EXPECT_EQ(ExecuteError(), c.message);
     EXPECT_FALSE(source_->Active());
     EXPECT_FALSE(dest_->Active());
@@ -137,10 +137,10 @@ TEST_P(FieldMapTest, PrepareChecksTheKeyFields) {
 
 TEST_P(FieldMapTest, MissingDataSetsAreReportedFirst) {
   Point("select ID from S", "D");
-  mover_.Source = nullptr;
+  mover_.SetSource(nullptr);
   EXPECT_EQ(ExecuteError(), "Набор-источник не установлен");
-  mover_.Source = source_.get();
-  mover_.Destination = nullptr;
+  mover_.SetSource(source_.get());
+  mover_.Target(nullptr, mover_.KeyFields());
   EXPECT_EQ(ExecuteError(), "Набор-приемник не установлен");
   EXPECT_FALSE(source_->Active());
 }
@@ -149,8 +149,8 @@ TEST_P(FieldMapTest, MissingDataSetsAreReportedFirst) {
 // listed in field order; the key description reads from the current source row.
 TEST_P(FieldMapTest, KeysCarryTheirPairs) {
   Point("select ID, A, B, X from S", "D", {"B", "ID", "C"});
-  mover_.FieldMap = {"C=", "*"};
-  mover_.BatchMode = batAppend;
+  mover_.Settings.FieldMap = {"C=", "*"};
+  mover_.Settings.BatchMode = batAppend;
   std::string description;
   mover_.OnExecute = [&](const TUpdateRec&) { description = mover_.KeyDescription(); };
   mover_.Execute();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "SettledMove.h"
 #include "Values.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
@@ -98,7 +99,7 @@ class TestDb {
 };
 
 // The mover's protected steps, opened up for the tests that watch them.
-class ProbeMove : public TDBAMove {
+class ProbeMove : public SettledMove<> {
  public:
   using TDBMove::FieldPairs;
   // Called after every commit the mover makes, with the number of commits so far.
@@ -115,17 +116,21 @@ class ProbeMove : public TDBAMove {
     ++Commits;
     if (OnCommit) OnCommit(Commits);
   }
-  int64_t ExecuteUpdate(TUpdateRec& rec) override {
-    if (OnExecute) OnExecute(rec);
-    return TDBAMove::ExecuteUpdate(rec);
-  }
   bool NativeBatch() override { return !OnExecute && TDBAMove::NativeBatch(); }
-  // Rows taken one at a time from the reading thread still run through ExecuteUpdate.
-  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
-                    std::vector<driver::BatchOutcome>& outcomes) override {
-    if (OnExecute) return TDBMove::ExecuteBatch(rec, rows, outcomes);
-    TDBAMove::ExecuteBatch(rec, rows, outcomes);
+  void WriteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                  std::vector<driver::BatchOutcome>& outcomes) override {
+    if (!OnExecute) return TDBAMove::WriteBatch(rec, rows, outcomes);
+    outcomes.clear();
+    for (size_t r = 0; r < rows.count(); ++r) {
+      OnExecute(rec);
+      TDBAMove::WriteBatch(rec, {rows.row(r), rows.width, rows.stopAtRefusal}, one_);
+      outcomes.push_back(one_.at(0));
+      if (!one_[0].ok() && (one_[0].scope != FailureScope::Row || rows.stopAtRefusal)) return;
+    }
   }
+
+ private:
+  std::vector<driver::BatchOutcome> one_;
 };
 
 // One move of every row of `select` on `src` into `table` of `dst` (key ID) in `mode`, set
@@ -136,26 +141,25 @@ struct PlainMove {
             TBatchMode mode)
       : source(src.Cursor(select)),
         dest(dst.Cursor("select * from " + std::string(table) + " where (1 = 2)")) {
-    mover.CommitCount = 100;
-    mover.UseSQL = true;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.KeyFields = {"ID"};
-    mover.BatchMode = mode;
+    mover.SetCommitCount(100);
+    mover.SetUseSQL(true);
+    mover.SetSource(source.get());
+    mover.Target(dest.get(), {"ID"});
+    mover.Settings.BatchMode = mode;
     mover.Execute();
   }
 
   std::unique_ptr<TDataSet> source;
   std::unique_ptr<TDataSet> dest;
-  TDBAMove mover;
+  SettledMove<> mover;
 };
 
 // A source and a destination database of one backend, and a mover between them.
 class MoveTest : public BackendTest {
  protected:
   MoveTest() {
-    mover_.CommitCount = 100;
-    mover_.UseSQL = true;
+    mover_.SetCommitCount(100);
+    mover_.SetUseSQL(true);
   }
 
   void SetUp() override {
@@ -178,9 +182,8 @@ class MoveTest : public BackendTest {
     source_ = src_.Cursor(select);
     dest_ = dst_.Cursor("select * from " + std::string(table) + " where (1 = 2)");
     mover_.Reset();
-    mover_.Source = source_.get();
-    mover_.Destination = dest_.get();
-    mover_.KeyFields = std::move(keys);
+    mover_.SetSource(source_.get());
+    mover_.Target(dest_.get(), std::move(keys));
   }
 
   // The message Execute raises; empty when it raises nothing.

@@ -22,26 +22,26 @@ class LifecycleTest : public MoveTest {
 // one, and a second move finds it at its end.
 TEST_P(LifecycleTest, OpenDataSetsStayOpenAndClosedOnesAreClosedAgain) {
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batAppend;
+  mover_.Settings.BatchMode = batAppend;
   source_->Open();
   source_->Next();
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 2);
+  EXPECT_EQ(mover_.Result().AppendCount, 2);
   EXPECT_TRUE(source_->Active());
   EXPECT_TRUE(source_->Eof());
   EXPECT_FALSE(dest_->Active());
 
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 0);
+  EXPECT_EQ(mover_.Result().AppendCount, 0);
   EXPECT_EQ(Rows(), 2);
 
   // An open destination stays open too.
   source_->Close();
   dest_->Open();
-  mover_.BatchMode = batAppendUpdate;
+  mover_.Settings.BatchMode = batAppendUpdate;
   mover_.Execute();
-  EXPECT_EQ(mover_.UpdateCount, 2);
-  EXPECT_EQ(mover_.AppendCount, 1);
+  EXPECT_EQ(mover_.Result().UpdateCount, 2);
+  EXPECT_EQ(mover_.Result().AppendCount, 1);
   EXPECT_FALSE(source_->Active());
   EXPECT_TRUE(dest_->Active());
   EXPECT_FALSE(source_->ControlsDisabled());
@@ -51,28 +51,28 @@ TEST_P(LifecycleTest, OpenDataSetsStayOpenAndClosedOnesAreClosedAgain) {
 TEST_P(LifecycleTest, ProblemsGatherUntilReset) {
   dst_.Insert("T", {"ID", "NAME"}, {{Int(2), Text("taken")}});
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batAppend;
+  mover_.Settings.BatchMode = batAppend;
   mover_.Execute();
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 0);
-  ASSERT_EQ(mover_.Problems.size(), 4u);
-  EXPECT_EQ(mover_.Problems[3].rfind("ID=3; ", 0), 0u) << mover_.Problems[3];
+  EXPECT_EQ(mover_.Result().AppendCount, 0);
+  ASSERT_EQ(mover_.Result().Problems.size(), 4u);
+  EXPECT_EQ(mover_.Result().Problems[3].rfind("ID=3; ", 0), 0u) << mover_.Result().Problems[3];
   mover_.Reset();
-  EXPECT_TRUE(mover_.Problems.empty());
-  EXPECT_TRUE(mover_.KeyFields.empty());
+  EXPECT_TRUE(mover_.Result().Problems.empty());
+  EXPECT_TRUE(mover_.KeyFields().empty());
 }
 
 // A statement the server refuses (here a mistyped extra condition) ends the move in
 // Prepare: no row is read, nothing is counted, the datasets are closed again.
 TEST_P(LifecycleTest, AStatementTheServerRefusesEndsTheMoveBeforeAnyRow) {
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batAppendUpdate;
-  mover_.ExtraCondition = "NO_SUCH_COLUMN = 1";
+  mover_.Settings.BatchMode = batAppendUpdate;
+  mover_.Settings.ExtraCondition = "NO_SUCH_COLUMN = 1";
   int executed = 0;
   mover_.OnExecute = [&](const TUpdateRec&) { ++executed; };
   EXPECT_FALSE(ExecuteError().empty());
   EXPECT_EQ(executed, 0);
-  EXPECT_TRUE(mover_.Problems.empty());
+  EXPECT_TRUE(mover_.Result().Problems.empty());
   EXPECT_EQ(mover_.Commits, 0);
   EXPECT_FALSE(source_->Active());
   EXPECT_FALSE(dest_->Active());
@@ -102,7 +102,7 @@ void Capture(ProbeMove& mover, std::vector<Statement>& seen) {
 TEST_P(LifecycleTest, AZeosLibDestinationRunsNamedCommands) {
   dst_.Insert("T", {"ID", "NAME"}, {{Int(1), Text("old")}});
   Point("select ID, NAME from S order by ID", "T");
-  mover_.BatchMode = batAppendUpdate;
+  mover_.Settings.BatchMode = batAppendUpdate;
   std::vector<Statement> seen;
   Capture(mover_, seen);
   mover_.Execute();
@@ -129,8 +129,8 @@ TEST_P(LifecycleTest, AGenericDestinationWritesThroughItsProvider) {
   Point("select ID, NAME from S order by ID", "T");
   auto generic = std::make_unique<TDataSet>(dst_.Connection());
   generic->SetCommandText("select * from T where (1 = 2)");
-  mover_.Destination = generic.get();
-  mover_.BatchMode = batAppend;
+  mover_.Target(generic.get(), mover_.KeyFields());
+  mover_.Settings.BatchMode = batAppend;
   std::vector<Statement> seen;
   Capture(mover_, seen);
   mover_.Execute();
@@ -140,7 +140,7 @@ TEST_P(LifecycleTest, AGenericDestinationWritesThroughItsProvider) {
   EXPECT_EQ(seen[0].sql, "insert into T\r\n(" + id + "," + name + ")\r\nvalues\r\n(?,?)");
   EXPECT_EQ(seen[0].names, (std::vector<std::string>{"", ""}));
   EXPECT_FALSE(seen[0].command);
-  EXPECT_EQ(mover_.AppendCount, 3);
+  EXPECT_EQ(mover_.Result().AppendCount, 3);
   EXPECT_EQ(Rows(), 3);
 }
 
@@ -148,12 +148,12 @@ TEST_P(LifecycleTest, AGenericDestinationWritesThroughItsProvider) {
 // which no dataset here offers: each row says so instead of passing for written.
 TEST_P(LifecycleTest, WithoutStatementsEachRowReportsThatEditingIsNotOffered) {
   Point("select ID, NAME from S order by ID", "T");
-  mover_.UseSQL = false;
-  mover_.BatchMode = batAppend;
+  mover_.SetUseSQL(false);
+  mover_.Settings.BatchMode = batAppend;
   mover_.Execute();
-  EXPECT_EQ(mover_.AppendCount, 0);
-  ASSERT_EQ(mover_.Problems.size(), 3u);
-  EXPECT_NE(mover_.Problems[0].find("not supported"), std::string::npos) << mover_.Problems[0];
+  EXPECT_EQ(mover_.Result().AppendCount, 0);
+  ASSERT_EQ(mover_.Result().Problems.size(), 3u);
+  EXPECT_NE(mover_.Result().Problems[0].find("not supported"), std::string::npos) << mover_.Result().Problems[0];
   EXPECT_FALSE(dest_->Active());
   EXPECT_EQ(Rows(), 0);
 }

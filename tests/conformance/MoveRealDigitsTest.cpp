@@ -24,8 +24,8 @@ TEST_P(RealDigits, ARealMovesFromSqliteIntoANumericWithAllItsDigits) {
 
   // 0.30000000000000004 has more places than the column: the destination rounds the double
   // to its scale, as it rounds any double.
-  EXPECT_TRUE(mover.Problems.empty()) << mover.Problems[0];
-  EXPECT_EQ(mover.AppendCount, 5);
+  EXPECT_TRUE(mover.Result().Problems.empty()) << mover.Result().Problems[0];
+  EXPECT_EQ(mover.Result().AppendCount, 5);
   EXPECT_EQ(dst.Rows("select ID, N from D order by ID"),
             (std::vector<Row>{{Int(1), Dec("12345678901234.5680")},
                               {Int(2), Dec("0.1000")},

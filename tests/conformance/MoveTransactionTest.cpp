@@ -17,7 +17,7 @@ class MoveTransactionTest : public MoveTest {
     src_.Insert("S", {"ID", "NAME"}, rows);
     observer_ = dst_.Open();
     Point("select ID, NAME from S order by ID", "T");
-    mover_.BatchMode = batAppend;
+    mover_.Settings.BatchMode = batAppend;
   }
 
   // Rows of T that another connection sees, that is, rows committed.
@@ -28,33 +28,33 @@ class MoveTransactionTest : public MoveTest {
 };
 
 TEST_P(MoveTransactionTest, CommitsEveryCommitCountRowsAndAtTheEnd) {
-  mover_.CommitCount = 3;
+  mover_.SetCommitCount(3);
   std::vector<int64_t> seen;
   mover_.OnCommit = [&](int) { seen.push_back(Committed()); };
   mover_.Execute();
   EXPECT_EQ(seen, (std::vector<int64_t>{3, 6, 7}));
-  EXPECT_EQ(mover_.AppendCount, 7);
+  EXPECT_EQ(mover_.Result().AppendCount, 7);
   EXPECT_FALSE(DestinationInTransaction());
 }
 
 TEST_P(MoveTransactionTest, RowsThatFailOrAreSkippedCountTowardsTheCommit) {
   dst_.Insert("T", {"ID", "NAME"}, {{Int(2), Text("taken")}});
-  mover_.CommitCount = 3;
+  mover_.SetCommitCount(3);
   std::vector<int64_t> seen;
   mover_.OnCommit = [&](int) { seen.push_back(Committed()); };
   mover_.Execute();
   EXPECT_EQ(seen, (std::vector<int64_t>{3, 6, 7}));
-  EXPECT_EQ(mover_.AppendCount, 6);
-  EXPECT_EQ(mover_.Problems.size(), 1u);
+  EXPECT_EQ(mover_.Result().AppendCount, 6);
+  EXPECT_EQ(mover_.Result().Problems.size(), 1u);
 }
 
 // The script's own transaction: the mover neither commits nor ends it.
 TEST_P(MoveTransactionTest, TheCallersTransactionIsLeftAlone) {
   dst_.Connection()->StartTransaction();
-  mover_.CommitCount = 3;
+  mover_.SetCommitCount(3);
   mover_.Execute();
   EXPECT_EQ(mover_.Commits, 0);
-  EXPECT_EQ(mover_.AppendCount, 7);
+  EXPECT_EQ(mover_.Result().AppendCount, 7);
   EXPECT_TRUE(DestinationInTransaction());
   EXPECT_EQ(Committed(), 0);
   dst_.Connection()->Rollback();
@@ -63,7 +63,7 @@ TEST_P(MoveTransactionTest, TheCallersTransactionIsLeftAlone) {
 
 // Without a commit count every statement commits by itself.
 TEST_P(MoveTransactionTest, NoCommitCountLeavesEachStatementToCommitItself) {
-  mover_.CommitCount = 0;
+  mover_.SetCommitCount(0);
   std::vector<int64_t> seen;
   mover_.OnExecute = [&](const TUpdateRec&) { seen.push_back(Committed()); };
   mover_.Execute();
@@ -74,23 +74,23 @@ TEST_P(MoveTransactionTest, NoCommitCountLeavesEachStatementToCommitItself) {
 
 TEST_P(MoveTransactionTest, AnEmptySourceCommitsOneEmptyTransaction) {
   Point("select ID, NAME from S where ID < 0", "T");
-  mover_.BatchMode = batAppendUpdate;
+  mover_.Settings.BatchMode = batAppendUpdate;
   mover_.Execute();
   EXPECT_EQ(mover_.Commits, 1);
-  EXPECT_EQ(mover_.AppendCount + mover_.UpdateCount + mover_.DeleteCount, 0);
+  EXPECT_EQ(mover_.Result().AppendCount + mover_.Result().UpdateCount + mover_.Result().DeleteCount, 0);
 }
 
 // Row 5 breaks the primary key and stops the move: its problem is recorded, rows 1 to 4
 // are committed (4 in the transaction that the failure ended), the counters show them.
 TEST_P(MoveTransactionTest, AbortOnProblemCommitsTheRowsBeforeIt) {
   dst_.Insert("T", {"ID", "NAME"}, {{Int(5), Text("taken")}});
-  mover_.CommitCount = 3;
-  mover_.AbortOnProblem = true;
+  mover_.SetCommitCount(3);
+  mover_.Settings.AbortOnProblem = true;
   const std::string error = ExecuteError();
   ASSERT_FALSE(error.empty());
-  ASSERT_EQ(mover_.Problems.size(), 1u);
-  EXPECT_EQ(mover_.Problems[0], "ID=5; " + error);
-  EXPECT_EQ(mover_.AppendCount, 4);
+  ASSERT_EQ(mover_.Result().Problems.size(), 1u);
+  EXPECT_EQ(mover_.Result().Problems[0], "ID=5; " + error);
+  EXPECT_EQ(mover_.Result().AppendCount, 4);
   EXPECT_EQ(mover_.Commits, 2);
   EXPECT_EQ(Committed(), 5);
   EXPECT_FALSE(DestinationInTransaction());
@@ -113,14 +113,14 @@ TEST_P(FailedCommitTest, AFailedCommitIsAProblemAndEndsTheTransaction) {
       "deferrable initially deferred)");
   dst_.Exec("pragma foreign_keys = on");
   Point("select ID, ID as P from S order by ID", "F");
-  mover_.BatchMode = batAppend;
-  mover_.CommitCount = 3;
+  mover_.Settings.BatchMode = batAppend;
+  mover_.SetCommitCount(3);
   const std::string error = ExecuteError();
   EXPECT_NE(error.find("FOREIGN KEY"), std::string::npos) << error;
   // The three rows were applied, but their commit failed: none of them counts as moved.
-  EXPECT_EQ(mover_.AppendCount, 0);
-  ASSERT_EQ(mover_.Problems.size(), 1u);
-  EXPECT_EQ(mover_.Problems[0].rfind("Transaction.Commit: ", 0), 0u) << mover_.Problems[0];
+  EXPECT_EQ(mover_.Result().AppendCount, 0);
+  ASSERT_EQ(mover_.Result().Problems.size(), 1u);
+  EXPECT_EQ(mover_.Result().Problems[0].rfind("Transaction.Commit: ", 0), 0u) << mover_.Result().Problems[0];
   EXPECT_FALSE(DestinationInTransaction());
   EXPECT_EQ(dst_.Scalar("select count(*) from F"), 0);
   // The connection is back in auto-commit: the next statement stands on its own.

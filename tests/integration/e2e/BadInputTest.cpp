@@ -144,9 +144,11 @@ TEST_F(LostConnection, SourceLostMidMove) {
   const RunResult run = Run(Script("select * from SRC order by ID"));
   EXPECT_EQ(run.exitCode, 1) << run.log;
   EXPECT_NE(run.out.find("Work completed with ERROR"), std::string::npos) << run.out;
-  // The rows applied before the loss were committed, and the report says how many.
+  // The rows applied before the loss were committed, and the report says how many: row
+  // 250 and the rows of its batch read before the loss.
   const int64_t landed = DestCount();
-  EXPECT_EQ(landed, 250);
+  EXPECT_GE(landed, 250);
+  EXPECT_LT(landed, 1000);
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "),
             std::vector<std::string>{std::to_string(landed)})
       << run.log;

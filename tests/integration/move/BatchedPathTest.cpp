@@ -16,6 +16,7 @@
 #include "CountingNew.h"
 #include "ScratchDir.h"
 #include "ServerEnv.h"
+#include "SettledMove.h"
 #include "Values.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
@@ -232,18 +233,18 @@ class Db {
 };
 
 // The mover with its batches and commits counted.
-class CountingMove : public TDBAMove {
+class CountingMove : public SettledMove<> {
  public:
   std::vector<size_t> Batches;    // rows per batched execute, in order
   std::vector<long> Allocations;  // allocations counted before each batched execute
   int Commits = 0;
 
  protected:
-  void ExecuteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
-                    std::vector<driver::BatchOutcome>& outcomes) override {
+  void WriteBatch(TUpdateRec& rec, const driver::ParamRows& rows,
+                  std::vector<driver::BatchOutcome>& outcomes) override {
     if (g_counting) Allocations.push_back(g_allocations.load());
     Batches.push_back(rows.count());
-    TDBAMove::ExecuteBatch(rec, rows, outcomes);
+    TDBAMove::WriteBatch(rec, rows, outcomes);
   }
   void EndTransaction(bool commit) override {
     TDBAMove::EndTransaction(commit);
@@ -284,6 +285,7 @@ struct Scenario {
   int32_t batchRows;
   std::vector<SourceRow> source;
   std::vector<SourceRow> before;
+  bool abortOnProblem = false;
 };
 
 std::vector<SourceRow> Numbered(int from, int to, const char* name) {
@@ -318,10 +320,9 @@ class PathTest : public ::testing::Test {
   // The move every test here makes: from `source` into `dest`, keyed on ID, through SQL
   // commands.
   static void KeyedOnId(CountingMove& mover, TDataSet& source, TDataSet& dest) {
-    mover.Source = &source;
-    mover.Destination = &dest;
-    mover.KeyFields = {"ID"};
-    mover.UseSQL = true;
+    mover.SetSource(&source);
+    mover.Target(&dest, {"ID"});
+    mover.SetUseSQL(true);
   }
 
   // Runs the scenario into a fresh destination, `batchRows` rows per batch (1: row by row).
@@ -345,9 +346,10 @@ class PathTest : public ::testing::Test {
     auto dest = dst.Cursor("select * from T where (1 = 2)");
     CountingMove mover;
     KeyedOnId(mover, *source, *dest);
-    mover.BatchMode = s.mode;
-    mover.CommitCount = s.commitCount;
-    mover.BatchRows = batchRows;
+    mover.Settings.BatchMode = s.mode;
+    mover.SetCommitCount(s.commitCount);
+    mover.Settings.BatchRows = batchRows;
+    mover.Settings.AbortOnProblem = s.abortOnProblem;
     Result r;
     g_wrapper.fetches = 0;
     g_wrapper.active = true;
@@ -358,10 +360,10 @@ class PathTest : public ::testing::Test {
     }
     g_wrapper.active = false;
     ClearInterrupt();
-    r.problems = mover.Problems;
-    r.appended = mover.AppendCount;
-    r.updated = mover.UpdateCount;
-    r.deleted = mover.DeleteCount;
+    r.problems = mover.Result().Problems;
+    r.appended = mover.Result().AppendCount;
+    r.updated = mover.Result().UpdateCount;
+    r.deleted = mover.Result().DeleteCount;
     r.commits = mover.Commits;
     r.table = dst.Lines("select ID, NAME from T order by ID");
     if (batches) *batches = mover.Batches;
@@ -430,6 +432,33 @@ TEST_P(BatchedPathTest, BatchesLeaveWhatRowByRowLeaves) {
     EXPECT_FALSE(r.problems.empty() && s.mode != batDelete);
     EXPECT_TRUE(r.error.empty()) << r.error;
   }
+}
+
+// A move that stops at its first problem stops there in batches too: the rows before it
+// land and commit as row by row they do, nothing after it is written. The refusals: a key
+// the destination holds (append), a value its check refuses in an update (row 18) and in
+// an insert that follows later rows' updates (append-update, row 21).
+TEST_P(BatchedPathTest, BatchesThatStopAtTheFirstProblemLeaveWhatRowByRowLeaves) {
+  std::vector<SourceRow> refusedUpdate = Numbered(1, 40, "new");
+  refusedUpdate[17].name = "bad";
+  refusedUpdate[13] = {13, "again"};
+  std::vector<SourceRow> refusedInsert = Numbered(1, 40, "new");
+  refusedInsert[20].name = "bad";
+  const std::vector<SourceRow> before{{18, "old"}, {22, "old"}, {30, "old"}};
+  for (const std::vector<SourceRow>* source : {&refusedUpdate, &refusedInsert})
+    for (TBatchMode mode : {batAppend, batUpdate, batAppendUpdate, batDelete})
+      for (auto [commitCount, batchRows] : {std::pair{0, 4}, {10, 4}, {10, 32}, {3, 4}, {100, 8}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", commit count "
+                                          << commitCount << ", batch " << batchRows);
+        const Result r =
+            Compare({"stop", mode, commitCount, batchRows, *source, before, true}, *GetParam());
+        // Deletes are refused nowhere, nor are updates of rows the destination lacks; every
+        // other move stops at its problem.
+        if (mode == batDelete || (mode == batUpdate && source == &refusedInsert)) continue;
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(r.problems.size(), 1u);
+        EXPECT_LT(r.table.size(), 40u);
+      }
 }
 
 // The problem lines name each refused row's own key, in source order, whatever its place in
@@ -639,13 +668,13 @@ TEST_P(BatchedPathTest, BatchesAfterTheFirstAllocateNothing) {
     auto dest = dst.Cursor("select * from T where (1 = 2)");
     CountingMove mover;
     KeyedOnId(mover, *source, *dest);
-    mover.BatchMode = mode;
-    mover.CommitCount = 76;
-    mover.BatchRows = 38;
+    mover.Settings.BatchMode = mode;
+    mover.SetCommitCount(76);
+    mover.Settings.BatchRows = 38;
     g_counting = true;
     mover.Execute();
     g_counting = false;
-    EXPECT_TRUE(mover.Problems.empty());
+    EXPECT_TRUE(mover.Result().Problems.empty());
     const std::vector<long>& marks = mover.Allocations;
     ASSERT_GE(marks.size(), 40u);
     // 36 batches and 18 commits between the marks.
@@ -664,12 +693,12 @@ TEST_F(PathTest, RowsTakenFromTheRingAllocateNothing) {
   auto dest = dst.Cursor("select * from T where (1 = 2)");
   CountingMove mover;
   KeyedOnId(mover, *source, *dest);
-  mover.BatchMode = batAppend;
-  mover.CommitCount = 76;
+  mover.Settings.BatchMode = batAppend;
+  mover.SetCommitCount(76);
   g_counting = true;
   mover.Execute();
   g_counting = false;
-  EXPECT_TRUE(mover.Problems.empty());
+  EXPECT_TRUE(mover.Result().Problems.empty());
   const std::vector<long>& marks = mover.Allocations;
   ASSERT_EQ(marks.size(), 1520u);
   // 1400 rows and 19 commits between the marks.

@@ -24,6 +24,7 @@
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
 #include "drivers/DriverRegistry.h"
+#include "SettledMove.h"
 #include "move/AccessMover.h"
 #include "move/ReadAhead.h"
 #include "util/Interrupt.h"
@@ -181,7 +182,7 @@ class Db {
 
 // --- the moves ---
 
-class CountingMove : public TDBAMove {
+class CountingMove : public SettledMove<> {
  public:
   int Commits = 0;
 
@@ -315,14 +316,13 @@ class ReadAheadTest : public ::testing::Test {
     auto source = src.DataSet(from.select(s.failAt));
     auto dest = dst.DataSet("select * from T where (1 = 2)");
     CountingMove mover;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.KeyFields = {"ID"};
-    mover.UseSQL = true;
-    mover.BatchMode = s.mode;
-    mover.CommitCount = s.commitCount;
-    mover.BatchRows = s.batchRows;
-    mover.ReadAhead = readAhead;
+    mover.SetSource(source.get());
+    mover.Target(dest.get(), {"ID"});
+    mover.SetUseSQL(true);
+    mover.Settings.BatchMode = s.mode;
+    mover.SetCommitCount(s.commitCount);
+    mover.Settings.BatchRows = s.batchRows;
+    mover.Settings.ReadAhead = readAhead;
     ClearInterrupt();
     g_watch.test = std::this_thread::get_id();
     g_watch.fetched = 0;
@@ -338,10 +338,10 @@ class ReadAheadTest : public ::testing::Test {
     g_watch.active = false;
     ClearInterrupt();
     if (elsewhere) *elsewhere = g_watch.elsewhere;
-    r.problems = mover.Problems;
-    r.appended = mover.AppendCount;
-    r.updated = mover.UpdateCount;
-    r.deleted = mover.DeleteCount;
+    r.problems = mover.Result().Problems;
+    r.appended = mover.Result().AppendCount;
+    r.updated = mover.Result().UpdateCount;
+    r.deleted = mover.Result().DeleteCount;
     r.commits = mover.Commits;
     r.table = dst.Lines("T");
     return r;
@@ -512,17 +512,17 @@ TEST_F(ReadAheadTest, OneConnectionOrOneDatabaseIsReadInTurn) {
     source->Open();
     EXPECT_EQ(CanReadAhead(*source, *dest), c.ahead);
     CountingMove mover;
-    mover.Source = source.get();
-    mover.Destination = dest.get();
-    mover.UseSQL = true;
-    mover.BatchMode = batAppend;
-    mover.BatchRows = 16;
+    mover.SetSource(source.get());
+    mover.Target(dest.get(), mover.KeyFields());
+    mover.SetUseSQL(true);
+    mover.Settings.BatchMode = batAppend;
+    mover.Settings.BatchRows = 16;
     g_watch.test = std::this_thread::get_id();
     g_watch.elsewhere = 0;
     g_watch.active = true;
     mover.Execute();
     g_watch.active = false;
-    EXPECT_EQ(mover.AppendCount, 200);
+    EXPECT_EQ(mover.Result().AppendCount, 200);
     EXPECT_EQ(g_watch.elsewhere > 0, c.ahead);
   }
 }

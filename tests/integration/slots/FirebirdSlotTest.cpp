@@ -95,30 +95,30 @@ TEST_F(FirebirdSlotTest, PrepareMoveGivesTheDestinationTablesColumnsAndKey) {
 
   TDBMove* mover = db_.PrepareMove(1, 2, "GOODS");
   ASSERT_EQ(mover, source.Mover.get());
-  EXPECT_EQ(mover->KeyFields, std::vector<std::string>{"ID"});
-  EXPECT_EQ(mover->Source, source.SourceData.get());
-  ASSERT_EQ(mover->Destination, fb_->DestData.get());
-  EXPECT_FALSE(mover->Destination->Active());
+  EXPECT_EQ(mover->KeyFields(), std::vector<std::string>{"ID"});
+  EXPECT_EQ(mover->Source(), source.SourceData.get());
+  ASSERT_EQ(mover->Destination(), fb_->DestData.get());
+  EXPECT_FALSE(mover->Destination()->Active());
 
   fb_->ExecSQL("insert into GOODS values (1, 'x')");
-  mover->Destination->Open();
-  ASSERT_EQ(mover->Destination->FieldCount(), 2);
-  EXPECT_EQ(mover->Destination->Fields(1).FieldName(), "CODE");
-  EXPECT_TRUE(mover->Destination->Eof());
-  mover->Destination->Close();
+  mover->Destination()->Open();
+  ASSERT_EQ(mover->Destination()->FieldCount(), 2);
+  EXPECT_EQ(mover->Destination()->Fields(1).FieldName(), "CODE");
+  EXPECT_TRUE(mover->Destination()->Eof());
+  mover->Destination()->Close();
 
   // The other way round: into SQLite, with the key read from SQLite's own catalogue.
   source.ExecSQL("create table LOG (N integer primary key, T text)");
   TDBMove* back = db_.PrepareMove(2, 1, "LOG");
   ASSERT_EQ(back, fb_->Mover.get());
-  EXPECT_EQ(back->KeyFields, std::vector<std::string>{"N"});
-  EXPECT_EQ(back->Destination, source.DestData.get());
+  EXPECT_EQ(back->KeyFields(), std::vector<std::string>{"N"});
+  EXPECT_EQ(back->Destination(), source.DestData.get());
 }
 
 TEST_F(FirebirdSlotTest, ReconnectKeepsWhatLivesWithTheSlot) {
   fb_->ExecSQL("create table T (ID integer)");
   fb_->SwitchedConstraints.push_back("FK_T=ALTER TABLE T ADD CONSTRAINT FK_T ...");
-  fb_->Mover->CommitCount = 7;
+  fb_->Mover->SetCommitCount(7);
   TDBAMove* mover = fb_->Mover.get();
   const TDataSet* oldSource = fb_->SourceData.get();
   fb_->SetSelect("select ID from T");
@@ -130,8 +130,8 @@ TEST_F(FirebirdSlotTest, ReconnectKeepsWhatLivesWithTheSlot) {
   EXPECT_NE(fb_->SourceData.get(), oldSource);
   EXPECT_FALSE(fb_->SourceData->Active());
   EXPECT_EQ(fb_->Mover.get(), mover);
-  EXPECT_EQ(fb_->Mover->CommitCount, 7);
-  EXPECT_EQ(fb_->Mover->Source, fb_->SourceData.get());
+  EXPECT_EQ(fb_->Mover->CommitCount(), 7);
+  EXPECT_EQ(fb_->Mover->Source(), fb_->SourceData.get());
   EXPECT_EQ(fb_->SwitchedConstraints.size(), 1u);
   EXPECT_EQ(fb_->LastSQL, "create table T (ID integer)");
   EXPECT_TRUE(Column(*fb_, "select name from sqlite_master where name = 'T'").empty());

@@ -83,19 +83,19 @@ TEST_F(ExecuteTest, CommitCountReachesOnlyExistingSlots) {
   // A connect creates its slot even when it cannot open the connection.
   EXPECT_NE(RunStatement("Connect1 nowhere"), "");
   EXPECT_EQ(RunStatement("CommitCount 500"), "");
-  EXPECT_EQ(DataModule().GetMoveUnit(1).Mover->CommitCount, 500);
+  EXPECT_EQ(DataModule().GetMoveUnit(1).Mover->CommitCount(), 500);
 
   EXPECT_NE(RunStatement("Connect2 nowhere"), "");
-  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount, 100);
+  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount(), 100);
   EXPECT_EQ(RunStatement("CommitCount 0"), "");
-  EXPECT_EQ(DataModule().GetMoveUnit(1).Mover->CommitCount, 0);
-  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount, 0);
+  EXPECT_EQ(DataModule().GetMoveUnit(1).Mover->CommitCount(), 0);
+  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount(), 0);
 }
 
 TEST_F(ExecuteTest, CommitCountPassesOverEmptyEntries) {
   EXPECT_NE(RunStatement("Connect2 nowhere"), "");  // entry 1 stays empty
   EXPECT_EQ(RunStatement("CommitCount 7"), "");
-  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount, 7);
+  EXPECT_EQ(DataModule().GetMoveUnit(2).Mover->CommitCount(), 7);
 }
 
 TEST_F(ExecuteTest, ConnectLogsTheUrlWithoutThePassword) {

@@ -51,9 +51,9 @@ TEST(TmDBTest, NewSlotHasItsMoverAndGivesNeutralResultsWhileNotConnected) {
   TMoveUnit& unit = db.GetMoveUnit(1);
   EXPECT_FALSE(unit.Connected());
   ASSERT_NE(unit.Mover, nullptr);
-  EXPECT_EQ(unit.Mover->CommitCount, 100);
-  EXPECT_TRUE(unit.Mover->UseSQL);
-  EXPECT_EQ(unit.Mover->Source, nullptr);
+  EXPECT_EQ(unit.Mover->CommitCount(), 100);
+  EXPECT_TRUE(unit.Mover->UseSQL());
+  EXPECT_EQ(unit.Mover->Source(), nullptr);
   EXPECT_EQ(unit.ToolQuery, nullptr);
   EXPECT_EQ(unit.SourceData, nullptr);
   EXPECT_EQ(unit.DestData, nullptr);
@@ -82,10 +82,10 @@ TEST(TmDBTest, PrepareMoveGivesNullWhileTheDestinationIsNotConnected) {
   EXPECT_THROW(db.Connect(1, "x"), Error);
   EXPECT_EQ(FailureOf([&] { db.PrepareMove(1, 2, "T"); }), "Неверный номер подключения \"2\"");
   EXPECT_THROW(db.Connect(2, "x"), Error);
-  db.GetMoveUnit(1).Mover->FieldMap = {"A=B"};
+  db.GetMoveUnit(1).Mover->Target(nullptr, {"A"});
   EXPECT_EQ(db.PrepareMove(1, 2, "T"), nullptr);
   // Nothing was touched: the mover is reset only for a move that can go ahead.
-  EXPECT_EQ(db.GetMoveUnit(1).Mover->FieldMap, std::vector<std::string>{"A=B"});
+  EXPECT_EQ(db.GetMoveUnit(1).Mover->KeyFields(), std::vector<std::string>{"A"});
 }
 
 TEST(TmDBTest, FailedConnectNamesTheStringWithoutPassword) {

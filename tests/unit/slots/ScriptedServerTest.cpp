@@ -103,7 +103,7 @@ TEST_F(ScriptedServerTest, ConnectedSlotBindsItsDatasetsToTheConnection) {
   EXPECT_EQ(unit.Access->GetDataSetKind(unit.ToolQuery.get()), dkQuery);
   EXPECT_EQ(unit.Access->GetDataSetKind(unit.SourceData.get()), dkCursor);
   EXPECT_EQ(unit.Access->GetDataSetKind(unit.DestData.get()), dkCursor);
-  EXPECT_EQ(unit.Mover->Source, unit.SourceData.get());
+  EXPECT_EQ(unit.Mover->Source(), unit.SourceData.get());
   EXPECT_TRUE(oracle_->Calls().empty());
 }
 
@@ -271,19 +271,15 @@ TEST_F(ScriptedServerTest, PrepareMovePointsTheSourceMoverAtTheDestinationTable)
   TMoveUnit& source = ConnectMSSQL(1);
   TMoveUnit& dest = ConnectOracle(2);
   TDBAMove& mover = *source.Mover;
-  mover.FieldMap = {"A=B"};
-  mover.ExtraCondition = "X > 0";
-  mover.Problems = {"old"};
+  mover.Target(nullptr, {"OLD"});
 
   oracle_->Answer(KeyRows({KeyRow("GOODS", "PK", "ID"), KeyRow("GOODS", "PK", "SHOP")}));
   TDBMove* prepared = db_.PrepareMove(1, 2, "Goods");
   ASSERT_EQ(prepared, &mover);
-  EXPECT_EQ(mover.Destination, dest.DestData.get());
-  EXPECT_EQ(mover.Source, source.SourceData.get());
-  EXPECT_EQ(mover.KeyFields, (Texts{"ID", "SHOP"}));
-  EXPECT_TRUE(mover.FieldMap.empty());
-  EXPECT_TRUE(mover.ExtraCondition.empty());
-  EXPECT_TRUE(mover.Problems.empty());
+  EXPECT_EQ(mover.Destination(), dest.DestData.get());
+  EXPECT_EQ(mover.Source(), source.SourceData.get());
+  EXPECT_EQ(mover.KeyFields(), (Texts{"ID", "SHOP"}));
+  EXPECT_TRUE(mover.Result().Problems.empty());
   EXPECT_FALSE(dest.DestData->Active());
   EXPECT_EQ(dest.DestData->CommandText(), "select * from Goods where (1 = 2)");
   EXPECT_EQ(oracle_->PreparedSql(), Texts{OracleKeySql("GOODS")});
@@ -291,7 +287,7 @@ TEST_F(ScriptedServerTest, PrepareMovePointsTheSourceMoverAtTheDestinationTable)
   // A table without a unique key leaves the key fields empty.
   oracle_->Answer(KeyRows({}));
   ASSERT_NE(db_.PrepareMove(1, 2, "Log"), nullptr);
-  EXPECT_TRUE(mover.KeyFields.empty());
+  EXPECT_TRUE(mover.KeyFields().empty());
   EXPECT_EQ(dest.DestData->CommandText(), "select * from Log where (1 = 2)");
 }
 
@@ -302,7 +298,7 @@ TEST_F(ScriptedServerTest, ReconnectFreesTheConnectionAndForgetsTheDestination) 
   dest.ExecSQL("alter table T disable constraint FK_A");
   oracle_->Answer(KeyRows({}));
   ASSERT_NE(db_.PrepareMove(1, 2, "T"), nullptr);
-  ASSERT_EQ(source.Mover->Destination, dest.DestData.get());
+  ASSERT_EQ(source.Mover->Destination(), dest.DestData.get());
   TDBAMove* destMover = dest.Mover.get();
   ASSERT_EQ(oracle_->OpenConnections(), 1);
 
@@ -312,9 +308,9 @@ TEST_F(ScriptedServerTest, ReconnectFreesTheConnectionAndForgetsTheDestination) 
   db_.Connect(2, kOracleUrl);
   EXPECT_EQ(oracle_->OpenConnections(), 0);
   EXPECT_EQ(other->OpenConnections(), 1);
-  EXPECT_EQ(source.Mover->Destination, nullptr);
+  EXPECT_EQ(source.Mover->Destination(), nullptr);
   EXPECT_EQ(dest.Mover.get(), destMover);
-  EXPECT_EQ(dest.Mover->Source, dest.SourceData.get());
+  EXPECT_EQ(dest.Mover->Source(), dest.SourceData.get());
   EXPECT_EQ(dest.SwitchedConstraints, Texts{"FK_A=1"});
   EXPECT_EQ(dest.LastSQL, "alter table T disable constraint FK_A");
 
@@ -322,10 +318,10 @@ TEST_F(ScriptedServerTest, ReconnectFreesTheConnectionAndForgetsTheDestination) 
   other->Answer(KeyRows({}));
   ASSERT_NE(db_.PrepareMove(1, 2, "T"), nullptr);
   source.Disconnect();
-  EXPECT_EQ(source.Mover->Destination, dest.DestData.get());
-  EXPECT_EQ(source.Mover->Source, nullptr);
+  EXPECT_EQ(source.Mover->Destination(), dest.DestData.get());
+  EXPECT_EQ(source.Mover->Source(), nullptr);
   dest.Disconnect();
-  EXPECT_EQ(source.Mover->Destination, nullptr);
+  EXPECT_EQ(source.Mover->Destination(), nullptr);
   EXPECT_EQ(other->OpenConnections(), 0);
 }
 
@@ -334,7 +330,7 @@ TEST_F(ScriptedServerTest, FailedReconnectLeavesTheSlotNotConnected) {
   EXPECT_THROW(db_.Connect(1, "zdbc:nosuch:///x"), Error);
   EXPECT_FALSE(unit.Connected());
   EXPECT_EQ(unit.ToolQuery, nullptr);
-  EXPECT_EQ(unit.Mover->Source, nullptr);
+  EXPECT_EQ(unit.Mover->Source(), nullptr);
   EXPECT_EQ(oracle_->OpenConnections(), 0);
 }
 

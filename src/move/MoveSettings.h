@@ -1,0 +1,48 @@
+// What a move is asked to do, and what it did. The operators fill a settings value for each
+// move; the mover hands back its result. What lasts from one move to the next (the source,
+// the destination and its key, the commit count) belongs to the mover itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "move/BatchMode.h"
+
+namespace tarlic {
+
+class RejectTable;
+
+struct TMoveSettings {
+  TBatchMode BatchMode = batAppendUpdate;
+  // A refused row ends the move once it is recorded; the rows before it stay.
+  bool AbortOnProblem = false;
+  std::vector<std::string> FieldMap;  // "DEST=SOURCE" entries
+  std::string ExtraCondition;         // added to the update and delete statements
+  // Source rows sent together through one batched execute. 0: as many as suit the
+  // destination (see TDBMove::kDefaultBatchRows and the rest); 1: one row at a time; more:
+  // batches of up to that many rows whatever the destination.
+  int32_t BatchRows = 0;
+  // The source is read on a thread of its own while the rows are written, where the source
+  // and the destination allow it; off: the source is read in turn.
+  bool ReadAhead = true;
+  // Where refused rows are kept besides the problem list; null for nowhere. Not owned.
+  RejectTable* Rejects = nullptr;
+};
+
+struct TMoveCounts {
+  int32_t AppendCount = 0;
+  int32_t UpdateCount = 0;
+  int32_t DeleteCount = 0;
+
+  bool operator==(const TMoveCounts&) const = default;
+};
+
+struct TMoveResult : TMoveCounts {
+  // One text per failed source row (and per failed commit on the error path), gathered
+  // from one Reset to the next.
+  std::vector<std::string> Problems;
+  std::vector<std::string> KeyFields;  // the destination's key the rows were found by
+};
+
+}  // namespace tarlic

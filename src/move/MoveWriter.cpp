@@ -1,0 +1,164 @@
+#include "move/MoveWriter.h"
+
+#include <span>
+
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "move/BatchMover.h"
+#include "move/KeyDescription.h"
+#include "move/RejectFile.h"
+#include "move/RowSource.h"
+#include "util/Format.h"
+#include "util/Messages.h"
+
+namespace tarlic {
+
+namespace {
+
+bool EndsWider(const std::vector<driver::BatchOutcome>& outcomes) {
+  return !outcomes.empty() && !outcomes.back().ok() && outcomes.back().scope != FailureScope::Row;
+}
+
+}  // namespace
+
+MoveWriter::MoveWriter(const MovePlan& plan, const std::vector<TFieldPair>& pairs,
+                       const std::vector<std::string>& keyFields, const std::vector<int>& keyPairs,
+                       size_t rowsPerBatch)
+    : plan_(plan), keyFields_(keyFields), fieldCount_(pairs.size()) {
+  // The first statement's parameters, in the order PrepareParams makes them.
+  keyColumns_.assign(keyFields.size(), -1);
+  if (plan.FirstTakesFields()) {
+    for (const TFieldPair& pair : pairs) fields_.push_back(pair.SourceField);
+    if (!plan.FirstTakesKeys())
+      for (size_t k = 0; k < keyFields.size(); ++k) keyColumns_[k] = keyPairs[k];
+  }
+  if (plan.FirstTakesKeys()) {
+    for (size_t k = 0; k < keyFields.size(); ++k) {
+      if (keyPairs[k] < 0) throw Error(messages::KeyFieldWithoutPair(keyFields[k]));
+      keyColumns_[k] = static_cast<int>(fields_.size());
+      fields_.push_back(pairs[static_cast<size_t>(keyPairs[k])].SourceField);
+    }
+  }
+  width_ = fields_.size();
+  rows_.resize(rowsPerBatch * width_);
+  if (plan.keyed)
+    batchKeys_.Reset(rows_, width_, std::vector<size_t>(keyColumns_.begin(), keyColumns_.end()),
+                     rowsPerBatch);
+  if (plan.insertWhenNone) insertRows_.resize(rowsPerBatch * fieldCount_);
+  insertOf_.assign(rowsPerBatch, -1);
+  outcomes_.reserve(rowsPerBatch);
+  insertOutcomes_.reserve(rowsPerBatch);
+}
+
+size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, RejectTable* rejects,
+                          std::exception_ptr& pending, bool& interrupted) {
+  size_t count = 0;
+  if (plan_.keyed) batchKeys_.Clear();
+  try {
+    while (count < limit && rows.More()) {
+      Value* row = &rows_[count * width_];
+      for (size_t i = 0; i < width_; ++i) {
+        const Value& v = rows.At(i);
+        if (v.isNull())
+          row[i].clear();
+        else
+          row[i].assign(v);
+      }
+      // The second row of a key waits for the next batch, read again then.
+      if (plan_.keyed && batchKeys_.Repeats(count)) break;
+      if (rejects) rejects->Keep(count, source);
+      rows.Take();
+      ++count;
+    }
+  } catch (const Interrupted&) {
+    interrupted = true;
+    pending = std::current_exception();
+  } catch (...) {
+    pending = std::current_exception();
+  }
+  return count;
+}
+
+void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) {
+  insertOutcomes_.clear();
+  for (size_t r = 0; r < count; ++r) insertOf_[r] = -1;
+  // Every row sent has its outcome, unless a failure that ends the batch came first: a
+  // destination that says less cannot be trusted with the rest of the move.
+  const auto run = [&](TUpdateKind kind, const driver::ParamRows& sent,
+                       std::vector<driver::BatchOutcome>& outcomes) {
+    statements.Run(kind, sent, outcomes);
+    const bool ended = !outcomes.empty() && !outcomes.back().ok() &&
+                       (outcomes.back().scope != FailureScope::Row || stopAtRefusal);
+    if (outcomes.size() > sent.count() || (outcomes.size() < sent.count() && !ended))
+      throw Error(Format("The destination gave %zu outcomes for a batch of %zu rows",
+                         outcomes.size(), sent.count()));
+  };
+  run(plan_.first,
+      driver::ParamRows{std::span<const Value>(rows_.data(), count * width_), width_,
+                        stopAtRefusal},
+      outcomes_);
+  if (!plan_.insertWhenNone) return;
+  // The rows whose update found nothing are inserted, in source order; an update row
+  // starts with the insert's values.
+  size_t inserts = 0;
+  for (size_t r = 0; r < outcomes_.size(); ++r) {
+    if (!outcomes_[r].ok() || outcomes_[r].rowsAffected != 0) continue;
+    for (size_t i = 0; i < fieldCount_; ++i)
+      insertRows_[inserts * fieldCount_ + i].assign(rows_[r * width_ + i]);
+    insertOf_[r] = static_cast<int>(inserts++);
+  }
+  if (inserts > 0)
+    run(ukInsert,
+        driver::ParamRows{std::span<const Value>(insertRows_.data(), inserts * fieldCount_),
+                          fieldCount_, stopAtRefusal},
+        insertOutcomes_);
+}
+
+bool MoveWriter::EndedWider() const {
+  return EndsWider(outcomes_) || EndsWider(insertOutcomes_);
+}
+
+bool MoveWriter::LaterRowsWrote(size_t row) const {
+  for (size_t later = row + 1; later < outcomes_.size(); ++later)
+    if (outcomes_[later].ok() && outcomes_[later].rowsAffected > 0) return true;
+  return false;
+}
+
+// Whether the statement applied to its row (one row changed) or found none, raising the
+// row's failure.
+bool MoveWriter::Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const {
+  const driver::BatchOutcome& outcome = outcomes.at(index);
+  if (!outcome.ok()) std::rethrow_exception(outcome.error);
+  if (outcome.rowsAffected > 1)
+    throw Error(TooManyRowsMessage(static_cast<long long>(outcome.rowsAffected), keyFields_));
+  return outcome.rowsAffected == 1;
+}
+
+void MoveWriter::Apply(size_t row, TMoveCounts& counts) const {
+  MoveCounter counter = plan_.firstCounts;
+  if (!Applied(outcomes_, row)) {
+    if (!plan_.insertWhenNone || !Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
+      return;
+    counter = MoveCounter::Appended;
+  }
+  switch (counter) {
+    case MoveCounter::Appended:
+      ++counts.AppendCount;
+      break;
+    case MoveCounter::Updated:
+      ++counts.UpdateCount;
+      break;
+    case MoveCounter::Deleted:
+      ++counts.DeleteCount;
+      break;
+  }
+}
+
+std::string MoveWriter::KeyDescription(size_t row) const {
+  return DescribeKey(keyFields_, [&](size_t k) -> std::optional<std::string> {
+    if (keyColumns_[k] < 0) return std::nullopt;
+    return rows_[row * width_ + static_cast<size_t>(keyColumns_[k])].asText();
+  });
+}
+
+}  // namespace tarlic

@@ -1,0 +1,90 @@
+// The one writer of a move through statements: it gathers source rows into a batch (one
+// value per parameter of the plan's first statement), sends the batch through the plan's
+// statements, one batched execute each, and reads each row's outcome into the counts. A
+// move row by row is a batch of one.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "dataset/Driver.h"
+#include "dataset/Value.h"
+#include "move/BatchKeys.h"
+#include "move/MovePlan.h"
+
+namespace tarlic {
+
+class RejectTable;
+class RowSource;
+class TDataSet;
+class TField;
+struct TFieldPair;
+struct TMoveCounts;
+
+class MoveWriter {
+ public:
+  // Runs the statement of `kind` once per row of `rows`, leaving one outcome per row run as
+  // driver::Statement::executeBatch does.
+  class Statements {
+   public:
+    virtual void Run(TUpdateKind kind, const driver::ParamRows& rows,
+                     std::vector<driver::BatchOutcome>& outcomes) = 0;
+
+   protected:
+    ~Statements() = default;
+  };
+
+  // Sized once per move: batches of up to `rowsPerBatch` rows of `pairs` (the paired
+  // fields) and `keyPairs` (per key: its index into `pairs`, or -1).
+  MoveWriter(const MovePlan& plan, const std::vector<TFieldPair>& pairs,
+             const std::vector<std::string>& keyFields, const std::vector<int>& keyPairs,
+             size_t rowsPerBatch);
+
+  // The source fields of a gathered row, in parameter order: what the reading thread reads.
+  const std::vector<const TField*>& Fields() const { return fields_; }
+
+  // Gathers up to `limit` rows; stops before a row whose key might repeat one gathered
+  // (two rows of one key in one batch could meet in another order than row by row). A
+  // failure to read, or a stop request, is left in `pending` after the rows before it.
+  size_t Gather(RowSource& rows, size_t limit, TDataSet& source, RejectTable* rejects,
+                std::exception_ptr& pending, bool& interrupted);
+  // Sends the `count` gathered rows. With `stopAtRefusal` a batch ends with its first
+  // refused row. Raises when the destination gives fewer or more outcomes than it must.
+  void Send(Statements& statements, size_t count, bool stopAtRefusal);
+  // The outcome of gathered row `row`: counted in `counts` when applied; raises the row's
+  // failure. Rows are read in order: a batch that ended early ended on a failure, which
+  // is raised before any row without an outcome is reached.
+  void Apply(size_t row, TMoveCounts& counts) const;
+  // Whether the last batch ended on a failure of wider scope than a row.
+  bool EndedWider() const;
+  // Whether a statement of a row after `row` changed the destination (append-update runs
+  // every row's update before the inserts).
+  bool LaterRowsWrote(size_t row) const;
+  bool Inserted(size_t row) const { return insertOf_[row] >= 0; }
+
+  // "ID=17;CODE=A" for gathered row `row`, from the values kept for it; never raises.
+  std::string KeyDescription(size_t row) const;
+
+ private:
+  bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
+
+  const MovePlan& plan_;
+  const std::vector<std::string>& keyFields_;
+  size_t fieldCount_;  // paired fields
+  // The first statement's parameters: its source fields, the rows gathered for it (width_
+  // values each), the insert rows of those an update did not apply (append-update) and
+  // the outcomes of both statements.
+  std::vector<const TField*> fields_;
+  size_t width_ = 0;
+  std::vector<int> keyColumns_;  // per key: its value's place in a row, or -1
+  BatchKeys batchKeys_;          // the keys of the rows gathered so far (keyed modes)
+  std::vector<Value> rows_;
+  std::vector<Value> insertRows_;
+  std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
+  std::vector<driver::BatchOutcome> outcomes_;
+  std::vector<driver::BatchOutcome> insertOutcomes_;
+};
+
+}  // namespace tarlic

@@ -1,0 +1,37 @@
+#include "move/RowSource.h"
+
+#include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "move/ReadAhead.h"
+
+namespace tarlic {
+
+RowSource::RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead)
+    : source_(source), fields_(fields), ahead_(ahead) {}
+
+bool RowSource::More() {
+  if (taken_) {
+    taken_ = false;
+    if (ahead_)
+      ahead_->Next();
+    else
+      source_.Next();
+  }
+  if (ahead_) {
+    if (ahead_->Eof()) return false;
+    // The reading thread has looked for a stop request at this row: its answer holds, so
+    // that the move stops where a single thread would have.
+    ahead_->CheckRow();
+    row_ = ahead_->Row();
+    return true;
+  }
+  if (source_.Eof()) return false;
+  ThrowIfInterrupted();
+  return true;
+}
+
+const Value& RowSource::At(size_t i) const {
+  return ahead_ ? row_[i] : fields_[i]->AsVariant();
+}
+
+}  // namespace tarlic
