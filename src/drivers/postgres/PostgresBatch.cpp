@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -88,10 +89,11 @@ class Batch {
   void run();
 
  private:
-  // Records `error` as row i's outcome; one wider than the row ends the batch after it.
+  // Records `error` as row i's outcome; one wider than the row ends the batch after it, and
+  // so does any when the batch stops at its first refusal.
   void fail(size_t i, std::exception_ptr error) {
     out_[i].fail(error);
-    if (out_[i].scope != FailureScope::Row) end(i + 1);
+    if (out_[i].scope != FailureScope::Row || rows_.stopAtRefusal) end(i + 1);
   }
   // Ends the batch with `rows` outcomes.
   [[noreturn]] void end(size_t rows) {
@@ -155,6 +157,11 @@ class Batch {
 
   void runPipeline(size_t first, size_t last);
   void pipelineChunk(size_t first, size_t last);
+  // Ends the batch after row `stop`, whose failure is recorded, unless it is `last` (no row
+  // stopped the chunk).
+  void stopAt(size_t stop, size_t last) {
+    if (stop < last) end(stop + 1);
+  }
 
   PostgresStatement& st_;
   const ParamRows& rows_;
@@ -307,6 +314,12 @@ bool Batch::streamRun(size_t limit, size_t& at, bool& declined, long& failedRow,
 }
 
 void Batch::copyRun(size_t first, size_t last, long failed, std::exception_ptr refusal) {
+  // A batch that stops at its first refusal keeps only the rows before the refused one: the
+  // run goes again up to it, and once that lands the refused row ends the batch. A refusal
+  // that the shorter run meets in turn (a check made only at the end of a COPY) is earlier
+  // still and takes its place.
+  size_t stop = SIZE_MAX;
+  std::exception_ptr stopRefusal;
   for (size_t refusals = 0;;) {
     // Nothing of the run stayed. The refused row is the failed-th of those sent.
     size_t refused = last;
@@ -325,7 +338,19 @@ void Batch::copyRun(size_t first, size_t last, long failed, std::exception_ptr r
       // The server named no row, a failure wider than a row, or refusals so dense that
       // sending the run again costs more: each row shows for itself, in order.
       flushUndo(first);
-      return runPipeline(first, last);
+      runPipeline(first, last);
+      break;
+    }
+    if (rows_.stopAtRefusal) {
+      stop = refused;
+      stopRefusal = refusal;
+      last = refused;
+      if (first == last) break;
+      if (copyOnce(first, last, failed, refusal)) {
+        for (size_t k = first; k < last; ++k) out_[k].succeed(1);
+        break;
+      }
+      continue;
     }
     // The row was refused with exactly the rows before it in place, as a separate insert
     // would be: that is its outcome. The run goes again without it, so the rows after it
@@ -338,6 +363,12 @@ void Batch::copyRun(size_t first, size_t last, long failed, std::exception_ptr r
       return;
     }
   }
+  if (stop == SIZE_MAX) return;
+  // The rows before it landed (or the pipeline found them all passing): the refused row
+  // ends the batch, refused as the COPY found it with exactly those rows in place.
+  flushUndo(stop);
+  out_[stop].fail(stopRefusal);
+  end(stop + 1);
 }
 
 bool Batch::copyOnce(size_t first, size_t last, long& failedRow, std::exception_ptr& refusal) {
@@ -473,6 +504,9 @@ void Batch::pipelineChunk(size_t first, size_t last) {
     const Guard& g = guard_;
     if (PQenterPipelineMode(conn_) != 1) endWith(first, FailureOf(conn_, nullptr));
     sent_.assign(last - first, 0);
+    // In a batch that stops at its first refusal, a value that does not convert ends the
+    // chunk: the rows before it are sent, none after it.
+    size_t stop = last;
     bool queued = PQsendQueryParams(conn_, g.open, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     for (size_t i = first; i < last && queued; ++i) {
       if (done_[i]) continue;
@@ -481,7 +515,9 @@ void Batch::pipelineChunk(size_t first, size_t last) {
       } catch (const ConversionError&) {
         // Not sent: the row fails alone, before the server sees it.
         out_[i].fail(std::current_exception());
-        continue;
+        if (!rows_.stopAtRefusal) continue;
+        stop = i;
+        break;
       }
       queued =
           PQsendQueryPrepared(conn_, st_.preparedName().c_str(), st_.paramCount(),
@@ -544,7 +580,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
     }
     PQexitPipelineMode(conn_);
 
-    if (!refusal) return;
+    if (!refusal) return stopAt(stop, last);
     if (PQstatus(conn_) != CONNECTION_OK || guardFailed) {
       // Within a transaction the rows before stay in it, as separate executes leave them;
       // a run of its own was never committed.
@@ -557,7 +593,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
       // The commit of the run was refused (a deferred constraint): each row commits alone.
       for (size_t i = first; i < last; ++i)
         if (sent_[i - first]) executeOne(i);
-      return;
+      return stopAt(stop, last);
     }
     // Nothing of the run stayed: the rows before the refused one run again, the refused one
     // alone, and the rest go on.

@@ -5,6 +5,8 @@
 // every batch that statement cannot take, goes through libpq's pipeline: the rows go out
 // without waiting for each answer and every row's answer is still read. Inside an explicit
 // transaction a savepoint guards each run, so a refused row never aborts the transaction.
+// A batch that stops at its first refusal replays a refused run only up to the refused row,
+// which then ends the batch: the same runs, pipeline and set-based update serve it.
 #pragma once
 
 #include <string>
