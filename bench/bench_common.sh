@@ -1,5 +1,26 @@
-# Shared by the move benchmarks, sourced after they set `rows` (the row count) and `tarlic`
-# (the executable): the BENCH table, running a script, and making Firebird databases.
+# Shared by the move benchmarks, sourced once they set `root` (the top of the sources): the
+# build folder, the BENCH table, running a script, and making Firebird databases. The
+# functions read `rows` (the row count) and `tarlic` (the executable), which the benchmark
+# sets before it calls them.
+
+# The build folder named on the command line, relative to the folder the benchmark was
+# started in, else build-release at the top of the sources; absolute, because the benchmark
+# runs tarlic from a work folder of its own.
+build_folder() {  # [folder]
+  realpath -m "${1:-$root/build-release}"
+}
+
+# Ends the benchmark when one of the executables it runs has not been built.
+require_built() {  # executable...
+  local exe
+  for exe in "$@"; do
+    [ -x "$exe" ] || { echo "missing $exe: build it first (see the head of $(basename "$0"))" >&2; exit 1; }
+  done
+}
+
+require_sqlite3() {
+  command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+}
 
 ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
 
