@@ -10,6 +10,14 @@ build_folder() {  # [folder]
   realpath -m "${1:-$root/build-release}"
 }
 
+# Sets `build` to the build folder named (see build_folder) and `tarlic` to its executable,
+# which must have been built.
+use_build() {  # [folder]
+  build="$(build_folder "${1:-}")"
+  tarlic="$build/tarlic"
+  require_built "$tarlic"
+}
+
 # Ends the benchmark when one of the executables it runs has not been built.
 require_built() {  # executable...
   local exe

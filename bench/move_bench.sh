@@ -18,10 +18,9 @@ set -euo pipefail
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-build="$(build_folder "${2:-}")"
-tarlic="$build/tarlic"
+use_build "${2:-}"
 rawbench="$build/bench/firebird_driver_bench"
-require_built "$tarlic" "$rawbench"
+require_built "$rawbench"
 require_sqlite3
 
 enter_work_dir tarlic-move-bench

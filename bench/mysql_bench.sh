@@ -28,10 +28,9 @@ done
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-build="$(build_folder "${2:-}")"
-tarlic="$build/tarlic"
+use_build "${2:-}"
 raw="$build/bench/my_raw_insert"
-require_built "$tarlic" "$raw"
+require_built "$raw"
 require_sqlite3
 
 commit=10000

@@ -40,9 +40,7 @@ packet="${2:-100000}"
 repeat="${3:-2}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-build="$(build_folder "${4:-}")"
-tarlic="$build/tarlic"
-require_built "$tarlic"
+use_build "${4:-}"
 
 enter_work_dir tarlic-packet-bench
 if [ -n "$server_port" ]; then

@@ -33,9 +33,7 @@ done
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-build="$(build_folder "${2:-}")"
-tarlic="$build/tarlic"
-require_built "$tarlic"
+use_build "${2:-}"
 require_sqlite3
 if ! command -v pgloader > /dev/null; then
   echo "installing pgloader"

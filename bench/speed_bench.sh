@@ -32,12 +32,11 @@ set -euo pipefail
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-build="$(build_folder "${2:-}")"
+use_build "${2:-}"
 previous="${3:-}"
 [ -z "$previous" ] || previous="$(build_folder "$previous")"
-tarlic="$build/tarlic"
 raw="$build/bench/fb_raw_copy"
-require_built "$tarlic" "$raw" ${previous:+"$previous/tarlic"}
+require_built "$raw" ${previous:+"$previous/tarlic"}
 require_sqlite3
 unset TARLIC_BATCH_ROWS
 
