@@ -1,5 +1,34 @@
-# Shared by the move benchmarks, sourced after they set `rows` (the row count) and `tarlic`
-# (the executable): the BENCH table, running a script, and making Firebird databases.
+# Shared by the move benchmarks, sourced once they set `root` (the top of the sources): the
+# build folder, the BENCH table, running a script, and making Firebird databases. The
+# functions read `rows` (the row count) and `tarlic` (the executable), which the benchmark
+# sets before it calls them.
+
+# The build folder named on the command line, relative to the folder the benchmark was
+# started in, else build-release at the top of the sources; absolute, because the benchmark
+# runs tarlic from a work folder of its own.
+build_folder() {  # [folder]
+  realpath -m "${1:-$root/build-release}"
+}
+
+# Sets `build` to the build folder named (see build_folder) and `tarlic` to its executable,
+# which must have been built.
+use_build() {  # [folder]
+  build="$(build_folder "${1:-}")"
+  tarlic="$build/tarlic"
+  require_built "$tarlic"
+}
+
+# Ends the benchmark when one of the executables it runs has not been built.
+require_built() {  # executable...
+  local exe
+  for exe in "$@"; do
+    [ -x "$exe" ] || { echo "missing $exe: build it first (see the head of $(basename "$0"))" >&2; exit 1; }
+  done
+}
+
+require_sqlite3() {
+  command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+}
 
 ddl="create table BENCH (ID integer not null primary key, NAME varchar(40), AMOUNT numeric(18,4), STAMP timestamp, NOTE varchar(200))"
 
@@ -51,13 +80,18 @@ fb_url() {  # file
   fi
 }
 
+# A Firebird database file as gfix and isql name it: through the server when one was started.
+fb_tool_name() {  # file
+  if [ -n "$fb_port" ]; then
+    echo "127.0.0.1/$fb_port:$1"
+  else
+    echo "$1"
+  fi
+}
+
 # Forced writes off, so that the figures compare the moves rather than the disk.
 fb_write_async() {  # file
-  if [ -n "$fb_port" ]; then
-    gfix -write async "127.0.0.1/$fb_port:$1"
-  else
-    gfix -write async "$1" -user SYSDBA
-  fi
+  gfix -write async "$(fb_tool_name "$1")" -user SYSDBA
 }
 
 # Runs a tarlic script; fails the benchmark when tarlic does not end with 0.
@@ -140,16 +174,17 @@ goal() {  # text measured wanted [at-most]
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # One tarlic move, with the CommitCount in `commit`; the destination is prepared by the
-# caller. `batch` is the value of TARLIC_BATCH_ROWS (empty: the driver's own).
-tarlic_move() {  # key label batch source-url dest-url table mode rows expected landed-command
+# caller. `batch` is the value of TARLIC_BATCH_ROWS (empty: the driver's own); `flags` the
+# move's on/off words, `off off` unless given (given empty: none, the move's defaults).
+tarlic_move() {  # key label batch source-url dest-url table mode rows expected landed-command [flags]
   local key="$1" label="$2" batch="$3" src="$4" dst="$5" table="$6" mode="$7" n="$8" expect="$9"
-  local count="${10}"
+  local count="${10}" flags="${11-off off}"
   cat > move.tls <<SCRIPT
 Connect1 "$src";
 Connect2 "$dst";
 CommitCount $commit;
 Select1 "select * from $table";
-BatchMove1 $table "" $mode off off;
+BatchMove1 $table "" $mode${flags:+ $flags};
 SCRIPT
   chmod 600 move.tls
   local code=0
@@ -172,5 +207,6 @@ SCRIPT
 
 # Rows in the BENCH table of $work/dst.fdb.
 fb_landed() {
-  echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$work/dst.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
+  echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$(fb_tool_name "$work/dst.fdb")" |
+    awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
 }

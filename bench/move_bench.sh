@@ -17,16 +17,12 @@ set -euo pipefail
 
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# Absolute: the benchmark runs tarlic from its own work folder.
-build="$(realpath -m "${2:-$root/build-release}")"
-tarlic="$build/tarlic"
-rawbench="$build/bench/firebird_driver_bench"
-for exe in "$tarlic" "$rawbench"; do
-  [ -x "$exe" ] || { echo "missing $exe: build it first (see the head of this script)" >&2; exit 1; }
-done
-command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
-
 source "$root/bench/bench_common.sh"
+use_build "${2:-}"
+rawbench="$build/bench/firebird_driver_bench"
+require_built "$rawbench"
+require_sqlite3
+
 enter_work_dir tarlic-move-bench
 small=$((rows / 10))
 

@@ -27,17 +27,15 @@ while [ $# -gt 0 ]; do
 done
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${2:-$root/build-release}"
-tarlic="$(realpath -m "$build/tarlic")"
-raw="$(realpath -m "$build/bench/my_raw_insert")"
-[ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
-[ -x "$raw" ] || { echo "missing $raw: build it first (see the head of this script)" >&2; exit 1; }
-command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+source "$root/bench/bench_common.sh"
+use_build "${2:-}"
+raw="$build/bench/my_raw_insert"
+require_built "$raw"
+require_sqlite3
 
 commit=10000
 small=$((rows / 10))
 
-source "$root/bench/bench_common.sh"
 enter_work_dir tarlic-my-bench
 source "$root/scripts/mariadb-server.sh"
 trap 'my_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT

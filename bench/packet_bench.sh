@@ -39,11 +39,9 @@ rows="${1:-1000000}"
 packet="${2:-100000}"
 repeat="${3:-2}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${4:-$root/build-release}"
-tarlic="$build/tarlic"
-[ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
-
 source "$root/bench/bench_common.sh"
+use_build "${4:-}"
+
 enter_work_dir tarlic-packet-bench
 if [ -n "$server_port" ]; then
   start_fb_server "$server_port"

@@ -32,10 +32,9 @@ while [ $# -gt 0 ]; do
 done
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${2:-$root/build-release}"
-tarlic="$(realpath -m "$build/tarlic")"
-[ -x "$tarlic" ] || { echo "missing $tarlic: build it first (see the head of this script)" >&2; exit 1; }
-command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+source "$root/bench/bench_common.sh"
+use_build "${2:-}"
+require_sqlite3
 if ! command -v pgloader > /dev/null; then
   echo "installing pgloader"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq pgloader > /dev/null
@@ -45,7 +44,6 @@ commit=10000
 small=$((rows / 10))
 refused=$((rows / 100))
 
-source "$root/bench/bench_common.sh"
 enter_work_dir tarlic-pg-bench
 # The cluster's own folder sits beside the work folder: the work folder is closed to the
 # cluster's owner, an unprivileged user when the benchmark runs as root.

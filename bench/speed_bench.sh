@@ -31,18 +31,15 @@ set -euo pipefail
 
 rows="${1:-1000000}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${2:-$root/build-release}" && pwd)"
+source "$root/bench/bench_common.sh"
+use_build "${2:-}"
 previous="${3:-}"
-[ -z "$previous" ] || previous="$(cd "$previous" && pwd)"
-tarlic="$build/tarlic"
+[ -z "$previous" ] || previous="$(build_folder "$previous")"
 raw="$build/bench/fb_raw_copy"
-for exe in "$tarlic" "$raw" ${previous:+"$previous/tarlic"}; do
-  [ -x "$exe" ] || { echo "missing $exe: build it first (see the head of this script)" >&2; exit 1; }
-done
-command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
+require_built "$raw" ${previous:+"$previous/tarlic"}
+require_sqlite3
 unset TARLIC_BATCH_ROWS
 
-source "$root/bench/bench_common.sh"
 enter_work_dir tarlic-speed-bench
 small=$((rows / 10))
 

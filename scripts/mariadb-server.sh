@@ -63,8 +63,11 @@ my_server_start() {  # dir [first port]
 
   local owner
   owner="$(my_as_owner id -un)"
+  # The bootstrap server writes temporary files too, by default under the caller's TMPDIR,
+  # which the server's owner may not be able to write (root's own, say): it gets the
+  # server's own folder instead, as the running server does.
   if ! my_as_owner mariadb-install-db --no-defaults --datadir="$root/data" --user="$owner" \
-    --auth-root-authentication-method=normal --skip-test-db \
+    --tmpdir="$root/tmp" --auth-root-authentication-method=normal --skip-test-db \
     > "$root/install-db.log" 2>&1; then
     cat "$root/install-db.log" >&2
     echo "mariadb-install-db of the MariaDB test server failed" >&2
