@@ -325,7 +325,8 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     return;
   }
   if (refused) {
-    // Row by row: the rows the server refuses fail, every other is written once.
+    // Row by row: the rows the server refuses fail, every other is written once; a batch
+    // that stops at its first refusal ends there, with nothing after it run.
     statement.Statement::executeBatch(rows, outcomes);
     return;
   }

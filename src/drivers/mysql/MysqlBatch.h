@@ -2,9 +2,12 @@
 // InnoDB table sends its rows at once through MariaDB's array binding, inside a savepoint
 // (or a transaction of its own when none is open): should the server refuse any row, the
 // whole batch is undone and replayed row by row, so that only the rows the server refuses
-// fail and every other row is written exactly once. Every other statement, a server
-// without array binding, and a batch whose columns change their value type, run row by
-// row.
+// fail and every other row is written exactly once. A batch that stops at its first refusal
+// is replayed up to that row and no further: the server names no row when it refuses an
+// array, so the replay is what finds it, and costs no more than the full replay would; a
+// batch without a refusal goes through its array as fast as any other. Every other
+// statement, a server without array binding, and a batch whose columns change their value
+// type or hold a value its column would cut, run row by row.
 #pragma once
 
 #include <mysql.h>

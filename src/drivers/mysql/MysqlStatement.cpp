@@ -155,9 +155,6 @@ int64_t MysqlStatement::executePlain() {
 }
 
 void MysqlStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
-  // A batch that stops at its first refusal runs row by row until each driver's own batch
-  // can stop there too.
-  if (rows.stopAtRefusal) return Statement::executeBatch(rows, outcomes);
   ExecuteMysqlBatch(*this, rows, outcomes);
 }
 

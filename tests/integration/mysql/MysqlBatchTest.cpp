@@ -1,7 +1,8 @@
 // The batched execute: each row's outcome, a refused row in the middle of a batch found
 // and reported while every other row is written exactly once, inside and outside an
-// explicit transaction, through array binding (InnoDB) and row by row (MyISAM); rows
-// affected are the rows an UPDATE matched, also when it changes nothing.
+// explicit transaction, through array binding (InnoDB) and row by row (MyISAM); a batch
+// that stops at its first refusal writing only the rows before it; rows affected are the
+// rows an UPDATE matched, also when it changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,107 @@ TEST_F(MysqlBatch, AnArrayOfEveryTypeArrivesExactly) {
           {"1", "True", "0.1", "-12345678901234.123456", "0001-01-01", "23:59:59.999999",
            "2024-02-29 12:00:00.000001", "Grüße 😀", Bin(std::string("\0\xff", 2)).asText()},
           {"2", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>"}}));
+}
+
+// A batch that stops at its first refusal: the rows before the refused one are written (in
+// the caller's transaction, uncommitted, or committed in auto-commit), the refused row is
+// the last outcome, and no row after it is written; through array binding, its replay, and
+// the plain loop of updates, deletes and values the driver refuses itself.
+TEST_F(MysqlBatch, ABatchThatStopsAtARefusalWritesOnlyTheRowsBeforeIt) {
+  using Table = std::vector<std::vector<std::string>>;
+  // Rows to insert, by key: a key of its own, or one taken (1, 2); the row of key `unfit`
+  // has a decimal that its column would round.
+  const auto inserts = [](std::initializer_list<int> keys, int unfit = -1) {
+    std::vector<Value> values;
+    for (const int k : keys) {
+      values.push_back(Int(k));
+      values.push_back(Text("n"));
+      values.push_back(Dec(k == unfit ? "2.125" : "0.50"));
+    }
+    return values;
+  };
+  const Table seed = {{"1", "a", "1.00"}, {"2", "b", "2.00"}, {"3", "c", "3.00"}};
+  const auto seedAnd = [&](std::initializer_list<int> keys) {
+    Table table = seed;
+    for (const int k : keys) table.push_back({std::to_string(k), "n", "0.50"});
+    return table;
+  };
+  struct StopCase {
+    const char* name;
+    const char* sql;
+    size_t width;
+    std::vector<std::vector<Value>> batches;  // each but the last runs whole
+    size_t refused;                           // the row of the last batch refused
+    const char* message;                      // part of its failure's text
+    Table table;                              // what t holds after the batches
+  };
+  const char* insert = "insert into t (k, s, d) values (?, ?, ?)";
+  const std::vector<StopCase> cases = {
+      {"a refusal in the second array",
+       insert,
+       3,
+       {inserts({10, 11, 12}), inserts({13, 14, 1, 15})},
+       2,
+       "Duplicate entry",
+       seedAnd({10, 11, 12, 13, 14})},
+      {"the first row refused", insert, 3, {inserts({2, 10, 11})}, 0, "Duplicate entry", seed},
+      {"a value that fails conversion mid-array",
+       insert,
+       3,
+       {inserts({10, 11, 12, 13}, 12)},
+       2,
+       "more decimal places",
+       seedAnd({10, 11})},
+      {"an update refused mid-batch",
+       "update t set s = ? where k = ?",
+       2,
+       {{Text("x"), Int(1), Text("far too long"), Int(2), Text("z"), Int(3)}},
+       1,
+       "Data too long",
+       {{"1", "x", "1.00"}, {"2", "b", "2.00"}, {"3", "c", "3.00"}}},
+      {"a delete refused mid-batch",
+       "delete from t where k = ?",
+       1,
+       {{Int(1), Int(2), Int(3)}},  // a row of c refers to 2
+       1,
+       "foreign key constraint fails",
+       {{"2", "b", "2.00"}, {"3", "c", "3.00"}}},
+  };
+  auto other = Open();
+  for (const StopCase& c : cases) {
+    for (const bool transaction : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (transaction ? ", in a transaction" : ", auto-commit"));
+      Exec("drop table if exists c");
+      Exec("drop table if exists t");
+      Exec("create table t (k int primary key, s varchar(5), d decimal(6,2)) engine=InnoDB");
+      Exec("insert into t values (1, 'a', 1), (2, 'b', 2), (3, 'c', 3)");
+      Exec("create table c (k int references t (k)) engine=InnoDB");
+      Exec("insert into c values (2)");
+      if (transaction) conn_->startTransaction();
+      auto statement = conn_->createStatement();
+      statement->prepare(c.sql);
+      std::vector<driver::BatchOutcome> outcomes;
+      for (size_t b = 0; b < c.batches.size(); ++b) {
+        const bool last = b + 1 == c.batches.size();
+        statement->executeBatch(driver::ParamRows{c.batches[b], c.width, true}, outcomes);
+        ASSERT_EQ(outcomes.size(), last ? c.refused + 1 : c.batches[b].size() / c.width) << b;
+        for (size_t i = 0; i + (last ? 1 : 0) < outcomes.size(); ++i) {
+          EXPECT_TRUE(outcomes[i].ok()) << b << "/" << i << ": " << outcomes[i].message;
+          EXPECT_EQ(outcomes[i].rowsAffected, 1) << b << "/" << i;
+        }
+      }
+      EXPECT_FALSE(outcomes.back().ok());
+      EXPECT_EQ(outcomes.back().scope, FailureScope::Row);
+      EXPECT_TRUE(Contains(outcomes.back().message, c.message)) << outcomes.back().message;
+      const std::string query = "select k, s, d from t order by k";
+      EXPECT_EQ(Rows(query), c.table);
+      EXPECT_EQ(conn_->inTransaction(), transaction);
+      // Uncommitted inside the caller's transaction, which goes on and commits them.
+      EXPECT_EQ(Rows(query, other.get()), transaction ? seed : c.table);
+      if (transaction) conn_->commit();
+      EXPECT_EQ(Rows(query, other.get()), c.table);
+    }
+  }
 }
 
 TEST_F(MysqlBatch, AValueTheColumnWouldRoundFailsOnlyItsRow) {
