@@ -55,16 +55,6 @@ int64_t TDBAccess::Execute(TDataSet* dataSet) const {
   return dataSet->PSExecute();
 }
 
-bool TDBAccess::ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
-                             std::vector<driver::BatchOutcome>& outcomes) const {
-  outcomes.clear();
-  if (!dataSet) return false;
-  if (static_cast<int>(rows.width) != dataSet->PSGetParams()->Count())
-    throw Error("A batch of parameter rows does not match the command's parameters");
-  dataSet->PSExecuteBatch(rows.values, outcomes);
-  return true;
-}
-
 bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
   if (!dataSet || !dataSet->Connection() || !dataSet->Connection()->Connected()) return false;
   const driver::DriverEntry* entry = driver::FindDriver(dataSet->Connection()->Driver().protocol());

@@ -89,12 +89,6 @@ class TDBAccess {
   virtual int64_t ExecuteStatement(TDataSet* dataSet, std::string_view sql, TParams* params,
                                    std::unique_ptr<TDataSet>* resultSet) const;
   virtual int64_t Execute(TDataSet* dataSet) const;
-  // Runs the command of `dataSet` once per row of `rows` (one value per parameter, in
-  // parameter order), leaving one outcome per row run as driver::Statement::executeBatch
-  // does. False, with nothing run, for a family that has no batched execute: the caller
-  // then runs the rows one by one.
-  virtual bool ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
-                            std::vector<driver::BatchOutcome>& outcomes) const;
   // Whether the driver behind `dataSet` sends a batch in fewer round trips than its rows
   // (array binding, a pipeline) rather than running the plain loop.
   virtual bool BatchesNatively(TDataSet* dataSet) const;

@@ -137,10 +137,6 @@ class TDataSet : public TComponent {
                              std::unique_ptr<TDataSet>* resultSet = nullptr);
   // Runs the dataset's own command; rows affected.
   int64_t PSExecute() { return ExecSQL(); }
-  // Runs the dataset's own command once per row of parameter values (see ExecBatch).
-  void PSExecuteBatch(std::span<const Value> rows, std::vector<driver::BatchOutcome>& outcomes) {
-    ExecBatch(rows, outcomes);
-  }
   bool PSInTransaction() const;
   void PSStartTransaction();
   void PSEndTransaction(bool commit);

@@ -1,6 +1,8 @@
 #include "move/AccessMover.h"
 
+#include "dataset/CustomConnection.h"
 #include "dataset/DataSet.h"
+#include "drivers/DriverRegistry.h"
 
 namespace tarlic {
 
@@ -49,6 +51,13 @@ bool TDBAMove::NativeBatch() {
 
 size_t TDBAMove::AppendBatchRows() {
   return DestAccess ? DestAccess->AppendBatchRows(Destination()) : 0;
+}
+
+bool TDBAMove::Savepoints() {
+  const TCustomConnection* connection = Destination() ? Destination()->Connection() : nullptr;
+  if (!connection || !connection->Connected()) return false;
+  const driver::DriverEntry* entry = driver::FindDriver(connection->Driver().protocol());
+  return entry && entry->can.savepoints;
 }
 
 bool TDBAMove::InTransaction() {

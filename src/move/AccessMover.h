@@ -20,6 +20,7 @@ class TDBAMove : public TDBMove {
   int64_t ExecuteUpdate(TUpdateRec& rec) override;
   bool NativeBatch() override;
   size_t AppendBatchRows() override;
+  bool Savepoints() override;
   bool InTransaction() override;
   void StartTransaction() override;
   void EndTransaction(bool commit) override;

@@ -351,6 +351,7 @@ void TDBMove::WriteRows(CommitWindow& window) {
   if (readAhead) ahead.emplace(source, writer.Fields(), std::min(rowsPerBatch, kMaxBatchRows));
   RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr);
   const bool stop = settings_.AbortOnProblem;
+  const bool guarded = GuardsBatches() && rowsPerBatch > 1;
   for (;;) {
     std::exception_ptr pending;
     bool interrupted = false;
@@ -362,7 +363,20 @@ void TDBMove::WriteRows(CommitWindow& window) {
     if (count == 0 && !pending) break;
     if (count > 0) {
       try {
+        // Append-update runs a batch's updates before its inserts: when an insert is refused
+        // after a later row's update changed the destination, the batch is undone to its
+        // savepoint and sent again up to that row, so that the move stops there as row by
+        // row it would, with nothing after the refused row written.
+        if (guarded) Savepoint("SAVEPOINT tarlic_move");
         writer.Send(*this, count, stop);
+        if (guarded) {
+          const size_t refused = writer.InsertRefusedAfterLaterWrites();
+          if (refused != MoveWriter::npos) {
+            Savepoint("ROLLBACK TO SAVEPOINT tarlic_move");
+            writer.Send(*this, refused + 1, stop);
+          }
+          Savepoint("RELEASE SAVEPOINT tarlic_move");
+        }
       } catch (...) {
         window.UndoOnFailure();  // what the destination wrote is unknown: the packet goes
         throw;
@@ -427,11 +441,20 @@ void TDBMove::RowFailed(const std::exception& e, bool managed, const MoveWriter*
   if (failure && managed && !InTransaction()) throw Error(kTransactionUndone);
 }
 
+bool TDBMove::GuardsBatches() {
+  return settings_.AbortOnProblem && plan_.insertWhenNone && InTransaction() && Savepoints();
+}
+
+void TDBMove::Savepoint(const char* sql) {
+  Provider->PSExecuteStatement(sql, nullptr);
+}
+
 size_t TDBMove::RowsPerBatch() {
   if (settings_.BatchRows == 1) return 1;
-  // Append-update that stops at its first problem: a refused insert must not follow later
-  // rows' updates, which a batch runs before its inserts.
-  if (settings_.AbortOnProblem && plan_.insertWhenNone) return 1;
+  // Append-update that stops at its first problem, where no savepoint can undo a batch: a
+  // refused insert must not follow later rows' updates, which a batch runs before its
+  // inserts.
+  if (settings_.AbortOnProblem && plan_.insertWhenNone && !GuardsBatches()) return 1;
   if (settings_.BatchRows > 1) return static_cast<size_t>(settings_.BatchRows);
   // A destination that runs a batch row by row gains nothing from batches, but still from
   // the source read on the other thread meanwhile: its rows then come from the ring one at
@@ -469,6 +492,10 @@ bool TDBMove::NativeBatch() {
 
 size_t TDBMove::AppendBatchRows() {
   return 0;
+}
+
+bool TDBMove::Savepoints() {
+  return false;
 }
 
 void TDBMove::MoveRow() {

@@ -128,6 +128,8 @@ class TDBMove : private MoveWriter::Statements {
   virtual bool NativeBatch();
   // Rows per batch of appends that the destination asks for; 0: kDefaultBatchRows.
   virtual size_t AppendBatchRows();
+  // Whether the destination can undo to a savepoint inside its open transaction.
+  virtual bool Savepoints();
   virtual bool InTransaction();
   virtual void StartTransaction();
   virtual void EndTransaction(bool commit);
@@ -156,6 +158,10 @@ class TDBMove : private MoveWriter::Statements {
   void EditRows(CommitWindow& window);
   // Rows per batch written through statements.
   size_t RowsPerBatch();
+  // Whether batches of append-update that stop at their first problem run under a
+  // savepoint: see WriteRows.
+  bool GuardsBatches();
+  void Savepoint(const char* sql);
   // A row's failure: a problem line, or the end of the move when it must be. `writer` and
   // `row`: the gathered row that failed; without a writer, the current source row.
   void RowFailed(const std::exception& e, bool managed, const MoveWriter* writer, size_t row);

@@ -124,6 +124,15 @@ bool MoveWriter::LaterRowsWrote(size_t row) const {
   return false;
 }
 
+size_t MoveWriter::InsertRefusedAfterLaterWrites() const {
+  for (size_t r = 0; r < outcomes_.size(); ++r) {
+    const int insert = insertOf_[r];
+    if (insert < 0 || static_cast<size_t>(insert) >= insertOutcomes_.size()) continue;
+    if (!insertOutcomes_[static_cast<size_t>(insert)].ok()) return LaterRowsWrote(r) ? r : npos;
+  }
+  return npos;
+}
+
 // Whether the statement applied to its row (one row changed) or found none, raising the
 // row's failure.
 bool MoveWriter::Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const {

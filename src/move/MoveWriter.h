@@ -25,6 +25,8 @@ struct TMoveCounts;
 
 class MoveWriter {
  public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
   // Runs the statement of `kind` once per row of `rows`, leaving one outcome per row run as
   // driver::Statement::executeBatch does.
   class Statements {
@@ -63,6 +65,9 @@ class MoveWriter {
   // every row's update before the inserts).
   bool LaterRowsWrote(size_t row) const;
   bool Inserted(size_t row) const { return insertOf_[row] >= 0; }
+  // The first row of the last batch whose insert was refused after a later row's update
+  // changed the destination; npos for none.
+  size_t InsertRefusedAfterLaterWrites() const;
 
   // "ID=17;CODE=A" for gathered row `row`, from the values kept for it; never raises.
   std::string KeyDescription(size_t row) const;

@@ -645,7 +645,7 @@ TEST_F(PathTest, ABatchReachesRepeatedPlaceholders) {
   ASSERT_EQ(cmd->Params().Count(), 2);
   const std::vector<Value> rows = {Text("a"), Int(1), Text("b"), Int(2), Text("c"), Int(9)};
   std::vector<driver::BatchOutcome> outcomes;
-  ASSERT_TRUE(TZAccess::Class()->ExecuteBatch(cmd.get(), driver::ParamRows{rows, 2}, outcomes));
+  cmd->ExecBatch(rows, outcomes);
   ASSERT_EQ(outcomes.size(), 3u);
   EXPECT_EQ(outcomes[0].rowsAffected, 2);
   EXPECT_EQ(outcomes[1].rowsAffected, 2);
