@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "access/AccessClass.h"
-#include "move/TriggerCatalog.h"
+#include "dialect/TriggerCatalog.h"
 
 namespace tarlic {
 

@@ -17,7 +17,7 @@ class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 class RejectFile;    // move/RejectFile.h
 
-struct TTriggerDesc;  // move/TriggerCatalog.h
+struct TTriggerDesc;  // dialect/TriggerCatalog.h
 
 // Indexes of the run option flags.
 enum RunOptionIndex : int {

@@ -2,9 +2,9 @@
 // what the run had switched off and could not switch on again.
 #include <string>
 
+#include "dialect/TriggerCatalog.h"
 #include "drivers/firebird/FirebirdSignals.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "slots/DataModule.h"
 #include "util/Interrupt.h"
 

@@ -3,7 +3,7 @@
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
 #include "move/RejectFile.h"
-#include "move/TriggerCatalog.h"
+#include "dialect/TriggerCatalog.h"
 #include "slots/DataModule.h"
 
 namespace tarlic {

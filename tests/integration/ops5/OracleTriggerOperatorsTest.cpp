@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ScriptedDriver.h"
+#include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/DataModule.h"

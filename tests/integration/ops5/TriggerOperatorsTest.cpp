@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Ops5Fixture.h"
+#include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {
