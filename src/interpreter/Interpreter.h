@@ -67,8 +67,8 @@ struct Session {
   std::unique_ptr<RejectFile> Rejects;
 };
 
-// The session the operators work on. Exactly one is current; SessionScope installs a
-// fresh one (tests) and restores the previous one when it ends.
+// The session the operators work on: the one the innermost SessionScope installed. Outside
+// every scope there is none, and asking for it raises.
 Session& CurrentSession();
 class SessionScope {
  public:
