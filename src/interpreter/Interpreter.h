@@ -16,6 +16,7 @@ class TOperator;     // operators/Operators.h
 class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 class RejectFile;    // move/RejectFile.h
+class SwitchedOff;   // dialect/SwitchedOff.h
 
 struct TTriggerDesc;  // dialect/TriggerCatalog.h
 
@@ -60,9 +61,9 @@ struct Session {
   int32_t WarningCount = 0;
   int32_t TransactionDepth[2] = {0, 0};  // connections 1 and 2
   std::unique_ptr<TmDB> mDB;             // the data module with the connection slots
-  // Triggers switched off by Unactivate and not yet switched on again, for connections 1
-  // and 2; the end-of-run restore reads them.
-  std::vector<TTriggerDesc> SwitchedTriggers[2];
+  // What the run switched off and has not switched on again, per connection: the trigger
+  // operators, the slots' catalogue calls and the end-of-run restore all work on this one.
+  std::unique_ptr<SwitchedOff> Switched;
   // Where the moves keep their refused rows (the Rejects statement); null for nowhere.
   std::unique_ptr<RejectFile> Rejects;
 };

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "dialect/TriggerCatalog.h"
+#include "dialect/SwitchedOff.h"
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
 #include "move/RejectFile.h"
@@ -22,6 +22,7 @@ Session::Session() {
   Reader = std::make_unique<ScriptReader>(RunOptions, *Log);
   for (std::string& entry : CurrentYearMacros()) Reader->Macros.Add(std::move(entry));
   mDB = std::make_unique<TmDB>();
+  Switched = std::make_unique<SwitchedOff>();
 }
 
 // The connections go first, then a log file still open gets its finish line, then the
