@@ -5,7 +5,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/SqlQuoting.h"
-#include "move/TriggerCatalog.h"
+#include "dialect/TriggerCatalog.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 

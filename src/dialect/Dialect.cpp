@@ -18,8 +18,7 @@ std::string Dialect::UniqueKeyFields(CatalogSession&, const std::string&) const 
   return {};
 }
 
-void Dialect::SwitchConstraint(CatalogSession&, std::vector<std::string>&, const std::string&,
-                               bool) const {
+void Dialect::SwitchConstraint(CatalogSession&, SlotSwitchedOff&, const std::string&, bool) const {
   throw Error(messages::UnknownServerKind(static_cast<int>(Kind())));
 }
 
@@ -31,7 +30,7 @@ bool Dialect::DecodeTriggerRow(TDataSet*, TTriggerDesc&) const {
   return false;
 }
 
-void Dialect::SwitchTrigger(CatalogSession& session, const std::string& trigger,
+void Dialect::SwitchTrigger(CatalogSession& session, SlotSwitchedOff&, const std::string& trigger,
                             const std::string& table, bool enable) const {
   session.ExecSQL(
       FormatTriggerSQL(enable ? TriggerEnableSQL() : TriggerDisableSQL(), trigger, table));

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "access/AccessClass.h"
-#include "move/TriggerCatalog.h"
+#include "dialect/SwitchedOff.h"
+#include "dialect/TriggerCatalog.h"
 
 namespace tarlic {
 
@@ -44,10 +45,9 @@ class Dialect {
   // The columns of the table's first unique key, joined by ","; empty when it has none.
   virtual std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const;
 
-  // Switches the foreign key `name` off or on. `switched` is the name=value list of the
-  // constraints switched off in this session; it changes only once the server has taken the
-  // statement.
-  virtual void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
+  // Switches the foreign key `name` off or on. `off` is what the run switched off through
+  // this connection; its Constraints change only once the server has taken the statement.
+  virtual void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off,
                                 const std::string& name, bool enable) const;
 
   // The query listing the enabled triggers of `tableName` whose kind is in `kinds` (all of
@@ -63,9 +63,11 @@ class Dialect {
   virtual std::string TriggerEnableSQL() const { return {}; }
   virtual std::string TriggerDisableSQL() const { return {}; }
   // Switches one trigger, as DecodeTriggerRow named it, on or off; raises the server's error.
-  // By default the template above filled with the trigger and the table.
-  virtual void SwitchTrigger(CatalogSession& session, const std::string& trigger,
-                             const std::string& table, bool enable) const;
+  // What the dialect must keep to switch it on as it was goes into `off`. By default the
+  // template above filled with the trigger and the table, which keeps nothing.
+  virtual void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off,
+                             const std::string& trigger, const std::string& table,
+                             bool enable) const;
 
   // Adds the generators (sequences) of the database to `list`; false when nothing could be
   // asked.

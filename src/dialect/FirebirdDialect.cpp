@@ -138,12 +138,12 @@ class Firebird final : public Dialect {
     return FirstKeyColumns(*rows);  // the tool query is left open
   }
 
-  void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                        const std::string& name, bool enable) const override {
+  void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,
+                        bool enable) const override {
     if (enable)
-      EnableConstraint(session, switched, name);
+      EnableConstraint(session, off.Constraints, name);
     else
-      DisableConstraint(session, switched, name);
+      DisableConstraint(session, off.Constraints, name);
   }
 
   std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view table,

@@ -2,16 +2,16 @@
 // written in a script are looked up as MyNames.h says and go back into SQL back-quoted.
 //
 // The server cannot switch a trigger or a foreign key off: both are dropped and created again
-// from their definition in the catalogue. The definition is kept in memory and, before the
-// drop, in the process's recovery file (RecoveryFile.h), so that a run ending at any moment
-// between the two leaves it behind. A trigger comes back with its definer, body, sql_mode,
-// character set and collation, and at its place among the triggers of its table, timing and
-// event.
+// from their definition in the catalogue. The definition is kept in the run's record of what
+// it switched off and, before the drop, in the run's recovery file (RecoveryFile.h), so that a
+// run ending at any moment between the two leaves it behind. A trigger comes back with its definer,
+// body, sql_mode, character set and collation, and at its place among the triggers of its table,
+// timing and event.
 //
 // Generators are MariaDB sequences and the AUTO_INCREMENT counters of tables: a table's name
 // names its counter (both live in one namespace, so a name is never both).
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +106,7 @@ bool IsAscii(std::string_view text) {
 
 // ---- Triggers ----
 
-struct SavedTrigger {
+struct SavedTrigger final : KeptTrigger {
   Relation table;
   std::string name;
   std::string timing;  // BEFORE, AFTER
@@ -122,11 +122,6 @@ struct SavedTrigger {
   std::string signature;
   std::string recoveryKey;
 };
-
-std::map<std::string, SavedTrigger>& SavedTriggers() {
-  static std::map<std::string, SavedTrigger> saved;
-  return saved;
-}
 
 std::string QuotedDefiner(const std::string& definer) {
   const auto at = definer.rfind('@');
@@ -470,12 +465,13 @@ class Mysql final : public Dialect {
     return result;
   }
 
-  void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                        const std::string& name, bool enable) const override {
+  void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,
+                        bool enable) const override {
+    std::vector<std::string>& switched = off.Constraints;
     if (!enable) {
       const ForeignKey key = FindForeignKey(session, name);
       const std::string recoveryKey = ServerIdentity(session) + '\0' + key.recreate;
-      RecoveryFile& file = RecoveryFile::Process();
+      RecoveryFile& file = off.Recovery;
       file.Keep(recoveryKey, "-- Foreign key " + QuoteIdent(key.name) + " of table " +
                                  key.table.Quoted() + ".\n" + key.recreate + ";\n");
       try {
@@ -499,7 +495,7 @@ class Mysql final : public Dialect {
       // Not there: the usual case.
     }
     if (!inPlace) session.ExecSQL(recreate);
-    RecoveryFile::Process().Forget(ServerIdentity(session) + '\0' + recreate);
+    off.Recovery.Forget(ServerIdentity(session) + '\0' + recreate);
     DeleteEntry(switched, name);
   }
 
@@ -538,13 +534,13 @@ class Mysql final : public Dialect {
     return true;
   }
 
-  void SwitchTrigger(CatalogSession& session, const std::string& trigger, const std::string& table,
-                     bool enable) const override {
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
+                     const std::string& table, bool enable) const override {
     const std::optional<Relation> relation = FindRelation(session, table, my::kTableTypes);
     if (!relation) throw Error("Table " + table + " of trigger " + trigger + " not found");
     const std::string key =
         ServerIdentity(session) + '\0' + relation->schema + '\0' + relation->name + '\0' + trigger;
-    std::map<std::string, SavedTrigger>& saved = SavedTriggers();
+    auto& kept = off.KeptTriggers;
     if (!enable) {
       std::optional<SavedTrigger> found = ReadTrigger(session, *relation, trigger);
       if (!found) throw Error("Trigger " + trigger + " of table " + table + " not found");
@@ -559,7 +555,7 @@ class Mysql final : public Dialect {
       } catch (const std::exception&) {
         // The block below holds the statement in full; this is only for the reader.
       }
-      RecoveryFile& file = RecoveryFile::Process();
+      RecoveryFile& file = off.Recovery;
       file.Keep(key, RecoveryBlock(*found, original));
       try {
         session.ExecSQL("DROP TRIGGER " + QuoteIdent(relation->schema) + "." + QuoteIdent(trigger));
@@ -567,29 +563,30 @@ class Mysql final : public Dialect {
         file.Forget(key);
         throw;
       }
-      saved[key] = std::move(*found);
+      kept[key] = std::make_unique<SavedTrigger>(std::move(*found));
       return;
     }
 
-    const auto it = saved.find(key);
+    const auto it = kept.find(key);
+    const SavedTrigger* saved =
+        it == kept.end() ? nullptr : dynamic_cast<const SavedTrigger*>(it->second.get());
     const std::optional<SavedTrigger> present = ReadTrigger(session, *relation, trigger);
-    if (it == saved.end()) {
-      if (present) return;  // it was never dropped by this process: it is on
+    if (!saved) {
+      if (present) return;  // it was never dropped by this run: it is on
       throw Error("Trigger " + trigger + " of table " + table +
                   " is missing and this run does not hold its definition");
     }
     if (present) {
       // Someone created it again meanwhile: one just like it is what was asked for; another
       // one is not replaced.
-      if (present->signature != it->second.signature)
+      if (present->signature != saved->signature)
         throw Error("Trigger " + trigger + " of table " + table +
                     " exists with another definition than the one switched off");
     } else {
-      CreateTrigger(session, it->second,
-                    CreateStatement(it->second, OrderClause(session, it->second)));
+      CreateTrigger(session, *saved, CreateStatement(*saved, OrderClause(session, *saved)));
     }
-    RecoveryFile::Process().Forget(key);
-    saved.erase(it);
+    off.Recovery.Forget(key);
+    kept.erase(it);
   }
 
   // The sequences of the current database, then its tables with an AUTO_INCREMENT column,

@@ -147,8 +147,8 @@ class Oracle final : public Dialect {
     return FirstKeyColumns(*rows);  // the tool query is left open
   }
 
-  void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                        const std::string& name, bool enable) const override {
+  void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,
+                        bool enable) const override {
     TDataSet* query = nullptr;
     QueryCloser closer(query);
     const std::string sql =
@@ -162,9 +162,9 @@ class Oracle final : public Dialect {
                                   UpperCase(name) + " " + (enable ? "enable" : "disable");
     session.ExecSQL(statement);
     if (enable)
-      DeleteEntry(switched, name);
+      DeleteEntry(off.Constraints, name);
     else
-      SetEntry(switched, name, "1");
+      SetEntry(off.Constraints, name, "1");
   }
 
   std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view table,

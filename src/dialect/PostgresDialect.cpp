@@ -2,7 +2,7 @@
 // says and go back into SQL as quoted identifiers. Triggers are switched through their
 // table, foreign keys by dropping them and re-creating them from the server's own text of
 // their definition, sequences with setval.
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,12 +83,12 @@ std::string KindCondition(int kind) {
 }
 
 // Switching a trigger on gives it back the mode it had: one that fired always (or only for
-// replication) must not come back as an ordinary trigger. The modes of the triggers that
-// this process switched off, by database, table oid and trigger name.
-std::map<std::string, char>& SwitchedOffModes() {
-  static std::map<std::string, char> modes;
-  return modes;
-}
+// replication) must not come back as an ordinary trigger. The run keeps the mode of each
+// such trigger it switched off, by database, table oid and trigger name.
+struct KeptMode final : KeptTrigger {
+  explicit KeptMode(char m) : mode(m) {}
+  char mode;
+};
 
 std::string TriggerStatement(const Relation& table, const std::string& trigger, bool enable,
                              char mode) {
@@ -243,8 +243,9 @@ class Postgres final : public Dialect {
     return result;
   }
 
-  void SwitchConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                        const std::string& name, bool enable) const override {
+  void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,
+                        bool enable) const override {
+    std::vector<std::string>& switched = off.Constraints;
     if (!enable) {
       // The entry keeps the only copy of the key's definition: it is made once the key is
       // gone, and not when the drop was refused.
@@ -308,8 +309,8 @@ class Postgres final : public Dialect {
     return true;
   }
 
-  void SwitchTrigger(CatalogSession& session, const std::string& trigger, const std::string& table,
-                     bool enable) const override {
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
+                     const std::string& table, bool enable) const override {
     const std::optional<Relation> relation = FindRelation(session, table, kTriggerTableKinds);
     if (!relation) throw Error("Table " + table + " of trigger " + trigger + " not found");
     TDataSet* query = nullptr;
@@ -325,16 +326,17 @@ class Postgres final : public Dialect {
     const std::string key = query->Fields(1).AsString() + '\0' + relation->oid + '\0' + trigger;
     query->Close();
 
-    std::map<std::string, char>& modes = SwitchedOffModes();
+    auto& kept = off.KeptTriggers;
     if (!enable) {
       session.ExecSQL(TriggerStatement(*relation, trigger, false, 'O'));
-      if (mode == "A" || mode == "R") modes[key] = mode[0];
+      if (mode == "A" || mode == "R") kept[key] = std::make_unique<KeptMode>(mode[0]);
       return;
     }
-    const auto it = modes.find(key);
-    session.ExecSQL(
-        TriggerStatement(*relation, trigger, true, it == modes.end() ? 'O' : it->second));
-    if (it != modes.end()) modes.erase(it);
+    const auto it = kept.find(key);
+    const auto* keptMode =
+        it == kept.end() ? nullptr : dynamic_cast<const KeptMode*>(it->second.get());
+    session.ExecSQL(TriggerStatement(*relation, trigger, true, keptMode ? keptMode->mode : 'O'));
+    if (keptMode) kept.erase(it);
   }
 
   // The sequences of the current schema, named so that the server reads each name back as

@@ -48,9 +48,12 @@ std::string NewPath() {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  return (folder /
-          ("tarlic-recovery-" + std::string(stamp) + "-" + std::to_string(::getpid()) + ".sql"))
-      .string();
+  const std::string stem =
+      "tarlic-recovery-" + std::string(stamp) + "-" + std::to_string(::getpid());
+  std::filesystem::path path = folder / (stem + ".sql");
+  for (int n = 2; std::filesystem::exists(path, ec); ++n)
+    path = folder / (stem + "-" + std::to_string(n) + ".sql");
+  return path.string();
 }
 
 [[noreturn]] void RaiseWrite(const std::string& path, int error) {
@@ -70,11 +73,6 @@ void WriteAll(int fd, const std::string& text, const std::string& path) {
 }
 
 }  // namespace
-
-RecoveryFile& RecoveryFile::Process() {
-  static RecoveryFile file;
-  return file;
-}
 
 void RecoveryFile::Keep(const std::string& key, const std::string& text) {
   if (path_.empty()) path_ = NewPath();

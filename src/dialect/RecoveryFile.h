@@ -1,11 +1,14 @@
-// A file on disk that holds, for every object this process dropped in order to switch it off
-// and has not created again, the SQL that creates it again. It is written (and flushed to
-// the disk) before the object is dropped, so that a run that dies between the drop and the
-// re-creation (a kill, a crash, a lost machine) leaves the definition behind for the DBA to
-// run; it goes away with its last entry.
+// A file on disk that holds, for every object a run dropped in order to switch it off and has
+// not created again, the SQL that creates it again. It is written (and flushed to the disk)
+// before the object is dropped, so that a run that dies between the drop and the re-creation
+// (a kill, a crash, a lost machine) leaves the definition behind for the DBA to run; it goes
+// away with its last entry.
 //
 // The folder is TARLIC_RECOVERY_DIR, else the current folder; the name
-// tarlic-recovery-<date>-<time>-<process id>.sql, fixed at the first entry.
+// tarlic-recovery-<date>-<time>-<process id>.sql, fixed at the first entry; a run's record of
+// what it switched off (SwitchedOff.h) holds its one file. When an earlier run of the same
+// process left a file of that name, "-2", "-3"... goes before ".sql", so that no run
+// overwrites what another left for the DBA.
 #pragma once
 
 #include <string>
@@ -16,9 +19,6 @@ namespace tarlic {
 
 class RecoveryFile {
  public:
-  // The one file of this process.
-  static RecoveryFile& Process();
-
   // Adds the entry `key` (or replaces its text) and writes the file; raises an Error when the
   // file cannot be written, and then the entry is not kept: the caller must not drop.
   void Keep(const std::string& key, const std::string& text);

@@ -16,8 +16,9 @@ class TOperator;     // operators/Operators.h
 class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 class RejectFile;    // move/RejectFile.h
+class SwitchedOff;   // dialect/SwitchedOff.h
 
-struct TTriggerDesc;  // move/TriggerCatalog.h
+struct TTriggerDesc;  // dialect/TriggerCatalog.h
 
 // Indexes of the run option flags.
 enum RunOptionIndex : int {
@@ -60,15 +61,15 @@ struct Session {
   int32_t WarningCount = 0;
   int32_t TransactionDepth[2] = {0, 0};  // connections 1 and 2
   std::unique_ptr<TmDB> mDB;             // the data module with the connection slots
-  // Triggers switched off by Unactivate and not yet switched on again, for connections 1
-  // and 2; the end-of-run restore reads them.
-  std::vector<TTriggerDesc> SwitchedTriggers[2];
+  // What the run switched off and has not switched on again, per connection: the trigger
+  // operators, the slots' catalogue calls and the end-of-run restore all work on this one.
+  std::unique_ptr<SwitchedOff> Switched;
   // Where the moves keep their refused rows (the Rejects statement); null for nowhere.
   std::unique_ptr<RejectFile> Rejects;
 };
 
-// The session the operators work on. Exactly one is current; SessionScope installs a
-// fresh one (tests) and restores the previous one when it ends.
+// The session the operators work on: the one the innermost SessionScope installed. Outside
+// every scope there is none, and asking for it raises.
 Session& CurrentSession();
 class SessionScope {
  public:

@@ -2,10 +2,10 @@
 // what the run had switched off and could not switch on again.
 #include <string>
 
+#include "dialect/SwitchedOff.h"
+#include "dialect/TriggerCatalog.h"
 #include "drivers/firebird/FirebirdSignals.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
-#include "slots/DataModule.h"
 #include "util/Interrupt.h"
 
 namespace tarlic {
@@ -24,21 +24,22 @@ void InstallInterruptHandling() {
   driver::KeepFirebirdThroughStopSignals();
 }
 
-std::string SwitchedOffText(const std::vector<TTriggerDesc> (&triggersOff)[2]) {
-  Session& session = CurrentSession();
+namespace {
+
+// The triggers of connections 1 and 2 as given, the constraints as the run records them.
+std::string Text(const std::vector<TTriggerDesc>& db1, const std::vector<TTriggerDesc>& db2) {
+  const SwitchedOff& off = *CurrentSession().Switched;
   std::string triggers;
   for (int n = 1; n <= 2; ++n)
-    for (const TTriggerDesc& desc : triggersOff[n - 1])
+    for (const TTriggerDesc& desc : n == 1 ? db1 : db2)
       AppendItem(triggers,
                  desc.TriggerName + " on " + desc.TableName + " in DB" + std::to_string(n));
   std::string constraints;
-  if (session.mDB) {
-    for (int32_t n = 1; n <= session.mDB->MoveUnitCount(); ++n) {
-      const TMoveUnit* unit = session.mDB->FindMoveUnit(n);
-      if (!unit) continue;
-      for (const std::string& entry : unit->SwitchedConstraints)
-        AppendItem(constraints, entry.substr(0, entry.find('=')) + " in DB" + std::to_string(n));
-    }
+  for (int32_t n = 1; n <= off.SlotCount(); ++n) {
+    const SlotSwitchedOff* slot = off.FindSlot(n);
+    if (!slot) continue;
+    for (const std::string& entry : slot->Constraints)
+      AppendItem(constraints, entry.substr(0, entry.find('=')) + " in DB" + std::to_string(n));
   }
   if (triggers.empty() && constraints.empty()) return "Nothing was left switched off.";
   std::string text = "Left switched off:";
@@ -47,12 +48,24 @@ std::string SwitchedOffText(const std::vector<TTriggerDesc> (&triggersOff)[2]) {
   return text;
 }
 
+const std::vector<TTriggerDesc>& RecordedTriggers(int32_t n) {
+  const SlotSwitchedOff* slot = CurrentSession().Switched->FindSlot(n);
+  static const std::vector<TTriggerDesc> kNone;
+  return slot ? slot->Triggers : kNone;
+}
+
+}  // namespace
+
+std::string SwitchedOffText(const std::vector<TTriggerDesc> (&triggersOff)[2]) {
+  return Text(triggersOff[0], triggersOff[1]);
+}
+
 void PublishSwitchedOffState(const std::vector<TTriggerDesc> (&triggersOff)[2]) {
   SetInterruptNotice(SwitchedOffText(triggersOff));
 }
 
 void PublishSwitchedOffState() {
-  PublishSwitchedOffState(CurrentSession().SwitchedTriggers);
+  SetInterruptNotice(Text(RecordedTriggers(1), RecordedTriggers(2)));
 }
 
 }  // namespace tarlic

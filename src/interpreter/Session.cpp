@@ -1,9 +1,12 @@
 // The run's process-wide state and the current-session switch.
 #include "interpreter/Interpreter.h"
+
+#include <stdexcept>
+
+#include "dialect/SwitchedOff.h"
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
 #include "move/RejectFile.h"
-#include "move/TriggerCatalog.h"
 #include "slots/DataModule.h"
 
 namespace tarlic {
@@ -19,6 +22,7 @@ Session::Session() {
   Reader = std::make_unique<ScriptReader>(RunOptions, *Log);
   for (std::string& entry : CurrentYearMacros()) Reader->Macros.Add(std::move(entry));
   mDB = std::make_unique<TmDB>();
+  Switched = std::make_unique<SwitchedOff>();
 }
 
 // The connections go first, then a log file still open gets its finish line, then the
@@ -29,12 +33,12 @@ Session::~Session() {
   Log->Finish();
 }
 
+// No session of its own for code outside every scope: state made up on the side would
+// outlive the run and be seen by the next one.
 Session& CurrentSession() {
-  if (!g_current) {
-    // For code that runs outside any scope; destroyed, and its log finished, at exit.
-    static Session fallback;
-    g_current = &fallback;
-  }
+  if (!g_current)
+    throw std::logic_error(
+        "No run is in progress: the run's state is reached only inside a SessionScope");
   return *g_current;
 }
 

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "move/TriggerCatalog.h"
-
 namespace tarlic {
 
 // "A = :A,\r\nB = :B" (named) or "A = ?,\r\nB = ?"; empty for a null or empty list.

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialect/TriggerKinds.h"
 #include "move/BatchMode.h"
-#include "move/TriggerKinds.h"
 
 namespace tarlic {
 

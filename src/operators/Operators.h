@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "dialect/TriggerKinds.h"
 #include "move/BatchMode.h"
-#include "move/TriggerKinds.h"
 #include "operators/ArgumentParsing.h"
 #include "operators/CommaList.h"
 

@@ -6,8 +6,9 @@
 #include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
+#include "dialect/SwitchedOff.h"
+#include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
@@ -29,10 +30,15 @@ std::string ReadKindsAndTable(TTriggerKinds& kinds) {
   return UpperCase(name);
 }
 
+// What the run switched off through connection n.
+SlotSwitchedOff& RecordOf(int32_t n) {
+  return CurrentSession().Switched->Slot(n);
+}
+
 // The triggers switched off on connection 1 or 2 and not switched on again.
 std::vector<TTriggerDesc>& SwitchedTriggers(int32_t n) {
   if (n != 1 && n != 2) throw Error(messages::WrongConnectionNumber(n));
-  return CurrentSession().SwitchedTriggers[n - 1];
+  return RecordOf(n).Triggers;
 }
 
 void AppendName(std::string& names, const std::string& name) {
@@ -85,10 +91,10 @@ std::vector<TTriggerDesc> LoadTriggers(int32_t n, const std::string& table,
 
 // A slot without a connection switches nothing; counting that as done would report
 // triggers as on again that are still off.
-void SwitchOn(TMoveUnit& unit, const TTriggerDesc& desc) {
+void SwitchOn(TMoveUnit& unit, SlotSwitchedOff& off, const TTriggerDesc& desc) {
   if (!unit.Connected())
     throw Error("Trigger " + desc.TriggerName + ": the connection is not open");
-  unit.SwitchTrigger(desc.TriggerName, desc.TableName, true);
+  unit.SwitchTrigger(off, desc.TriggerName, desc.TableName, true);
 }
 
 // A slot's open explicit transaction would be rolled back when the connection closes at the
@@ -99,7 +105,7 @@ void EndOpenTransaction(int32_t n, bool restoresTriggers) {
   TMoveUnit* unit = DataModule().FindMoveUnit(n);
   if (!unit || !unit->Connected()) return;
   const bool pending =
-      !unit->SwitchedConstraints.empty() || (restoresTriggers && !SwitchedTriggers(n).empty());
+      !RecordOf(n).Constraints.empty() || (restoresTriggers && !SwitchedTriggers(n).empty());
   if (!pending || !unit->Access->InTransaction(unit->Connection.get())) return;
   try {
     unit->EndTransaction(false);
@@ -118,7 +124,7 @@ void ReactivateTriggers(int32_t n, std::vector<TTriggerDesc> (&stillOff)[2]) {
   std::string names;
   for (const TTriggerDesc& desc : list) {
     try {
-      SwitchOn(DataModule().GetMoveUnit(n), desc);
+      SwitchOn(DataModule().GetMoveUnit(n), RecordOf(n), desc);
     } catch (...) {
       continue;  // the missing name in the log shows it
     }
@@ -145,12 +151,13 @@ void ReenableConstraints(int32_t n, const std::vector<TTriggerDesc> (&triggersOf
                          std::exception_ptr& failure) {
   TMoveUnit* unit = DataModule().FindMoveUnit(n);
   if (!unit) return;
+  SlotSwitchedOff& off = RecordOf(n);
   std::vector<std::string> names;
-  for (const std::string& entry : unit->SwitchedConstraints)
+  for (const std::string& entry : off.Constraints)
     names.push_back(entry.substr(0, entry.find('=')));
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     try {
-      unit->SwitchConstraint(*it, true);
+      unit->SwitchConstraint(off, *it, true);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
@@ -173,10 +180,11 @@ void TOpUnactivate::Execute() {
 
   TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
   std::vector<TTriggerDesc>& switched = SwitchedTriggers(Connection);
+  SlotSwitchedOff& off = RecordOf(Connection);
   std::string names;
   for (const TTriggerDesc& desc : found) {
     try {
-      unit.SwitchTrigger(desc.TriggerName, desc.TableName, false);
+      unit.SwitchTrigger(off, desc.TriggerName, desc.TableName, false);
     } catch (...) {
       continue;  // not recorded; the count still includes it, the names line does not
     }
@@ -200,6 +208,7 @@ void TOpActivate::Execute() {
   TableName = ResolveTableName(TableName, Connection).FullName;
   TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
   std::vector<TTriggerDesc>& switched = SwitchedTriggers(Connection);
+  SlotSwitchedOff& off = RecordOf(Connection);
   // No kind word means every recorded trigger of the table, as for Unactivate; otherwise
   // "Unactivate2 T; Activate2 T;" would leave the triggers off for good.
   const bool allKinds = Kinds.Empty();
@@ -210,7 +219,7 @@ void TOpActivate::Execute() {
     if (desc.TableName != TableName) continue;
     if (!allKinds && !Kinds.Contains(desc.Kind)) continue;
     try {
-      SwitchOn(unit, desc);
+      SwitchOn(unit, off, desc);
     } catch (...) {
       continue;  // stays recorded, for a later Activate or the end-of-run restore
     }
@@ -234,7 +243,7 @@ void TOpConstraint::Parse(int32_t connection) {
 
 void TOpConstraint::Execute() {
   TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
-  unit.SwitchConstraint(ConstraintName, SwitchOn);
+  unit.SwitchConstraint(RecordOf(Connection), ConstraintName, SwitchOn);
   if (ResultOn()) WriteLog(unit.LastSQL);
 }
 

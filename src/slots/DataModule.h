@@ -23,6 +23,7 @@ using TDBAccessClass = const TDBAccess*;
 struct TLogin;
 enum TServerKind : int32_t;
 class TmDB;
+struct SlotSwitchedOff;  // dialect/SwitchedOff.h
 
 // One connection slot. A slot starts not connected; every operation on a slot that is not
 // connected gives a neutral result instead of failing.
@@ -61,9 +62,11 @@ class TMoveUnit {
   std::string GetCurrentSchema();
   bool IsView(const std::string& owner, const std::string& view);
   std::string GetUniqueKeyFields(const std::string& table);
-  // Maintenance around a move (triggers, foreign keys, generators).
-  void SwitchConstraint(const std::string& name, bool enable);
-  void SwitchTrigger(const std::string& trigger, const std::string& table, bool enable);
+  // Maintenance around a move (triggers, foreign keys, generators). What is switched is
+  // recorded in, and switched on again from, `off`: the run's record of this slot.
+  void SwitchConstraint(SlotSwitchedOff& off, const std::string& name, bool enable);
+  void SwitchTrigger(SlotSwitchedOff& off, const std::string& trigger, const std::string& table,
+                     bool enable);
   void GetGenerators(std::vector<std::string>& list);
   int64_t GetGeneratorValue(const std::string& name);
   bool SetGenerator(const std::string& name, int64_t value);
@@ -74,7 +77,6 @@ class TMoveUnit {
   TDBAccessClass Access = nullptr;
   std::unique_ptr<TDataSet> SourceData;
   std::unique_ptr<TDataSet> DestData;
-  std::vector<std::string> SwitchedConstraints;  // name=value entries
   std::unique_ptr<TDBAMove> Mover;
   std::string LastSQL;
 

@@ -17,15 +17,16 @@ std::optional<int64_t> ReadGeneratorValue(TMoveUnit& unit, const std::string& na
 
 }  // namespace
 
-void TMoveUnit::SwitchConstraint(const std::string& name, bool enable) {
+void TMoveUnit::SwitchConstraint(SlotSwitchedOff& off, const std::string& name, bool enable) {
   UnitSession session(*this);
-  DialectOf(*this).SwitchConstraint(session, SwitchedConstraints, name, enable);
+  DialectOf(*this).SwitchConstraint(session, off, name, enable);
 }
 
-void TMoveUnit::SwitchTrigger(const std::string& trigger, const std::string& table, bool enable) {
+void TMoveUnit::SwitchTrigger(SlotSwitchedOff& off, const std::string& trigger,
+                              const std::string& table, bool enable) {
   if (!Connected()) return;
   UnitSession session(*this);
-  DialectOf(*this).SwitchTrigger(session, trigger, table, enable);
+  DialectOf(*this).SwitchTrigger(session, off, trigger, table, enable);
 }
 
 void TMoveUnit::GetGenerators(std::vector<std::string>& list) {

@@ -6,6 +6,7 @@
 
 #include "LogLines.h"
 #include "RunProcess.h"
+#include "interpreter/Interpreter.h"
 
 namespace tarlic::test {
 
@@ -33,6 +34,21 @@ RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::st
   }
   if (std::filesystem::exists(dir.File("out.log"), ec))
     result.log = ReadFileBytes(dir.File("out.log"));
+  result.lines = LogLines(result.log);
+  return result;
+}
+
+RunResult RunScriptInProcess(const ScratchDir& dir, std::string_view script,
+                             const std::string& name) {
+  const std::string scriptPath = dir.File(name + ".tls");
+  const std::string logPath = dir.File(name + ".log");
+  WriteFileBytes(scriptPath, script);
+  RunResult result;
+  {
+    SessionScope scope;
+    result.exitCode = RunScript(scriptPath, logPath) ? 0 : 1;
+  }
+  result.log = ReadFileBytes(logPath);
   result.lines = LogLines(result.log);
   return result;
 }

@@ -29,4 +29,10 @@ RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::st
                       const std::string& scriptName = "script.tls",
                       const std::string& stdinName = {}, Stderr stderrCheck = Stderr::MustBeEmpty);
 
+// Runs `script` inside the test's own process, in a session of its own as the program gives
+// each run: written to `<name>.tls` in `dir`, logged to `<name>.log` there. exitCode is 0
+// when the run reported no failure, else 1; out and err stay empty.
+RunResult RunScriptInProcess(const ScratchDir& dir, std::string_view script,
+                             const std::string& name);
+
 }  // namespace tarlic::test

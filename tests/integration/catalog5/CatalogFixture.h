@@ -10,6 +10,7 @@
 
 #include "ScratchDir.h"
 #include "dataset/DataSet.h"
+#include "dialect/SwitchedOff.h"
 #include "slots/DataModule.h"
 #include "util/Strings.h"
 
@@ -26,6 +27,8 @@ class FirebirdSlotTest : public ::testing::Test {
   }
 
   TMoveUnit& Unit() { return *unit_; }
+  // What the test switched off through the slot.
+  SlotSwitchedOff& Off() { return switched_.Slot(2); }
 
   void Exec(const std::string& sql) { unit_->ExecSQL(sql); }
 
@@ -61,6 +64,7 @@ class FirebirdSlotTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  SwitchedOff switched_;
   TmDB db_;
   TMoveUnit* unit_ = nullptr;
 };

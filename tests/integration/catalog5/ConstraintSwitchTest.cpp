@@ -50,9 +50,9 @@ TEST_F(ConstraintSwitchTest, TwoColumnKeyComesBackAsItWas) {
       "ALTER TABLE C ADD CONSTRAINT FK_C FOREIGN KEY (Y,X) REFERENCES P(A,B) ON UPDATE SET NULL "
       "ON DELETE CASCADE";
 
-  Unit().SwitchConstraint("FK_C", false);
+  Unit().SwitchConstraint(Off(), "FK_C", false);
   EXPECT_EQ(Unit().LastSQL, "ALTER TABLE C DROP CONSTRAINT FK_C");
-  EXPECT_EQ(Unit().SwitchedConstraints, Texts{"FK_C=" + recreate});
+  EXPECT_EQ(Off().Constraints, Texts{"FK_C=" + recreate});
   const Texts off = Keys();
   ASSERT_EQ(off.size(), 1u);
   EXPECT_EQ(off[0], before[2]);  // FK_Q is untouched
@@ -60,9 +60,9 @@ TEST_F(ConstraintSwitchTest, TwoColumnKeyComesBackAsItWas) {
   Exec("insert into C (ID, X, Y) values (1, 20, 10)");
   Exec("delete from C");
 
-  Unit().SwitchConstraint("FK_C", true);
+  Unit().SwitchConstraint(Off(), "FK_C", true);
   EXPECT_EQ(Unit().LastSQL, recreate);
-  EXPECT_TRUE(Unit().SwitchedConstraints.empty());
+  EXPECT_TRUE(Off().Constraints.empty());
   EXPECT_EQ(Keys(), before);
 
   // And it works as before: a parent's delete cascades to its children.
@@ -92,12 +92,12 @@ TEST_F(ConstraintSwitchTest, KeyComesBackWithItsIndexAndRules) {
     Exec(std::string("alter table C add constraint FK_Q foreign key (Q_ID) references Q (ID)") +
          c.clauses);
     Texts before = Keys();
-    Unit().SwitchConstraint("FK_Q", false);
-    EXPECT_EQ(Unit().SwitchedConstraints,
+    Unit().SwitchConstraint(Off(), "FK_Q", false);
+    EXPECT_EQ(Off().Constraints,
               Texts{std::string("FK_Q=ALTER TABLE C ADD CONSTRAINT FK_Q FOREIGN KEY (Q_ID) "
                                 "REFERENCES Q(ID)") +
                     c.recreate});
-    Unit().SwitchConstraint("FK_Q", true);
+    Unit().SwitchConstraint(Off(), "FK_Q", true);
     Texts after = Keys();
     // NO ACTION and RESTRICT are the same rule; the server writes RESTRICT for a key that
     // names neither.
@@ -110,33 +110,33 @@ TEST_F(ConstraintSwitchTest, KeyComesBackWithItsIndexAndRules) {
 }
 
 TEST_F(ConstraintSwitchTest, NameKeepsTheCaseItWasWrittenIn) {
-  Unit().SwitchConstraint("fk_q", false);
+  Unit().SwitchConstraint(Off(), "fk_q", false);
   EXPECT_EQ(Unit().LastSQL, "ALTER TABLE C DROP CONSTRAINT fk_q");
-  EXPECT_EQ(Unit().SwitchedConstraints,
+  EXPECT_EQ(Off().Constraints,
             Texts{"fk_q=ALTER TABLE C ADD CONSTRAINT fk_q FOREIGN KEY (Q_ID) REFERENCES Q(ID)"});
   // Entries are found without regard to case.
-  Unit().SwitchConstraint("FK_Q", true);
-  EXPECT_TRUE(Unit().SwitchedConstraints.empty());
+  Unit().SwitchConstraint(Off(), "FK_Q", true);
+  EXPECT_TRUE(Off().Constraints.empty());
   EXPECT_EQ(Keys().size(), 3u);
 }
 
 TEST_F(ConstraintSwitchTest, Messages) {
-  EXPECT_EQ(Message([&] { Unit().SwitchConstraint("FK_C", true); }),
+  EXPECT_EQ(Message([&] { Unit().SwitchConstraint(Off(), "FK_C", true); }),
             "Ограничение \"FK_C\" не было отключено в этом сеансе");
-  EXPECT_EQ(Message([&] { Unit().SwitchConstraint("No_Such", false); }),
+  EXPECT_EQ(Message([&] { Unit().SwitchConstraint(Off(), "No_Such", false); }),
             "Ограничение \"No_Such\" не найдено в БД");
   // A primary key is no foreign key.
-  EXPECT_EQ(Message([&] { Unit().SwitchConstraint("P_PK", false); }),
+  EXPECT_EQ(Message([&] { Unit().SwitchConstraint(Off(), "P_PK", false); }),
             "Ограничение \"P_PK\" не найдено в БД");
 
-  Unit().SwitchConstraint("FK_C", false);
+  Unit().SwitchConstraint(Off(), "FK_C", false);
   // Switched off twice: the key was dropped, so the second time it is not found, and the
   // entry that can bring it back is kept.
-  EXPECT_EQ(Message([&] { Unit().SwitchConstraint("FK_C", false); }),
+  EXPECT_EQ(Message([&] { Unit().SwitchConstraint(Off(), "FK_C", false); }),
             "Ограничение \"FK_C\" не найдено в БД");
-  ASSERT_EQ(Unit().SwitchedConstraints.size(), 1u);
-  Unit().SwitchConstraint("FK_C", true);
-  EXPECT_EQ(Message([&] { Unit().SwitchConstraint("FK_C", true); }),
+  ASSERT_EQ(Off().Constraints.size(), 1u);
+  Unit().SwitchConstraint(Off(), "FK_C", true);
+  EXPECT_EQ(Message([&] { Unit().SwitchConstraint(Off(), "FK_C", true); }),
             "Ограничение \"FK_C\" не было отключено в этом сеансе");
   EXPECT_EQ(Keys().size(), 3u);
 }
@@ -152,37 +152,37 @@ TEST_F(ConstraintSwitchTest, RefusedDropIsNotRecorded) {
     ASSERT_TRUE(other.StartTransaction());
     other.ExecSQL("comment on index FK_C is 'held'");
 
-    const std::string message = Message([&] { Unit().SwitchConstraint("FK_C", false); });
+    const std::string message = Message([&] { Unit().SwitchConstraint(Off(), "FK_C", false); });
     EXPECT_NE(message.find("update conflicts with concurrent update"), std::string::npos)
         << message;
     EXPECT_EQ(Unit().LastSQL, "ALTER TABLE C DROP CONSTRAINT FK_C");
     // The key is still there: an entry would make the end-of-run restore add it a second
     // time.
-    EXPECT_TRUE(Unit().SwitchedConstraints.empty()) << message;
+    EXPECT_TRUE(Off().Constraints.empty()) << message;
     EXPECT_EQ(Keys(), before);
     other.EndTransaction(false);
   }
   // With the other attachment gone the same drop goes through and is recorded.
-  Unit().SwitchConstraint("FK_C", false);
-  EXPECT_EQ(Unit().SwitchedConstraints.size(), 1u);
-  Unit().SwitchConstraint("FK_C", true);
+  Unit().SwitchConstraint(Off(), "FK_C", false);
+  EXPECT_EQ(Off().Constraints.size(), 1u);
+  Unit().SwitchConstraint(Off(), "FK_C", true);
   EXPECT_EQ(Keys(), before);
 }
 
 TEST_F(ConstraintSwitchTest, RefusedReCreateKeepsTheDefinition) {
   const Texts before = Keys();
-  Unit().SwitchConstraint("FK_C", false);
-  const Texts switched = Unit().SwitchedConstraints;
+  Unit().SwitchConstraint(Off(), "FK_C", false);
+  const Texts switched = Off().Constraints;
   Exec("insert into C (ID, X, Y) values (1, 20, 10)");  // an orphan the key will not take
 
-  EXPECT_NE(Message([&] { Unit().SwitchConstraint("FK_C", true); }), "(no error)");
+  EXPECT_NE(Message([&] { Unit().SwitchConstraint(Off(), "FK_C", true); }), "(no error)");
   // The only copy of the dropped key's definition is still there for another try.
-  EXPECT_EQ(Unit().SwitchedConstraints, switched);
+  EXPECT_EQ(Off().Constraints, switched);
   EXPECT_EQ(Keys().size(), 1u);
 
   Exec("delete from C");
-  Unit().SwitchConstraint("FK_C", true);
-  EXPECT_TRUE(Unit().SwitchedConstraints.empty());
+  Unit().SwitchConstraint(Off(), "FK_C", true);
+  EXPECT_TRUE(Off().Constraints.empty());
   EXPECT_EQ(Keys(), before);
 }
 

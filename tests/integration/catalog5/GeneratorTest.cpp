@@ -88,7 +88,8 @@ TEST(OtherServerKinds, NoGeneratorsNoConstraints) {
   EXPECT_EQ(unit.GetGeneratorValue("G"), -1);
   EXPECT_FALSE(unit.SetGenerator("G", 1));
   try {
-    unit.SwitchConstraint("FK", false);
+    SwitchedOff switched;
+    unit.SwitchConstraint(switched.Slot(1), "FK", false);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Не известный тип БД -1");

@@ -85,7 +85,7 @@ TEST_F(TriggerSwitchTest, SwitchedOffTriggersDoNotFireUntilSwitchedOn) {
 
   const std::vector<TTriggerDesc> all = Load({});
   for (const TTriggerDesc& desc : all)
-    Unit().SwitchTrigger(desc.TriggerName, desc.TableName, false);
+    Unit().SwitchTrigger(Off(), desc.TriggerName, desc.TableName, false);
   EXPECT_EQ(Unit().LastSQL, "alter trigger " + all.back().TriggerName + " inactive");
   EXPECT_TRUE(Load({}).empty());  // the catalogue lists enabled triggers only
   EXPECT_EQ(Rows("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'T' and "
@@ -97,7 +97,8 @@ TEST_F(TriggerSwitchTest, SwitchedOffTriggersDoNotFireUntilSwitchedOn) {
                    "'OTHER_BI'"),
             "0");
 
-  for (const TTriggerDesc& desc : all) Unit().SwitchTrigger(desc.TriggerName, desc.TableName, true);
+  for (const TTriggerDesc& desc : all)
+    Unit().SwitchTrigger(Off(), desc.TriggerName, desc.TableName, true);
   EXPECT_EQ(Unit().LastSQL, "alter trigger " + all.back().TriggerName + " active");
   EXPECT_EQ(Load({}).size(), 7u);
   EXPECT_EQ(Fire(), allFired);
@@ -107,12 +108,13 @@ TEST_F(TriggerSwitchTest, OneKindSwitchedOffLeavesTheOthers) {
   TTriggerKinds kinds;
   kinds.Include(tkAfterUpdate);
   for (const TTriggerDesc& desc : Load(kinds))
-    Unit().SwitchTrigger(desc.TriggerName, desc.TableName, false);
+    Unit().SwitchTrigger(Off(), desc.TriggerName, desc.TableName, false);
   EXPECT_EQ(Fire(), (Texts{"T_AD", "T_AI", "T_BD", "T_BI", "T_BU"}));
 }
 
 TEST_F(TriggerSwitchTest, ServerRefusalReachesTheCaller) {
-  EXPECT_NE(Message([&] { Unit().SwitchTrigger("NO_SUCH_TRIGGER", "T", false); }), "(no error)");
+  EXPECT_NE(Message([&] { Unit().SwitchTrigger(Off(), "NO_SUCH_TRIGGER", "T", false); }),
+            "(no error)");
   EXPECT_EQ(Unit().LastSQL, "alter trigger NO_SUCH_TRIGGER inactive");
 }
 

@@ -9,6 +9,7 @@
 
 #include "LogLines.h"
 #include "MyCatalogFixture.h"
+#include "ScopedEnv.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {
@@ -126,6 +127,27 @@ TEST_F(MyTriggerSwitch, ARunThatDoesNotRestoreLeavesARecoveryFileThatBringsThemB
   const Texts files = RecoveryFiles();
   ASSERT_EQ(files.size(), 1u);
   ASSERT_EQ(my_->RunFile(files[0]), 0);
+  EXPECT_EQ(Triggers("customers"), before_);
+}
+
+// Two runs one after the other in one process keep a recovery file each: the second, which
+// may start within the same second, neither writes over the file the first left behind nor
+// removes it when its own last entry goes.
+TEST_F(MyTriggerSwitch, EachRunOfAProcessKeepsItsOwnRecoveryFile) {
+  ScopedEnv recoveryDir("TARLIC_RECOVERY_DIR", dir_.path().string());
+  const RunResult first = RunScriptInProcess(
+      dir_, ConnectLine(2, *db_) + "RestoreTriggers off;\nUnactivate2 au customers;\n", "first");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+  const Texts left = RecoveryFiles();
+  ASSERT_EQ(left.size(), 1u);
+  const std::string kept = ReadFileBytes(left[0]);
+
+  const RunResult second =
+      RunScriptInProcess(dir_, ConnectLine(2, *db_) + "Unactivate2 bd customers;\n", "second");
+  ASSERT_EQ(second.exitCode, 0) << second.log;
+  EXPECT_EQ(RecoveryFiles(), left);
+  EXPECT_EQ(ReadFileBytes(left[0]), kept);
+  ASSERT_EQ(my_->RunFile(left[0]), 0);
   EXPECT_EQ(Triggers("customers"), before_);
 }
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "ScriptedDriver.h"
+#include "dialect/SwitchedOff.h"
+#include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/DataModule.h"
@@ -55,7 +56,7 @@ TEST(OracleTriggerOperators, SwitchesTheCatalogueNamesOffAndOnAgain) {
             "Like '%INSERT%') or (TRIGGER_TYPE Like 'INSTEAD OF%') and (TRIGGERING_EVENT Like "
             "'%UPDATE%'))");
   EXPECT_EQ(sql[3], "alter trigger SCOTT.T_BI disable");
-  ASSERT_EQ(scope.session().SwitchedTriggers[1].size(), 1u);
+  ASSERT_EQ(scope.session().Switched->Slot(2).Triggers.size(), 1u);
 
   // Activate without a kind word takes every recorded trigger of the table.
   oracle->ClearCalls();
@@ -69,7 +70,7 @@ TEST(OracleTriggerOperators, SwitchesTheCatalogueNamesOffAndOnAgain) {
   const Texts again = oracle->PreparedSql();
   ASSERT_EQ(again.size(), 3u);
   EXPECT_EQ(again[2], "alter trigger SCOTT.T_BI enable");
-  EXPECT_TRUE(scope.session().SwitchedTriggers[1].empty());
+  EXPECT_TRUE(scope.session().Switched->Slot(2).Triggers.empty());
 }
 
 }  // namespace

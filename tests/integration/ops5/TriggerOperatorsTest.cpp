@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "Ops5Fixture.h"
+#include "dialect/SwitchedOff.h"
+#include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
-#include "move/TriggerCatalog.h"
 #include "util/Strings.h"
 
 namespace tarlic::test {
@@ -191,12 +192,12 @@ TEST_F(TriggerOperators, SwitchedTriggersBookkeeping) {
   SessionScope scope;
   ASSERT_TRUE(RunScript(Path("in.tls"), Path("in.log"))) << ReadFileBytes(Path("in.log"));
 
-  const std::vector<TTriggerDesc>& db2 = scope.session().SwitchedTriggers[1];
+  const std::vector<TTriggerDesc>& db2 = scope.session().Switched->Slot(2).Triggers;
   std::vector<std::string> entries;
   for (const TTriggerDesc& d : db2)
     entries.push_back(d.TableName + "." + d.TriggerName + ":" + std::to_string(d.Kind));
   EXPECT_EQ(entries, (std::vector<std::string>{"T.T_BI:0", "OTHER.OTHER_BI:0", "T.T_AD:5"}));
-  EXPECT_TRUE(scope.session().SwitchedTriggers[0].empty());
+  EXPECT_TRUE(scope.session().Switched->Slot(1).Triggers.empty());
   const std::string log = ReadFileBytes(Path("in.log"));
   EXPECT_TRUE(
       HasLines(LogLines(log), {"", "Activate 3 triggers from 3 (on DB2)", "T_BI,OTHER_BI,T_AD"}))

@@ -176,5 +176,24 @@ TEST_F(PgTriggerSwitch, NamesFindTheirTableInAnyCaseAndSchema) {
   pg_->Exec("alter table \"Sales\".\"Orders\" enable trigger \"Audit Me\"");
 }
 
+// Two scripts run one after the other in one process, each in a session of its own: what the
+// first left switched off is none of the second's business. The first ends with a trigger
+// that fires always still off; by hand it comes back as an ordinary trigger. The second
+// switches it off and on again and must give back the ordinary mode it found, not the mode
+// the first run saw.
+TEST_F(PgTriggerSwitch, ARunDoesNotSeeWhatAnEarlierRunInTheProcessSwitchedOff) {
+  const RunResult first = RunScriptInProcess(
+      dir_, ConnectLine(2, *db_) + "RestoreTriggers off;\nUnactivate2 bi customers;\n", "first");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+  EXPECT_EQ(pg_->Scalar("select tgenabled from pg_trigger where tgname = 't_always'"), "D");
+  pg_->Exec("alter table customers enable trigger t_always");
+
+  const RunResult second = RunScriptInProcess(
+      dir_, ConnectLine(2, *db_) + "Unactivate2 bi customers;\nActivate2 bi customers;\n",
+      "second");
+  ASSERT_EQ(second.exitCode, 0) << second.log;
+  EXPECT_EQ(pg_->Scalar("select tgenabled from pg_trigger where tgname = 't_always'"), "O");
+}
+
 }  // namespace
 }  // namespace tarlic::test

@@ -117,7 +117,6 @@ TEST_F(FirebirdSlotTest, PrepareMoveGivesTheDestinationTablesColumnsAndKey) {
 
 TEST_F(FirebirdSlotTest, ReconnectKeepsWhatLivesWithTheSlot) {
   fb_->ExecSQL("create table T (ID integer)");
-  fb_->SwitchedConstraints.push_back("FK_T=ALTER TABLE T ADD CONSTRAINT FK_T ...");
   fb_->Mover->SetCommitCount(7);
   TDBAMove* mover = fb_->Mover.get();
   const TDataSet* oldSource = fb_->SourceData.get();
@@ -132,7 +131,6 @@ TEST_F(FirebirdSlotTest, ReconnectKeepsWhatLivesWithTheSlot) {
   EXPECT_EQ(fb_->Mover.get(), mover);
   EXPECT_EQ(fb_->Mover->CommitCount(), 7);
   EXPECT_EQ(fb_->Mover->Source(), fb_->SourceData.get());
-  EXPECT_EQ(fb_->SwitchedConstraints.size(), 1u);
   EXPECT_EQ(fb_->LastSQL, "create table T (ID integer)");
   EXPECT_TRUE(Column(*fb_, "select name from sqlite_master where name = 'T'").empty());
 

@@ -9,6 +9,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/Dialect.h"
+#include "dialect/SwitchedOff.h"
 #include "move/MoveStatements.h"
 #include "slots/DataModule.h"
 
@@ -55,8 +56,12 @@ class CatalogTest : public ::testing::Test {
     return unit;
   }
 
+  // What the test switched off through slot n.
+  SlotSwitchedOff& Off(int32_t n) { return switched_.Slot(n); }
+
   std::shared_ptr<ScriptedServer> oracle_;
   std::shared_ptr<ScriptedServer> mssql_;
+  SwitchedOff switched_;
   TmDB db_;
 };
 
@@ -69,23 +74,23 @@ const char* const kFindOrdersKey =
 TEST_F(CatalogTest, OracleConstraintOffAndOn) {
   TMoveUnit& unit = Oracle();
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("orders")}}));
-  unit.SwitchConstraint("fk_Orders", false);
+  unit.SwitchConstraint(Off(1), "fk_Orders", false);
   EXPECT_EQ(unit.LastSQL, "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS disable");
-  EXPECT_EQ(unit.SwitchedConstraints, Texts{"fk_Orders=1"});
+  EXPECT_EQ(Off(1).Constraints, Texts{"fk_Orders=1"});
 
   // Switched off twice: still one entry.
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
-  unit.SwitchConstraint("FK_ORDERS", false);
-  EXPECT_EQ(unit.SwitchedConstraints, Texts{"fk_Orders=1"});
+  unit.SwitchConstraint(Off(1), "FK_ORDERS", false);
+  EXPECT_EQ(Off(1).Constraints, Texts{"fk_Orders=1"});
 
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
-  unit.SwitchConstraint("FK_Orders", true);
+  unit.SwitchConstraint(Off(1), "FK_Orders", true);
   EXPECT_EQ(unit.LastSQL, "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS enable");
-  EXPECT_TRUE(unit.SwitchedConstraints.empty());
+  EXPECT_TRUE(Off(1).Constraints.empty());
 
   // Switching on one that was never switched off is no error on this server.
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
-  unit.SwitchConstraint("FK_ORDERS", true);
+  unit.SwitchConstraint(Off(1), "FK_ORDERS", true);
 
   EXPECT_EQ(oracle_->PreparedSql(),
             (Texts{kFindOrdersKey, "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS disable",
@@ -97,9 +102,9 @@ TEST_F(CatalogTest, OracleConstraintOffAndOn) {
 TEST_F(CatalogTest, OracleConstraintNotFound) {
   TMoveUnit& unit = Oracle();
   oracle_->Answer(OneColumn("TABLE_NAME", {}));
-  EXPECT_EQ(Message([&] { unit.SwitchConstraint("fk_none", false); }),
+  EXPECT_EQ(Message([&] { unit.SwitchConstraint(Off(1), "fk_none", false); }),
             "Ограничение \"fk_none\" не найдено в БД");
-  EXPECT_TRUE(unit.SwitchedConstraints.empty());
+  EXPECT_TRUE(Off(1).Constraints.empty());
   EXPECT_EQ(oracle_->PreparedSql().size(), 1u);
 }
 
@@ -108,30 +113,32 @@ TEST_F(CatalogTest, OracleConstraintListFollowsWhatTheServerDid) {
   // A refused disable leaves the constraint on: nothing to restore later.
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
   oracle_->Answer(ScriptedAnswer::Fails("ORA-00054: resource busy"));
-  EXPECT_EQ(Message([&] { unit.SwitchConstraint("FK_ORDERS", false); }),
+  EXPECT_EQ(Message([&] { unit.SwitchConstraint(Off(1), "FK_ORDERS", false); }),
             "ORA-00054: resource busy");
-  EXPECT_TRUE(unit.SwitchedConstraints.empty());
+  EXPECT_TRUE(Off(1).Constraints.empty());
 
   // A refused enable leaves it off: the entry stays for the end-of-run restore.
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
-  unit.SwitchConstraint("FK_ORDERS", false);
+  unit.SwitchConstraint(Off(1), "FK_ORDERS", false);
   oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
   oracle_->Answer(ScriptedAnswer::Fails("ORA-02298: parent keys not found"));
-  EXPECT_EQ(Message([&] { unit.SwitchConstraint("FK_ORDERS", true); }),
+  EXPECT_EQ(Message([&] { unit.SwitchConstraint(Off(1), "FK_ORDERS", true); }),
             "ORA-02298: parent keys not found");
-  EXPECT_EQ(unit.SwitchedConstraints, Texts{"FK_ORDERS=1"});
+  EXPECT_EQ(Off(1).Constraints, Texts{"FK_ORDERS=1"});
   EXPECT_EQ(unit.LastSQL, "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS enable");
 }
 
 TEST_F(CatalogTest, ConstraintsOnOtherServersAreRefused) {
   TMoveUnit& unit = MSSQL();
-  EXPECT_EQ(Message([&] { unit.SwitchConstraint("FK_X", false); }), "Не известный тип БД 2");
-  EXPECT_EQ(Message([&] { unit.SwitchConstraint("FK_X", true); }), "Не известный тип БД 2");
+  EXPECT_EQ(Message([&] { unit.SwitchConstraint(Off(2), "FK_X", false); }),
+            "Не известный тип БД 2");
+  EXPECT_EQ(Message([&] { unit.SwitchConstraint(Off(2), "FK_X", true); }), "Не известный тип БД 2");
   EXPECT_TRUE(mssql_->Calls().empty());
 
   TMoveUnit idle;
-  EXPECT_EQ(Message([&] { idle.SwitchConstraint("FK_X", false); }), "Не известный тип БД -1");
-  EXPECT_TRUE(idle.SwitchedConstraints.empty());
+  EXPECT_EQ(Message([&] { idle.SwitchConstraint(Off(3), "FK_X", false); }),
+            "Не известный тип БД -1");
+  EXPECT_TRUE(Off(3).Constraints.empty());
   EXPECT_EQ(idle.LastSQL, "");
 }
 
@@ -139,26 +146,26 @@ TEST_F(CatalogTest, ConstraintsOnOtherServersAreRefused) {
 
 TEST_F(CatalogTest, TriggerStatements) {
   TMoveUnit& oracle = Oracle();
-  oracle.SwitchTrigger("SCOTT.ORD_BI", "SCOTT.ORDERS", false);
-  oracle.SwitchTrigger("SCOTT.ORD_BI", "SCOTT.ORDERS", true);
+  oracle.SwitchTrigger(Off(1), "SCOTT.ORD_BI", "SCOTT.ORDERS", false);
+  oracle.SwitchTrigger(Off(1), "SCOTT.ORD_BI", "SCOTT.ORDERS", true);
   EXPECT_EQ(oracle_->ExecutedSql(),
             (Texts{"alter trigger SCOTT.ORD_BI disable", "alter trigger SCOTT.ORD_BI enable"}));
   EXPECT_EQ(oracle.LastSQL, "alter trigger SCOTT.ORD_BI enable");
 
   TMoveUnit& mssql = MSSQL();
-  mssql.SwitchTrigger("TR", "Orders", false);
-  mssql.SwitchTrigger("TR", "Orders", true);
+  mssql.SwitchTrigger(Off(2), "TR", "Orders", false);
+  mssql.SwitchTrigger(Off(2), "TR", "Orders", true);
   EXPECT_EQ(mssql_->ExecutedSql(), (Texts{"ALTER TABLE Orders DISABLE TRIGGER TR",
                                           "ALTER TABLE Orders ENABLE TRIGGER TR"}));
 
   // A server's refusal reaches the caller.
   oracle_->Answer(ScriptedAnswer::Fails("ORA-04080: trigger does not exist"));
-  EXPECT_EQ(Message([&] { oracle.SwitchTrigger("SCOTT.X", "SCOTT.ORDERS", false); }),
+  EXPECT_EQ(Message([&] { oracle.SwitchTrigger(Off(1), "SCOTT.X", "SCOTT.ORDERS", false); }),
             "ORA-04080: trigger does not exist");
 
   TMoveUnit idle;
   idle.LastSQL = "before";
-  idle.SwitchTrigger("TR", "T", false);
+  idle.SwitchTrigger(Off(3), "TR", "T", false);
   EXPECT_EQ(idle.LastSQL, "before");
 }
 

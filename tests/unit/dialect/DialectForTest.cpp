@@ -56,7 +56,7 @@ class NoSession final : public CatalogSession {
 TEST(DialectForTest, ServersWithoutACatalogueGiveNeutralAnswers) {
   for (const Dialect* dialect : {&NeutralDialect(), &SqliteDialect()}) {
     NoSession session;
-    std::vector<std::string> switched;
+    SwitchedOff switched;
     std::vector<std::string> generators;
     EXPECT_EQ(dialect->CurrentSchema(session), "");
     EXPECT_FALSE(dialect->IsView(session, "", "V"));
@@ -69,12 +69,12 @@ TEST(DialectForTest, ServersWithoutACatalogueGiveNeutralAnswers) {
     EXPECT_EQ(dialect->ReadGenerator(session, "G"), std::nullopt);
     EXPECT_FALSE(dialect->SetGenerator(session, "G", 5));
     try {
-      dialect->SwitchConstraint(session, switched, "FK", false);
+      dialect->SwitchConstraint(session, switched.Slot(1), "FK", false);
       ADD_FAILURE() << "switching a constraint was not refused";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "Не известный тип БД -1");
     }
-    EXPECT_TRUE(switched.empty());
+    EXPECT_TRUE(switched.Slot(1).Constraints.empty());
   }
 }
 

@@ -1,6 +1,8 @@
 // What the statements do when they run, as far as they need no database.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "StatementParser.h"
 #include "dataset/DataSet.h"
 #include "interpreter/Interpreter.h"
@@ -18,6 +20,23 @@ class ExecuteTest : public ::testing::Test {
  protected:
   SessionScope scope_;
 };
+
+// Code that runs outside every scope gets no session made up on the side, whose state the
+// next run would inherit; a scope ending gives back the one it replaced.
+TEST(SessionScopeTest, ThereIsASessionOnlyInsideAScope) {
+  EXPECT_THROW(CurrentSession(), std::logic_error);
+  EXPECT_THROW(RunOptions(), std::logic_error);
+  {
+    SessionScope outer;
+    EXPECT_EQ(&CurrentSession(), &outer.session());
+    {
+      SessionScope inner;
+      EXPECT_EQ(&CurrentSession(), &inner.session());
+    }
+    EXPECT_EQ(&CurrentSession(), &outer.session());
+  }
+  EXPECT_THROW(CurrentSession(), std::logic_error);
+}
 
 TEST_F(ExecuteTest, OptionPushAndPopUndoInReverseOrder) {
   struct Step {

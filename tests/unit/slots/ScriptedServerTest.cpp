@@ -294,7 +294,6 @@ TEST_F(ScriptedServerTest, PrepareMovePointsTheSourceMoverAtTheDestinationTable)
 TEST_F(ScriptedServerTest, ReconnectFreesTheConnectionAndForgetsTheDestination) {
   TMoveUnit& source = ConnectMSSQL(1);
   TMoveUnit& dest = ConnectOracle(2);
-  dest.SwitchedConstraints = {"FK_A=1"};
   dest.ExecSQL("alter table T disable constraint FK_A");
   oracle_->Answer(KeyRows({}));
   ASSERT_NE(db_.PrepareMove(1, 2, "T"), nullptr);
@@ -311,7 +310,6 @@ TEST_F(ScriptedServerTest, ReconnectFreesTheConnectionAndForgetsTheDestination) 
   EXPECT_EQ(source.Mover->Destination(), nullptr);
   EXPECT_EQ(dest.Mover.get(), destMover);
   EXPECT_EQ(dest.Mover->Source(), dest.SourceData.get());
-  EXPECT_EQ(dest.SwitchedConstraints, Texts{"FK_A=1"});
   EXPECT_EQ(dest.LastSQL, "alter table T disable constraint FK_A");
 
   // A mover pointing elsewhere is left alone.

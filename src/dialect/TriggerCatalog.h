@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "move/TriggerKinds.h"
+#include "dialect/TriggerKinds.h"
 
 namespace tarlic {
 

@@ -1,4 +1,4 @@
-#include "move/TriggerCatalog.h"
+#include "dialect/TriggerCatalog.h"
 
 #include <array>
 
