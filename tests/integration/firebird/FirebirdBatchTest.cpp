@@ -1,12 +1,13 @@
 // The batched execute of a Firebird statement against its plain loop: the same rows run
 // once through blocks and once one by one, into two databases that start alike, must give
-// the same outcomes (counts, messages, scopes) and leave the same table. Embedded and
-// through the test server.
+// the same outcomes (counts, messages, scopes) and leave the same table, also when the batch
+// stops at its first refusal. Embedded and through the test server.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Backend.h"
@@ -298,9 +299,11 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
   int databases = 0;
   for (Case c : Cases()) {
     if (c.sql == nullptr) c.sql = c.rows[0].size() == 11 ? wide.c_str() : narrow.c_str();
-    for (bool inTransaction : {false, true}) {
+    for (const auto& [inTransaction, stop] : {std::pair{false, false}, std::pair{true, false},
+                                              std::pair{false, true}, std::pair{true, true}}) {
       SCOPED_TRACE(::testing::Message()
-                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit"));
+                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit")
+                   << (stop ? ", stopping at the first refusal" : ""));
       const std::string tag = std::to_string(++databases);
       auto batchedDb = CreateDb(std::string("batched") + tag);
       auto plainDb = CreateDb(std::string("plain") + tag);
@@ -313,7 +316,7 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
       const size_t width = c.rows[0].size();
       std::vector<Value> values;
       for (const Row& row : c.rows) values.insert(values.end(), row.begin(), row.end());
-      const ParamRows rows{values, width};
+      const ParamRows rows{values, width, stop};
 
       auto st = batched->createStatement();
       st->prepare(c.sql);
@@ -347,7 +350,10 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
       std::vector<size_t> refused;
       for (size_t i = 0; i < plainOut.size(); ++i)
         if (!plainOut[i].ok()) refused.push_back(i);
-      EXPECT_EQ(refused, c.refused);
+      // A batch that stops ends with the first of them.
+      std::vector<size_t> ending = c.refused;
+      if (stop && ending.size() > 1) ending.resize(1);
+      EXPECT_EQ(refused, ending);
       EXPECT_EQ(QueryRows(*batched, c.check), QueryRows(*plain, c.check));
     }
   }
