@@ -382,9 +382,10 @@ bool FirebirdBatch::runOne(const ParamRows& rows, size_t i, std::vector<BatchOut
     outcome.rowsAffected = st_.execute(rows.row(i));
   } catch (const DatabaseError& e) {
     outcome.fail(std::current_exception());
-    return e.rowOnly();
+    return e.rowOnly() && !rows.stopAtRefusal;
   } catch (const ConversionError&) {
     outcome.fail(std::current_exception());
+    return !rows.stopAtRefusal;
   }
   return true;
 }
@@ -430,6 +431,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     if (bound == 0) {
       if (own) own_.rollbackQuietly();
       outcomes.emplace_back().fail(unfit);
+      if (rows.stopAtRefusal) return;
       ++i;
       continue;
     }
@@ -504,6 +506,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     }
     if (unfit) {
       outcomes.emplace_back().fail(unfit);
+      if (rows.stopAtRefusal) return;
       ++i;
     }
   }

@@ -10,6 +10,8 @@
 //   plain block that failed go again in guarded blocks: the rows before the refused one run
 //   as separate executes would have run them, the refused row then runs alone through the
 //   statement, which gives the server's own message, and the rest go on in the next block.
+//   A batch that stops at its first refusal ends with that row: the guarded block has
+//   already stopped there, so the rows before it are written and none after it ran.
 // Blocks are prepared once per size and form and reused.
 #pragma once
 

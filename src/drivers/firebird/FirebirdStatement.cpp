@@ -263,8 +263,7 @@ void FirebirdStatement::executeBatch(const ParamRows& rows, std::vector<BatchOut
   // go in blocks there as well. An update or delete does more work per row in a block than
   // in the plain loop, which stays theirs.
   const bool blocks = session_->remote() || type_ == isc_info_sql_stmt_insert;
-  // Blocks do not yet stop at a refused row: such a batch runs row by row.
-  if (prepared_ && blocks && !rows.stopAtRefusal && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
+  if (prepared_ && blocks && rows.count() > 1 && IsDml(type_) && out_.count() == 0) {
     if (!batchPlanned_) {
       batchPlanned_ = true;
       batch_ = FirebirdBatch::For(*this);

@@ -1,12 +1,13 @@
 // The batched execute of a Firebird statement against its plain loop: the same rows run
 // once through blocks and once one by one, into two databases that start alike, must give
-// the same outcomes (counts, messages, scopes) and leave the same table. Embedded and
-// through the test server.
+// the same outcomes (counts, messages, scopes) and leave the same table, also when the batch
+// stops at its first refusal. Embedded and through the test server.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Backend.h"
@@ -298,9 +299,11 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
   int databases = 0;
   for (Case c : Cases()) {
     if (c.sql == nullptr) c.sql = c.rows[0].size() == 11 ? wide.c_str() : narrow.c_str();
-    for (bool inTransaction : {false, true}) {
+    for (const auto& [inTransaction, stop] : {std::pair{false, false}, std::pair{true, false},
+                                              std::pair{false, true}, std::pair{true, true}}) {
       SCOPED_TRACE(::testing::Message()
-                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit"));
+                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit")
+                   << (stop ? ", stopping at the first refusal" : ""));
       const std::string tag = std::to_string(++databases);
       auto batchedDb = CreateDb(std::string("batched") + tag);
       auto plainDb = CreateDb(std::string("plain") + tag);
@@ -313,7 +316,7 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
       const size_t width = c.rows[0].size();
       std::vector<Value> values;
       for (const Row& row : c.rows) values.insert(values.end(), row.begin(), row.end());
-      const ParamRows rows{values, width};
+      const ParamRows rows{values, width, stop};
 
       auto st = batched->createStatement();
       st->prepare(c.sql);
@@ -347,8 +350,193 @@ TEST_P(FirebirdBatchTest, BlocksGiveWhatRowByRowGives) {
       std::vector<size_t> refused;
       for (size_t i = 0; i < plainOut.size(); ++i)
         if (!plainOut[i].ok()) refused.push_back(i);
-      EXPECT_EQ(refused, c.refused);
+      // A batch that stops ends with the first of them.
+      std::vector<size_t> ending = c.refused;
+      if (stop && ending.size() > 1) ending.resize(1);
+      EXPECT_EQ(refused, ending);
       EXPECT_EQ(QueryRows(*batched, c.check), QueryRows(*plain, c.check));
+    }
+  }
+}
+
+// A batch that stops at its first refusal: where in the blocks the refused row falls, and
+// what refuses it.
+struct StopCase {
+  enum Place { kFirstRow, kInsideTheFirstBlock, kInALaterBlock };
+  const char* name;
+  std::vector<std::string> setup;
+  const char* sql;
+  std::vector<Row> rows;
+  size_t refused;          // the row that ends the batch
+  Place place;             // of the refused row among the blocks (the case is what it says)
+  const char* message;     // a piece of the refused row's message
+  std::vector<Row> table;  // T afterwards, by ID
+  // Rows that row r before the refused one changes; one each when empty.
+  std::function<int64_t(size_t)> changed = {};
+};
+
+std::vector<StopCase> StopCases() {
+  const std::string checked =
+      "create table T (ID integer not null primary key, NAME varchar(20) check (NAME <> 'bad'),"
+      " GRP integer)";
+  // 600 rows (ID, 'old', ID mod 3), in one statement: through the server a row per
+  // statement would cost a round trip each.
+  const std::string seed =
+      "execute block as declare I integer = 0; begin while (I < 600) do begin"
+      " insert into T values (:I, 'old', mod(:I, 3)); I = I + 1; end end";
+  auto inserted = [](size_t count) {
+    return Keyed(static_cast<int>(count), [](int i) { return Row{Int(i), Text("n"), Int(i % 3)}; });
+  };
+  std::vector<StopCase> all;
+  {
+    std::vector<Row> rows = inserted(900);
+    rows[600][1] = Text("bad");
+    all.push_back({"insert refused in a later block",
+                   {checked},
+                   "insert into T values (?, ?, ?)",
+                   rows,
+                   600,
+                   StopCase::kInALaterBlock,
+                   "CHECK",
+                   inserted(600)});
+  }
+  {
+    std::vector<Row> rows = inserted(300);
+    all.push_back({"the first row refused",
+                   {checked, "insert into T values (0, 'old', 0)"},
+                   "insert into T values (?, ?, ?)",
+                   rows,
+                   0,
+                   StopCase::kFirstRow,
+                   "PRIMARY",
+                   {{Int(0), Text("old"), Int(0)}}});
+  }
+  {
+    // A refusal after it that is never reached, in the same block.
+    std::vector<Row> rows = inserted(300);
+    rows[100][0] = Text("not a number");
+    rows[150][1] = Text("bad");
+    all.push_back({"a value that fails conversion inside a block",
+                   {checked},
+                   "insert into T values (?, ?, ?)",
+                   rows,
+                   100,
+                   StopCase::kInsideTheFirstBlock,
+                   "Parameter 1",
+                   inserted(100)});
+  }
+  {
+    // The block that failed ends before the value that does not fit.
+    std::vector<Row> rows = inserted(300);
+    rows[60][1] = Text("bad");
+    rows[100][0] = Text("not a number");
+    all.push_back({"refused before a value that fails conversion",
+                   {checked},
+                   "insert into T values (?, ?, ?)",
+                   rows,
+                   60,
+                   StopCase::kInsideTheFirstBlock,
+                   "CHECK",
+                   inserted(60)});
+  }
+  {
+    // Rows 0..499 update one row each, 500.. match none, until row 700 is refused.
+    std::vector<Row> rows = Keyed(900, [](int i) {
+      return Row{Text("u"), Int(i < 500 ? i : 1000 + i)};
+    });
+    rows[700] = {Text("bad"), Int(3)};
+    std::vector<Row> table = Keyed(600, [](int i) {
+      return Row{Int(i), Text(i < 500 ? "u" : "old"), Int(i % 3)};
+    });
+    all.push_back({"update refused in a later block",
+                   {checked, seed},
+                   "update T set NAME = ? where ID = ?",
+                   rows,
+                   700,
+                   StopCase::kInALaterBlock,
+                   "CHECK",
+                   table,
+                   [](size_t r) -> int64_t { return r < 500 ? 1 : 0; }});
+  }
+  {
+    // Each row deletes its own ID, but every 50th row one that an earlier row deleted; the
+    // row of ID 450 is still referenced.
+    std::vector<Row> rows = Keyed(600, [](int i) { return Row{Int(i % 50 == 49 ? i - 1 : i)}; });
+    std::vector<Row> table;
+    for (int i = 0; i < 600; ++i)
+      if (i >= 450 || i % 50 == 49) table.push_back({Int(i), Text("old"), Int(i % 3)});
+    all.push_back({"delete refused in a later block",
+                   {checked, seed, "create table C (T_ID integer references T (ID))",
+                    "insert into C values (450)"},
+                   "delete from T where ID = ?",
+                   rows,
+                   450,
+                   StopCase::kInALaterBlock,
+                   "FOREIGN KEY",
+                   table,
+                   [](size_t r) -> int64_t { return r % 50 == 49 ? 0 : 1; }});
+  }
+  return all;
+}
+
+TEST_P(FirebirdBatchTest, AStopAtTheFirstRefusalEndsTheBatchWithIt) {
+  int databases = 0;
+  for (const StopCase& c : StopCases()) {
+    for (bool inTransaction : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.name << (inTransaction ? ", in a transaction" : ", autocommit"));
+      auto database = CreateDb("stop" + std::to_string(++databases));
+      auto db = database->Connect();
+      auto other = database->Connect();  // sees only what is committed
+      for (const std::string& sql : c.setup) ExecSql(*db, sql);
+      const std::vector<Row> before = QueryRows(*other, "select * from T order by ID");
+
+      const size_t width = c.rows[0].size();
+      std::vector<Value> values;
+      for (const Row& row : c.rows) values.insert(values.end(), row.begin(), row.end());
+      auto st = db->createStatement();
+      st->prepare(c.sql);
+      auto& fb = dynamic_cast<driver::firebird::FirebirdStatement&>(*st);
+      const auto batch = driver::firebird::FirebirdBatch::For(fb);
+      ASSERT_NE(batch, nullptr);
+      const size_t block = batch->rowsPerBlock();
+      switch (c.place) {
+        case StopCase::kFirstRow:
+          ASSERT_EQ(c.refused, 0u);
+          break;
+        case StopCase::kInsideTheFirstBlock:
+          ASSERT_GT(c.refused, 0u);
+          ASSERT_LT(c.refused + 1, block);
+          break;
+        case StopCase::kInALaterBlock:
+          ASSERT_GE(c.refused, block);
+          ASSERT_GT(c.rows.size(), (c.refused / block + 1) * block);  // and one after it
+          break;
+      }
+
+      if (inTransaction) db->startTransaction();
+      std::vector<BatchOutcome> outcomes;
+      // Embedded an update or delete goes row by row from its own batched execute: the
+      // blocks run here.
+      batch->run(ParamRows{values, width, true}, outcomes);
+      ASSERT_EQ(outcomes.size(), c.refused + 1);
+      for (size_t r = 0; r < c.refused; ++r) {
+        ASSERT_TRUE(outcomes[r].ok()) << r << ": " << outcomes[r].message;
+        ASSERT_EQ(outcomes[r].rowsAffected, c.changed ? c.changed(r) : 1) << r;
+      }
+      const BatchOutcome& last = outcomes.back();
+      EXPECT_FALSE(last.ok());
+      EXPECT_EQ(last.scope, FailureScope::Row);
+      EXPECT_NE(last.message.find(c.message), std::string::npos) << last.message;
+
+      if (inTransaction) {
+        // The rows stay in the transaction, which goes on.
+        ASSERT_TRUE(db->inTransaction());
+        EXPECT_EQ(QueryRows(*other, "select * from T order by ID"), before);
+        EXPECT_EQ(QueryRows(*db, "select * from T order by ID"), c.table);
+        db->commit();
+      }
+      EXPECT_EQ(QueryRows(*other, "select * from T order by ID"), c.table);
     }
   }
 }
