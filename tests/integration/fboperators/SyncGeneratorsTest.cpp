@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
 
-class SyncGenerators : public Ops5Test {
+class SyncGenerators : public FbOperatorsTest {
  protected:
   void SetUp() override {
     // GEN_ONLY_SRC has no counterpart on the destination: it can be neither read nor set

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
@@ -27,7 +27,7 @@ const std::vector<std::string> kSchema = {
     "constraint FK_E_P foreign key (P_ID) references P (ID))",
 };
 
-class ConstraintOperator : public Ops5Test {
+class ConstraintOperator : public FbOperatorsTest {
  protected:
   void SetUp() override {
     auto db = Create("dst.fdb");

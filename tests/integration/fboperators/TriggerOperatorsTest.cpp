@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 #include "interpreter/Interpreter.h"
 #include "move/TriggerCatalog.h"
 #include "util/Strings.h"
@@ -44,7 +44,7 @@ std::vector<std::string> NamesOf(const std::string& line) {
   return line.empty() ? std::vector<std::string>{} : Split(line, ',');
 }
 
-class TriggerOperators : public Ops5Test {
+class TriggerOperators : public FbOperatorsTest {
  protected:
   void SetUp() override { Create("dst.fdb")->ExecAll(kSchema); }
 
