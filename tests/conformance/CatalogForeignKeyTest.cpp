@@ -3,6 +3,7 @@
 // it on or when the run ends, on every server whose catalogue the program reads keys from.
 // The catalogue is compared before and after, and the key is made to show that it holds and
 // acts again.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,20 +139,30 @@ TEST_P(CatalogForeignKeyTest, AKeyThatCannotComeBackDoesNotStopTheOthers) {
 // Keys switched off inside a transaction that the run leaves open come back with its rollback
 // where the server's DDL is transactional, and are re-created by the restore where it is not;
 // either way each comes back once, as it was. One switched off before the transaction comes
-// back as usual. (Whether the restore then also reports the key it found back is the
-// server's own: Firebird's fails the run on it, so only the keys are compared here.)
+// back as usual, and the script's own failure fails the run. (Whether the restore also
+// reports a key that the rollback brought back is the server's own: on Firebird it fails
+// the run, on PostgreSQL it does not.)
 TEST_P(CatalogForeignKeyTest, KeysSwitchedOffInsideAnOpenTransactionComeBackOnce) {
-  const char* const scripts[] = {
-      "StartTransaction2;\n"
-      "Constraint2 FK_C_P off;\n",
-      "Constraint2 FK_E_P off;\n"
-      "StartTransaction2;\n"
-      "Constraint2 FK_C_P off;\n"
-      "Execute2 \"insert into NO_SUCH_TABLE values (1)\";\n",
+  struct Case {
+    const char* script;
+    std::optional<int> exitCode;  // none where it is the server's own
   };
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    const RunResult run = Run(script);
+  const Case cases[] = {
+      {"StartTransaction2;\n"
+       "Constraint2 FK_C_P off;\n",
+       std::nullopt},
+      {"Constraint2 FK_E_P off;\n"
+       "StartTransaction2;\n"
+       "Constraint2 FK_C_P off;\n"
+       "Execute2 \"insert into NO_SUCH_TABLE values (1)\";\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunResult run = Run(c.script);
+    if (c.exitCode) {
+      EXPECT_EQ(run.exitCode, *c.exitCode) << run.log;
+    }
     EXPECT_EQ(Keys(), before_) << run.log << run.out;
     ExpectRefused("insert into C values (1, 999, null, null)");
     ExpectRefused("insert into E values (1, 999)");
