@@ -14,6 +14,17 @@ namespace {
 // side can neither read nor set.
 const char* const kShared[] = {"GEN_A", "GEN_B", "GEN_C"};
 
+struct SyncCase {
+  // Statements that do the same.
+  std::vector<const char*> statements;
+  // The head line and the list line, the names in the list as the script wrote them, or as
+  // the catalogue spells them where the script wrote none.
+  std::vector<std::string> lines;
+  bool catalogueNames;
+  std::vector<int64_t> src;  // GEN_A, GEN_B, GEN_C, GEN_ONLY_SRC afterwards
+  std::vector<int64_t> dst;  // GEN_A, GEN_B, GEN_C, GEN_ONLY_DST afterwards
+};
+
 class CatalogGeneratorTest : public CatalogTest {
  protected:
   void SetUp() override {
@@ -56,117 +67,91 @@ class CatalogGeneratorTest : public CatalogTest {
 
   RunResult Sync(const std::string& statement) const { return Run(statement + ";\n", src_.get()); }
 
-  std::unique_ptr<TestDatabase> src_;
-};
+  // Runs each statement of the case on the generators as `reset` leaves them.
+  template <typename Reset>
+  void Check(const SyncCase& c, Reset reset) const {
+    for (const char* statement : c.statements) {
+      SCOPED_TRACE(statement);
+      reset();
+      const RunResult run = Sync(statement);
+      ASSERT_EQ(run.exitCode, 0) << run.log;
+      const std::vector<std::string> lines = {
+          c.lines[0], c.catalogueNames ? B().Unquoted(c.lines[1]) : c.lines[1]};
+      EXPECT_TRUE(HasLines(run.lines, lines)) << run.log;
+      EXPECT_EQ(Values(*src_, "GEN_ONLY_SRC"), c.src);
+      EXPECT_EQ(Values(*dst_, "GEN_ONLY_DST"), c.dst);
+    }
+  }
 
-struct SyncCase {
-  const char* statement;
-  // The head line and the list line, the names in the list as the script wrote them, or as
-  // the catalogue spells them where the script wrote none.
-  std::vector<std::string> lines;
-  bool catalogueNames;
-  std::vector<int64_t> src;  // GEN_A, GEN_B, GEN_C, GEN_ONLY_SRC afterwards
-  std::vector<int64_t> dst;  // GEN_A, GEN_B, GEN_C, GEN_ONLY_DST afterwards
+  std::unique_ptr<TestDatabase> src_;
 };
 
 TEST_P(CatalogGeneratorTest, SetsTheOtherSideByNamesOffsetAndMax) {
   const std::vector<int64_t> src0 = {120, 7, 1001, 3};
   const std::vector<int64_t> dst0 = {5, 50, 1, 9};
   const std::vector<SyncCase> cases = {
-      // The generator of the source alone is not set, nor listed.
-      {"SyncGenerators1 *",
+      // Only "*" skips the list: an empty list is all generators as well. The generator of
+      // the source alone is neither set nor listed.
+      {{"SyncGenerators1 *", "SyncGenerators1 \"\"", "SyncGenerators1 * abc"},
        {"Syncronize 3 generators:", "GEN_A(120), GEN_B(7), GEN_C(1001)"},
        true,
        src0,
        {120, 7, 1001, 9}},
-      // Only "*" skips the list: an empty list is all generators as well.
-      {"SyncGenerators1 \"\"",
-       {"Syncronize 3 generators:", "GEN_A(120), GEN_B(7), GEN_C(1001)"},
-       true,
-       src0,
-       {120, 7, 1001, 9}},
-      {"SyncGenerators1 \"GEN_C,gen_a\" 10",
+      {{"SyncGenerators1 \"GEN_C,gen_a\" 10"},
        {"Syncronize 2 generators:", "GEN_C(1011), gen_a(130)"},
        false,
        src0,
        {130, 50, 1011, 9}},
-      {"SyncGenerators1 * abc",
-       {"Syncronize 3 generators:", "GEN_A(120), GEN_B(7), GEN_C(1001)"},
-       true,
-       src0,
-       {120, 7, 1001, 9}},
       // With max only a destination below the source moves.
-      {"SyncGenerators1 * max",
+      {{"SyncGenerators1 * max"},
        {"Syncronize 2 generators:", "GEN_A(120), GEN_C(1001)"},
        true,
        src0,
        {120, 50, 1001, 9}},
-      {"SyncGenerators1 * max 5",
-       {"Syncronize 2 generators:", "GEN_A(125), GEN_C(1006)"},
-       true,
-       src0,
-       {125, 50, 1006, 9}},
-      {"SyncGenerators1 * 5 max",
+      {{"SyncGenerators1 * max 5", "SyncGenerators1 * 5 max"},
        {"Syncronize 2 generators:", "GEN_A(125), GEN_C(1006)"},
        true,
        src0,
        {125, 50, 1006, 9}},
       // The other direction: DB2 is the source.
-      {"SyncGenerators2 \"GEN_A,GEN_B,GEN_C\"",
+      {{"SyncGenerators2 \"GEN_A,GEN_B,GEN_C\""},
        {"Syncronize 3 generators:", "GEN_A(5), GEN_B(50), GEN_C(1)"},
        false,
        {5, 50, 1, 3},
        dst0},
-      {"SyncGenerators2 * max",
+      {{"SyncGenerators2 * max"},
        {"Syncronize 1 generators:", "GEN_B(50)"},
        true,
        {120, 50, 1001, 3},
        dst0},
       // Nothing to set: the list line is empty.
-      {"SyncGenerators1 GEN_B max", {"Syncronize 0 generators:", ""}, false, src0, dst0},
+      {{"SyncGenerators1 GEN_B max"}, {"Syncronize 0 generators:", ""}, false, src0, dst0},
   };
-  for (const SyncCase& c : cases) {
-    SCOPED_TRACE(c.statement);
-    Reset();
-    const RunResult run = Sync(c.statement);
-    ASSERT_EQ(run.exitCode, 0) << run.log;
-    const std::vector<std::string> lines = {
-        c.lines[0], c.catalogueNames ? B().Unquoted(c.lines[1]) : c.lines[1]};
-    EXPECT_TRUE(HasLines(run.lines, lines)) << run.log;
-    EXPECT_EQ(Values(*src_, "GEN_ONLY_SRC"), c.src);
-    EXPECT_EQ(Values(*dst_, "GEN_ONLY_DST"), c.dst);
-  }
+  for (const SyncCase& c : cases) Check(c, [&] { Reset(); });
 }
 
 // Generators past 32 bits are read, compared, offset and set at their full width.
 TEST_P(CatalogGeneratorTest, ValuesPast32BitsAreSyncedWhole) {
   const std::vector<SyncCase> cases = {
-      {"SyncGenerators1 *",
+      {{"SyncGenerators1 *"},
        {"Syncronize 3 generators:", "GEN_A(3000000000), GEN_B(5000000000), GEN_C(7000000000)"},
        true,
        {3000000000, 5000000000, 7000000000, 3},
        {3000000000, 5000000000, 7000000000, 9}},
       // The destination's GEN_B stands at 4000000000, below the source: it is moved. GEN_A
       // stands above the source and stays.
-      {"SyncGenerators1 \"GEN_A,GEN_B\" max 3000000000",
+      {{"SyncGenerators1 \"GEN_A,GEN_B\" max 3000000000"},
        {"Syncronize 1 generators:", "GEN_B(8000000000)"},
        false,
        {3000000000, 5000000000, 7000000000, 3},
        {6000000000, 8000000000, 1, 9}},
   };
-  for (const SyncCase& c : cases) {
-    SCOPED_TRACE(c.statement);
-    Reset();
-    Set(*src_, "GEN_ONLY_SRC", {3000000000, 5000000000, 7000000000});
-    Set(*dst_, "GEN_ONLY_DST", {6000000000, 4000000000});
-    const RunResult run = Sync(c.statement);
-    ASSERT_EQ(run.exitCode, 0) << run.log;
-    const std::vector<std::string> lines = {
-        c.lines[0], c.catalogueNames ? B().Unquoted(c.lines[1]) : c.lines[1]};
-    EXPECT_TRUE(HasLines(run.lines, lines)) << run.log;
-    EXPECT_EQ(Values(*src_, "GEN_ONLY_SRC"), c.src);
-    EXPECT_EQ(Values(*dst_, "GEN_ONLY_DST"), c.dst);
-  }
+  for (const SyncCase& c : cases)
+    Check(c, [&] {
+      Reset();
+      Set(*src_, "GEN_ONLY_SRC", {3000000000, 5000000000, 7000000000});
+      Set(*dst_, "GEN_ONLY_DST", {6000000000, 4000000000});
+    });
 
   // A value that the offset takes past 64 bits fails before any generator is set.
   Reset();
