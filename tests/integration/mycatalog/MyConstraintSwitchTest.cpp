@@ -83,22 +83,5 @@ TEST_F(MyConstraintSwitch, AKeyThatCannotComeBackStaysInTheRecoveryFile) {
   EXPECT_EQ(ForeignKeys(), before_);
 }
 
-TEST_F(MyConstraintSwitch, UnknownAndNotSwitchedOffKeysAreRefused) {
-  struct Case {
-    const char* script;
-    const char* message;
-  } cases[] = {
-      {"Constraint2 no_such_key off;\n", "Ограничение \"no_such_key\" не найдено в БД"},
-      {"Constraint2 fk_pair on;\n", "Ограничение \"fk_pair\" не было отключено в этом сеансе"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    const RunResult run = Run(c.script);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
-    EXPECT_EQ(ForeignKeys(), before_);
-  }
-}
-
 }  // namespace
 }  // namespace tarlic::test

@@ -18,7 +18,10 @@
 //                        returned TestDatabase goes (the default opens Params with
 //                        create=true, which suits file databases);
 //       - where they differ from the defaults: Embedded(), ChecksTextLength(),
-//         TellsMissingTables(), Unquoted(), DoubleDigits(), ChecksValueTypes().
+//         TellsMissingTables(), Unquoted(), DoubleDigits(), ChecksValueTypes();
+//       - Catalog(): where its server has triggers, foreign keys and generators that the
+//                    program switches and synchronises, the DDL and catalogue queries of
+//                    CatalogHooks.h (one file per server, e.g. PostgresCatalog.cpp).
 //  2. Register it at namespace scope in that file:
 //       const RegisterBackend kRegistered{std::make_unique<MyBackend>()};
 //     The files of this folder are linked into the test executables as objects, so the
@@ -36,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "CatalogHooks.h"
 #include "ScratchDir.h"
 #include "ServerEnv.h"
 #include "dataset/Driver.h"
@@ -113,6 +117,9 @@ class Backend {
   // refused. SQLite keeps it; the program's own SQLite driver refuses it, knowing each
   // placeholder's column, which the SQLite ODBC driver does not tell.
   virtual bool ChecksValueTypes() const { return true; }
+  // The DDL and catalogue queries of the shared catalogue suite, or none where the server has
+  // no catalogue of triggers, foreign keys and generators that the program switches.
+  virtual const CatalogHooks* Catalog() const { return nullptr; }
 
   // Where the database `name` (a plain word, unique within the test) of the test that owns
   // `dir` is.

@@ -35,6 +35,8 @@ class MariadbBackend : public Backend {
     return types;
   }
 
+  const CatalogHooks* Catalog() const override { return &MariadbCatalog(); }
+
   std::string Unavailable() const override {
     MyServer server;
     if (!MyServerFromEnv(server))

@@ -33,6 +33,8 @@ class OdbcMariadbBackend : public Backend {
     return types;
   }
 
+  const CatalogHooks* Catalog() const override { return &MariadbCatalog(); }
+
   std::string Unavailable() const override {
     MyServer server;
     if (!MyServerFromEnv(server))

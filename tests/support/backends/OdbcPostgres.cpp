@@ -25,6 +25,8 @@ class OdbcPostgresBackend : public Backend {
     return types;
   }
 
+  const CatalogHooks* Catalog() const override { return &PostgresCatalog(); }
+
   std::string Unavailable() const override {
     PgServer server;
     if (!PgServerFromEnv(server))

@@ -36,6 +36,8 @@ class PostgresBackend : public Backend {
     return types;
   }
 
+  const CatalogHooks* Catalog() const override { return &PostgresCatalog(); }
+
   std::string Unavailable() const override {
     PgServer server;
     if (!PgServerFromEnv(server))

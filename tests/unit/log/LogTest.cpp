@@ -9,7 +9,7 @@
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
-#include "interpreter/uVerInfo.h"
+#include "interpreter/VersionInfo.h"
 
 namespace tarlic::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ScratchDir.h"
 #include "interpreter/Interpreter.h"
-#include "interpreter/uVerInfo.h"
+#include "interpreter/VersionInfo.h"
 
 namespace tarlic::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
@@ -44,7 +44,7 @@ constexpr int kCustomers = 23;
 constexpr int kOrders = 101;
 constexpr int kItems = 257;
 
-class MigrationScenario : public Ops5Test {
+class MigrationScenario : public FbOperatorsTest {
  protected:
   void SetUp() override {
     auto src = Create("src.fdb");

@@ -47,9 +47,9 @@ class FbDb {
   std::unique_ptr<driver::Connection> db_;
 };
 
-class Ops5Test : public ::testing::Test {
+class FbOperatorsTest : public ::testing::Test {
  protected:
-  static constexpr const char* kPassword = "ops5-not-a-secret";
+  static constexpr const char* kPassword = "fboperators-not-a-secret";
 
   std::string Path(std::string_view name) const { return dir_.File(name); }
   std::unique_ptr<FbDb> Create(std::string_view name) const;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
 
-class PacketOperators : public Ops5Test {
+class PacketOperators : public FbOperatorsTest {
  protected:
   void SetUp() override {
     Create("src.fdb")->Exec("create table SRC (ID integer not null primary key, NAME varchar(20))");

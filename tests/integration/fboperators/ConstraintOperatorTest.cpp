@@ -1,10 +1,12 @@
-// Constraint on a real Firebird database: a foreign key switched off is dropped and comes
-// back with the same columns in the same order and the same referential actions, whether the
-// script switches it on or the end-of-run restore does.
+// Constraint on a real Firebird database: the statements that drop and re-create a key as
+// the log shows them, and keys with rules that not every server takes (on delete set
+// default) coming back as they were. What every server shares (the end-of-run
+// restore, refused names, a key that cannot come back, keys dropped inside a transaction) is
+// in tests/conformance/CatalogForeignKeyTest.cpp.
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
@@ -27,7 +29,7 @@ const std::vector<std::string> kSchema = {
     "constraint FK_E_P foreign key (P_ID) references P (ID))",
 };
 
-class ConstraintOperator : public Ops5Test {
+class ConstraintOperator : public FbOperatorsTest {
  protected:
   void SetUp() override {
     auto db = Create("dst.fdb");
@@ -78,63 +80,6 @@ TEST_F(ConstraintOperator, OffDropsTheKeyAndOnRecreatesItAsItWas) {
   EXPECT_EQ(db->ForeignKeys(), before_);
   // And they hold again.
   EXPECT_ANY_THROW(db->Exec("insert into E values (2, 999)"));
-}
-
-// Keys still off when the script ends come back at the end of the run, also after a key
-// was switched off twice (the second time finds nothing to drop) and when the script wrote
-// the name in lower case.
-TEST_F(ConstraintOperator, EndOfRunRestoreRecreatesWhatIsStillOff) {
-  const RunResult run =
-      Run(Script("BreakOnError off;\n"
-                 "Constraint2 fk_c_p2 off;\n"
-                 "Constraint2 FK_D_P off;\n"
-                 "Constraint2 FK_D_P off;\n"
-                 "Constraint2 FK_C_P off;\n"));
-  EXPECT_EQ(run.exitCode, 1) << run.log;
-  EXPECT_TRUE(HasLines(run.lines, {"Ограничение \"FK_D_P\" не найдено в БД"})) << run.log;
-  EXPECT_EQ(Open("dst.fdb")->ForeignKeys(), before_);
-}
-
-TEST_F(ConstraintOperator, OnWithoutOffAndUnknownNamesFailWithTheirMessages) {
-  const RunResult run =
-      Run(Script("BreakOnError off;\n"
-                 "Constraint2 FK_C_P on;\n"
-                 "Constraint2 FK_NOPE off;\n"
-                 "Constraint2 P off;\n"));
-  EXPECT_EQ(run.exitCode, 1) << run.log;
-  EXPECT_TRUE(HasLines(run.lines, {"Ограничение \"FK_C_P\" не было отключено в этом сеансе"}))
-      << run.log;
-  EXPECT_TRUE(HasLines(run.lines, {"Ограничение \"FK_NOPE\" не найдено в БД"})) << run.log;
-  // A table name is no foreign key either.
-  EXPECT_TRUE(HasLines(run.lines, {"Ограничение \"P\" не найдено в БД"})) << run.log;
-  EXPECT_EQ(Open("dst.fdb")->ForeignKeys(), before_);
-}
-
-// A key that cannot come back (its rows break it) must not keep the other keys from coming
-// back, and the run must say that it failed.
-TEST_F(ConstraintOperator, AKeyThatCannotComeBackDoesNotStopTheOthers) {
-  const RunResult run =
-      Run(Script("Constraint2 FK_C_P off;\n"
-                 "Constraint2 FK_E_P off;\n"
-                 "Constraint2 FK_D_P off;\n"
-                 "Execute2 \"insert into E values (1, 999)\";\n"));
-  EXPECT_EQ(run.exitCode, 1) << run.log;
-  std::vector<std::string> expected = before_;
-  std::erase_if(expected, [](const std::string& key) { return key.starts_with("FK_E_P "); });
-  EXPECT_EQ(Open("dst.fdb")->ForeignKeys(), expected);
-}
-
-// Keys switched off inside a transaction that the run leaves open come back with its
-// rollback; the restore then finds them already there (and says so), while a key switched
-// off before the transaction is re-created as usual.
-TEST_F(ConstraintOperator, KeysSwitchedOffInsideAnOpenTransactionSurviveTheBreak) {
-  const RunResult run =
-      Run(Script("Constraint2 FK_E_P off;\n"
-                 "StartTransaction2;\n"
-                 "Constraint2 FK_C_P off;\n"
-                 "Execute2 \"insert into NO_SUCH_TABLE values (1)\";\n"));
-  EXPECT_EQ(run.exitCode, 1) << run.log;
-  EXPECT_EQ(Open("dst.fdb")->ForeignKeys(), before_);
 }
 
 }  // namespace

@@ -3,25 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixture.h"
+#include "CatalogHooks.h"
 
 namespace tarlic::test {
 namespace {
-
-// Every foreign key of the database, one row per column pair, read independently of the
-// statements under test.
-constexpr const char* kForeignKeys =
-    "select rc.RDB$CONSTRAINT_NAME, rc.RDB$RELATION_NAME, sf.RDB$FIELD_POSITION, "
-    "sf.RDB$FIELD_NAME, ito.RDB$RELATION_NAME, st.RDB$FIELD_NAME, refc.RDB$CONST_NAME_UQ, "
-    "refc.RDB$UPDATE_RULE, refc.RDB$DELETE_RULE, coalesce(i.RDB$INDEX_TYPE, 0), "
-    "case when i.RDB$INDEX_NAME starting with 'RDB$' then '' else i.RDB$INDEX_NAME end "
-    "from RDB$RELATION_CONSTRAINTS rc "
-    "join RDB$REF_CONSTRAINTS refc on refc.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
-    "join RDB$INDICES i on i.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
-    "join RDB$INDICES ito on ito.RDB$INDEX_NAME = i.RDB$FOREIGN_KEY "
-    "join RDB$INDEX_SEGMENTS sf on sf.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-    "join RDB$INDEX_SEGMENTS st on st.RDB$INDEX_NAME = ito.RDB$INDEX_NAME "
-    "and st.RDB$FIELD_POSITION = sf.RDB$FIELD_POSITION "
-    "order by rc.RDB$CONSTRAINT_NAME, sf.RDB$FIELD_POSITION";
 
 class ConstraintSwitchTest : public FirebirdSlotTest {
  protected:
@@ -40,7 +25,9 @@ class ConstraintSwitchTest : public FirebirdSlotTest {
     Exec("alter table C add constraint FK_Q foreign key (Q_ID) references Q (ID)");
   }
 
-  Texts Keys() { return Rows(kForeignKeys); }
+  // Every foreign key of the database, one row per column pair, read independently of the
+  // statements under test.
+  Texts Keys() { return Rows(FirebirdCatalog().ForeignKeyCatalog()); }
 };
 
 TEST_F(ConstraintSwitchTest, TwoColumnKeyComesBackAsItWas) {

@@ -1,4 +1,4 @@
-#include "interpreter/uVerInfo.h"
+#include "interpreter/VersionInfo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

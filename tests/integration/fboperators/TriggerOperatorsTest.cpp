@@ -1,10 +1,12 @@
 // Unactivate / Activate on a real Firebird database: the kind words, the log lines, what the
-// catalogue holds afterwards, and the end-of-run restore with RestoreTriggers on and off.
+// catalogue holds afterwards, and the end-of-run restore. What every server shares (switched
+// off triggers do not fire, the restore after a failure, RestoreTriggers off) is in
+// tests/conformance/CatalogTriggerTest.cpp.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 #include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
@@ -45,7 +47,7 @@ std::vector<std::string> NamesOf(const std::string& line) {
   return line.empty() ? std::vector<std::string>{} : Split(line, ',');
 }
 
-class TriggerOperators : public Ops5Test {
+class TriggerOperators : public FbOperatorsTest {
  protected:
   void SetUp() override { Create("dst.fdb")->ExecAll(kSchema); }
 
@@ -99,15 +101,6 @@ TEST_F(TriggerOperators, KindWordFormsSelectTheTriggersOfThoseKinds) {
     }
     EXPECT_EQ(Open("dst.fdb")->TriggerStates("T"), kAllActive);
   }
-}
-
-TEST_F(TriggerOperators, WithRestoreOffTheTriggersStayOffAndNothingIsLogged) {
-  const RunResult run = Run(Script("RestoreTriggers off;\nUnactivate2 bi au T;\n"));
-  ASSERT_EQ(run.exitCode, 0) << run.log;
-  EXPECT_TRUE(LinesStartingWith(run.lines, "Activate ").empty()) << run.log;
-  EXPECT_EQ(Open("dst.fdb")->TriggerStates("T"),
-            (std::vector<std::string>{"T_AD=0", "T_AI=0", "T_AU=1", "T_BD=0", "T_BI=1", "T_BIU=0",
-                                      "T_BU=0", "T_OFF=1"}));
 }
 
 // Activate takes the recorded triggers of its table and kinds, newest first, and leaves the

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 namespace tarlic::test {
 namespace {
 
-class FieldMapRun : public Ops5Test {
+class FieldMapRun : public FbOperatorsTest {
  protected:
   void SetUp() override {
     auto src = Create("src.fdb");

@@ -1,4 +1,4 @@
-#include "Ops5Fixture.h"
+#include "FbOperatorsFixture.h"
 
 #include "DriverRows.h"
 #include "drivers/firebird/FirebirdDriver.h"
@@ -22,7 +22,7 @@ FbDb::FbDb(const std::string& path, bool create) {
   params.protocol = "firebird-3.0";
   params.database = path;
   params.user = "SYSDBA";
-  params.password = "ops5-not-a-secret";
+  params.password = "fboperators-not-a-secret";
   if (create) params.properties.emplace_back("create", "true");
   db_ = driver::OpenFirebirdConnection(params);
 }
@@ -93,19 +93,19 @@ std::vector<std::string> FbDb::Rows(std::string_view table) {
   return rows;
 }
 
-std::unique_ptr<FbDb> Ops5Test::Create(std::string_view name) const {
+std::unique_ptr<FbDb> FbOperatorsTest::Create(std::string_view name) const {
   return std::make_unique<FbDb>(Path(name), true);
 }
 
-std::unique_ptr<FbDb> Ops5Test::Open(std::string_view name) const {
+std::unique_ptr<FbDb> FbOperatorsTest::Open(std::string_view name) const {
   return std::make_unique<FbDb>(Path(name), false);
 }
 
-std::string Ops5Test::ConnectLine(int n, std::string_view name) const {
+std::string FbOperatorsTest::ConnectLine(int n, std::string_view name) const {
   return "Connect" + std::to_string(n) + " \"" + Path(name) + "\" SYSDBA " + kPassword + ";\n";
 }
 
-RunResult Ops5Test::Run(std::string_view script) {
+RunResult FbOperatorsTest::Run(std::string_view script) {
   return RunScriptIn(TARLIC_BINARY, dir_, script);
 }
 
