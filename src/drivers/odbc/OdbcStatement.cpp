@@ -162,9 +162,6 @@ int64_t OdbcStatement::execute(std::span<const Value> values) {
 }
 
 void OdbcStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
-  // A batch that stops at its first refusal runs row by row until each driver's own batch
-  // can stop there too.
-  if (rows.stopAtRefusal) return Statement::executeBatch(rows, outcomes);
   ExecuteOdbcBatch(*this, rows, outcomes);
 }
 
