@@ -1,11 +1,13 @@
 #include "drivers/odbc/OdbcBatch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 
 #include "dataset/Errors.h"
 #include "dataset/SqlText.h"
+#include "drivers/odbc/OdbcBatchTransaction.h"
 #include "drivers/odbc/OdbcError.h"
 #include "drivers/odbc/OdbcStatement.h"
 #include "util/Strings.h"
@@ -240,6 +242,93 @@ ArrayEnd RunArray(OdbcStatement& statement, size_t width, size_t count,
   return end;
 }
 
+// The rows of the batch from row `first` on, by the plain loop, after the outcomes already
+// recorded.
+void RunRowByRow(OdbcStatement& statement, const ParamRows& rows, size_t first,
+                 std::vector<BatchOutcome>& outcomes) {
+  std::vector<BatchOutcome>& rest = statement.batchBuffers().rest;
+  const ParamRows tail{rows.values.subspan(first * rows.width), rows.width, rows.stopAtRefusal};
+  statement.Statement::executeBatch(tail, rest);
+  for (BatchOutcome& o : rest) outcomes.push_back(std::move(o));
+}
+
+// The first failed outcome from index `from` on; end() when none failed.
+std::vector<BatchOutcome>::iterator FirstFailed(std::vector<BatchOutcome>& outcomes, size_t from) {
+  return std::find_if(outcomes.begin() + static_cast<ptrdiff_t>(from), outcomes.end(),
+                      [](const BatchOutcome& o) { return !o.ok(); });
+}
+
+// A batch that stops at its first refusal, on a connection in auto-commit: arrays inside a
+// transaction of the batch's own (OdbcBatchTransaction.h), each committed once it went
+// through. An array with a failed row is undone whatever the driver left of it; the rows
+// before that row go again as one array, and from that row on the batch goes row by row as
+// the plain loop goes, which runs it alone and ends there: so its outcome is its own, even
+// when the driver blamed the wrong row of the array (the batch then goes on row by row).
+// Whatever else surprises (a commit refused, the rows before the failed one failing again)
+// undoes the array and sends it, and the rest, row by row.
+void ExecuteToRefusal(OdbcStatement& statement, const ParamRows& rows,
+                      std::vector<BatchOutcome>& outcomes) {
+  BatchBuffers& b = statement.batchBuffers();
+  const size_t width = rows.width;
+  const size_t count = rows.count();
+  outcomes.clear();
+  BatchTransaction own(statement.session());
+  if (!own.begin()) return statement.Statement::executeBatch(rows, outcomes);
+  size_t next = 0;
+  // Undoes the array of row `next` (its outcomes from `kept` on) and goes on row by row from
+  // row `from`; when even the undo fails, nothing of the array is known written.
+  const auto undoThenRowByRow = [&](size_t kept, size_t from) {
+    outcomes.erase(outcomes.begin() + static_cast<ptrdiff_t>(kept), outcomes.end());
+    if (std::exception_ptr failure = own.rollback())
+      return outcomes.emplace_back().fail(std::move(failure));
+    own.end();
+    RunRowByRow(statement, rows, from, outcomes);
+  };
+  while (next < count) {
+    const Run run = EncodeRun(statement, rows, next);
+    if (run.count > 0) {
+      const size_t before = outcomes.size();
+      size_t accounted = 0;
+      const ArrayEnd end = RunArray(statement, width, run.count, outcomes, accounted);
+      if (end == ArrayEnd::Unsupported || (end == ArrayEnd::Done && accounted == 0)) {
+        b.arrays = false;  // as in a batch that runs on
+        return undoThenRowByRow(before, next);
+      }
+      const auto failed = FirstFailed(outcomes, before);
+      if (failed == outcomes.end()) {
+        if (own.commit()) return undoThenRowByRow(before, next);
+        next += accounted;
+        if (statement.session().paramStatus == ParamStatus::NotWritten) {
+          // Learnt just now: arrays of one row each would gain nothing over the plain loop.
+          own.end();
+          return RunRowByRow(statement, rows, next, outcomes);
+        }
+        if (accounted < run.count) continue;  // the driver stopped: the rest runs again
+      } else {
+        const size_t kept = static_cast<size_t>(failed - outcomes.begin()) - before;
+        outcomes.erase(outcomes.begin() + static_cast<ptrdiff_t>(before), outcomes.end());
+        if (std::exception_ptr failure = own.rollback())
+          return outcomes.emplace_back().fail(std::move(failure));
+        if (kept > 0) {
+          // The rows before the failed one, alone, as they went the first time.
+          const ArrayEnd again = RunArray(statement, width, kept, outcomes, accounted);
+          if (again != ArrayEnd::Done || accounted != kept ||
+              FirstFailed(outcomes, before) != outcomes.end() || own.commit())
+            return undoThenRowByRow(before, next);
+        }
+        own.end();
+        return RunRowByRow(statement, rows, next + kept, outcomes);
+      }
+    }
+    if (run.conversion) {
+      own.end();
+      outcomes.emplace_back().fail(run.conversion);
+      return;
+    }
+  }
+  own.end();
+}
+
 }  // namespace
 
 void ExecuteOdbcBatch(OdbcStatement& statement, const ParamRows& rows,
@@ -254,11 +343,15 @@ void ExecuteOdbcBatch(OdbcStatement& statement, const ParamRows& rows,
   // row is refused (psqlODBC does), while its statuses still call the other rows run: there
   // the rows go one by one. So do they to MySQL and MariaDB, whose driver sends an array as
   // one bulk statement and answers a refused row with no row's status and none processed:
-  // which rows took effect depends on the table's engine.
+  // which rows took effect depends on the table's engine. A batch that stops at its first
+  // refusal commits its own arrays: with a cursor open on the connection, whose transaction
+  // a commit may end, it goes row by row too.
   if (!b.arrays || width == 0 || rows.count() < 2 || !statement.columns().empty() ||
       statement.session().inTransaction || statement.session().kind == skMySQL ||
-      statement.session().paramStatus == ParamStatus::NotWritten)
+      statement.session().paramStatus == ParamStatus::NotWritten ||
+      (rows.stopAtRefusal && statement.session().openCursors > 0))
     return statement.Statement::executeBatch(rows, outcomes);
+  if (rows.stopAtRefusal) return ExecuteToRefusal(statement, rows, outcomes);
   outcomes.clear();
   const size_t count = rows.count();
   size_t next = 0;
@@ -271,11 +364,7 @@ void ExecuteOdbcBatch(OdbcStatement& statement, const ParamRows& rows,
         // The driver takes no arrays (or ran none of one): this statement runs row by row
         // from now on.
         b.arrays = false;
-        std::vector<BatchOutcome> rest;
-        const ParamRows tail{rows.values.subspan(next * width), width};
-        statement.Statement::executeBatch(tail, rest);
-        for (BatchOutcome& o : rest) outcomes.push_back(std::move(o));
-        return;
+        return RunRowByRow(statement, rows, next, outcomes);
       }
       if (end == ArrayEnd::Stopped) return;
       next += accounted;

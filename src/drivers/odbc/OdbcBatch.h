@@ -4,7 +4,9 @@
 // a refused one (it stopped there) run in the next array. Only a plain insert goes as an
 // array, since ODBC tells one count of rows affected for the whole array, and each row of
 // an insert of values affects exactly one; every other statement, and every batch inside an
-// explicit transaction, runs row by row.
+// explicit transaction, runs row by row. A batch that stops at its first refusal runs its
+// arrays inside a transaction of its own (OdbcBatchTransaction.h), so that nothing after the
+// refused row stays written whatever the driver did with the rest of its array.
 #pragma once
 
 #include <sql.h>
@@ -27,6 +29,7 @@ struct BatchBuffers {
   std::vector<std::vector<char>> data;  // per parameter: the array of values
   std::vector<std::vector<SQLLEN>> lengths;
   std::vector<SQLUSMALLINT> status;
+  std::vector<BatchOutcome> rest;  // of the rows that go row by row after arrays
 };
 
 // Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes

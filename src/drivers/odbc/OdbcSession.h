@@ -24,6 +24,9 @@ struct Session {
   std::string dbmsName;
   TServerKind kind = skUnknown;
   bool inTransaction = false;
+  // Cursors open on the connection's statements: a commit may close them, or end the
+  // transaction the driver keeps for them.
+  int openCursors = 0;
   ParamStatus paramStatus = ParamStatus::Unknown;
 
   SQLHDBC hdbc() const { return dbc.get(); }

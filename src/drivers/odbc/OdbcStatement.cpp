@@ -11,7 +11,14 @@
 namespace tarlic::driver::odbc {
 
 OdbcStatement::~OdbcStatement() {
+  setOpen(false);
   if (stmt_) SQLFreeStmt(stmt_.get(), SQL_CLOSE);
+}
+
+void OdbcStatement::setOpen(bool open) {
+  if (open == open_) return;
+  open_ = open;
+  session_->openCursors += open ? 1 : -1;
 }
 
 void OdbcStatement::fail(std::string_view context) const {
@@ -146,7 +153,7 @@ int64_t OdbcStatement::execute(std::span<const Value> values) {
   if (!columns_.empty()) {
     const SQLRETURN rc = SQLExecute(stmt_.get());
     if (!Succeeded(rc) && rc != SQL_NO_DATA) fail();
-    open_ = true;
+    setOpen(true);
     return -1;
   }
   const int64_t rows = executeBound();
@@ -155,9 +162,6 @@ int64_t OdbcStatement::execute(std::span<const Value> values) {
 }
 
 void OdbcStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
-  // A batch that stops at its first refusal runs row by row until each driver's own batch
-  // can stop there too.
-  if (rows.stopAtRefusal) return Statement::executeBatch(rows, outcomes);
   ExecuteOdbcBatch(*this, rows, outcomes);
 }
 
@@ -172,7 +176,7 @@ bool OdbcStatement::fetch(std::span<Value> row) {
     return false;
   }
   if (!Succeeded(rc)) {
-    open_ = false;
+    setOpen(false);
     try {
       fail();
     } catch (...) {
@@ -193,7 +197,7 @@ bool OdbcStatement::fetch(std::span<Value> row) {
 
 void OdbcStatement::closeCursor() {
   if (!open_) return;
-  open_ = false;
+  setOpen(false);
   SQLFreeStmt(stmt_.get(), SQL_CLOSE);
 }
 

@@ -47,6 +47,7 @@ class OdbcStatement final : public Statement {
 
  private:
   void requirePrepared() const;
+  void setOpen(bool open);
   void describeColumns(SQLSMALLINT count);
 
   std::shared_ptr<Session> session_;

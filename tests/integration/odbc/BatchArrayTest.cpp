@@ -32,6 +32,21 @@ class OdbcBatchTest : public BackendTest {
 
   int64_t Count() { return QueryRows(*db_, "select count(*) from T")[0][0].asInt(); }
 
+  // An insert into T, prepared, and `rows` rows for it: keys 1, 2, ... and texts.
+  std::unique_ptr<driver::Statement> Insert() {
+    auto st = db_->createStatement();
+    st->prepare("insert into T (ID, NAME) values (?, ?)");
+    return st;
+  }
+  static std::vector<Value> NumberedRows(size_t rows) {
+    std::vector<Value> values;
+    for (size_t r = 0; r < rows; ++r) {
+      values.push_back(Int(static_cast<int64_t>(r + 1)));
+      values.push_back(Text("row " + std::to_string(r)));
+    }
+    return values;
+  }
+
   std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<driver::Connection> db_;
 };
@@ -52,18 +67,13 @@ TEST_P(OdbcBatchTest, EveryRowGetsTheOutcomeItWouldHaveAlone) {
       {"a value that does not fit between refused rows", 10, {2, 6}, {4}},
       {"more rows than one array, refusals in several", 1100, {7, 1030, 1099}, {1050}},
   };
-  auto st = db_->createStatement();
-  st->prepare("insert into T (ID, NAME) values (?, ?)");
+  auto st = Insert();
   std::vector<BatchOutcome> outcomes;
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.what);
     ExecSql(*db_, "delete from T");
-    std::vector<Value> values;
+    std::vector<Value> values = NumberedRows(c.rows);
     std::vector<bool> fails(c.rows, false);
-    for (size_t r = 0; r < c.rows; ++r) {
-      values.push_back(Int(static_cast<int64_t>(r + 1)));
-      values.push_back(Text("row " + std::to_string(r)));
-    }
     for (size_t r : c.duplicates) {
       values[r * 2] = Int(1);
       fails[r] = true;
@@ -90,8 +100,7 @@ TEST_P(OdbcBatchTest, EveryRowGetsTheOutcomeItWouldHaveAlone) {
 }
 
 TEST_P(OdbcBatchTest, AParameterThatChangesKindAndNullsArriveAsGiven) {
-  auto st = db_->createStatement();
-  st->prepare("insert into T (ID, NAME) values (?, ?)");
+  auto st = Insert();
   const std::vector<Value> values{Int(1), Text("a"), Int(2), Null(),     Int(3), Int(33),
                                   Int(4), Null(),    Int(5), Text("ü€"), Int(6), Text("")};
   std::vector<BatchOutcome> outcomes;
@@ -108,8 +117,7 @@ TEST_P(OdbcBatchTest, AParameterThatChangesKindAndNullsArriveAsGiven) {
 }
 
 TEST_P(OdbcBatchTest, ABatchInsideATransactionIsUndoneByRollback) {
-  auto st = db_->createStatement();
-  st->prepare("insert into T (ID, NAME) values (?, ?)");
+  auto st = Insert();
   const std::vector<Value> values{Int(1), Text("a"), Int(1), Text("b"), Int(2), Text("c")};
   std::vector<BatchOutcome> outcomes;
   db_->startTransaction();
@@ -119,6 +127,83 @@ TEST_P(OdbcBatchTest, ABatchInsideATransactionIsUndoneByRollback) {
   EXPECT_EQ(Count(), 2);
   db_->rollback();
   EXPECT_EQ(Count(), 0);
+}
+
+// A batch that stops at its first refusal, however the driver leaves an array around the
+// refused row (rows after it run, the array stopped, or the whole array undone): exactly the
+// rows before it are written, committed in auto-commit (and the connection back in it), left
+// in the caller's transaction, which stays usable, inside one.
+struct StopCase {
+  const char* what;
+  size_t rows;
+  size_t refused;
+  enum { KeyTaken, KeyOfAnEarlierRow, BadText } why;
+  bool inTransaction;
+};
+
+TEST_P(OdbcBatchTest, ABatchThatStopsAtItsFirstRefusalWritesExactlyTheRowsBeforeIt) {
+  const std::vector<StopCase> cases = {
+      {"a refusal in a later array than the first", 2100, 1500, StopCase::KeyTaken, false},
+      {"the first row refused", 600, 0, StopCase::KeyTaken, false},
+      {"the last row refused", 1100, 1099, StopCase::KeyTaken, false},
+      {"a key that repeats an earlier row of its array", 1100, 700, StopCase::KeyOfAnEarlierRow,
+       false},
+      {"a value that fails conversion", 1100, 600, StopCase::BadText, false},
+      {"in a transaction, a refusal in a later array than the first", 2100, 1500,
+       StopCase::KeyTaken, true},
+      {"in a transaction, the first row refused", 600, 0, StopCase::KeyTaken, true},
+      {"in a transaction, a value that fails conversion", 1100, 600, StopCase::BadText, true},
+  };
+  constexpr int64_t kTaken = 100000;
+  auto other = database_->Connect();
+  auto st = Insert();
+  std::vector<BatchOutcome> outcomes;
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecSql(*db_, "delete from T");
+    ExecSql(*db_, "insert into T (ID, NAME) values (100000, 'taken')");
+    std::vector<Value> values = NumberedRows(c.rows);
+    if (c.why == StopCase::KeyTaken) values[c.refused * 2] = Int(kTaken);
+    if (c.why == StopCase::KeyOfAnEarlierRow) values[c.refused * 2] = Int(201);
+    if (c.why == StopCase::BadText) values[c.refused * 2 + 1] = Text("\xff\xfe");
+    if (c.inTransaction) db_->startTransaction();
+    st->executeBatch(ParamRows{values, 2, true}, outcomes);
+
+    ASSERT_EQ(outcomes.size(), c.refused + 1);
+    for (size_t r = 0; r < c.refused; ++r) {
+      ASSERT_TRUE(outcomes[r].ok()) << r << ": " << outcomes[r].message;
+      ASSERT_EQ(outcomes[r].rowsAffected, 1) << r;
+    }
+    const BatchOutcome& last = outcomes.back();
+    ASSERT_FALSE(last.ok());
+    EXPECT_EQ(last.scope, FailureScope::Row);
+    EXPECT_FALSE(last.message.empty());
+    try {
+      std::rethrow_exception(last.error);
+    } catch (const ConversionError&) {
+      EXPECT_EQ(c.why, StopCase::BadText) << last.message;
+    } catch (const DatabaseError&) {
+      EXPECT_NE(c.why, StopCase::BadText) << last.message;
+    }
+
+    std::vector<Row> written;
+    for (size_t r = 0; r < c.refused; ++r) written.push_back({Int(static_cast<int64_t>(r + 1))});
+    written.push_back({Int(kTaken)});
+    const std::string ids = "select ID from T order by ID";
+    EXPECT_EQ(QueryRows(*db_, ids), written);
+    EXPECT_EQ(db_->inTransaction(), c.inTransaction);
+    // Still usable, and still the caller's choice of transaction: a row written now is
+    // committed at once in auto-commit, undone with the batch's rows inside a transaction.
+    ExecSql(*db_, "insert into T (ID, NAME) values (0, 'after')");
+    written.insert(written.begin(), Row{Int(0)});
+    if (c.inTransaction) {
+      EXPECT_EQ(QueryRows(*db_, ids), written);
+      db_->rollback();
+      EXPECT_EQ(QueryRows(*other, ids), (std::vector<Row>{{Int(kTaken)}}));
+    } else {
+      EXPECT_EQ(QueryRows(*other, ids), written);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Odbc, OdbcBatchTest, ::testing::ValuesIn(OdbcContexts()), BackendTestName);
