@@ -19,7 +19,7 @@
 #include "ScopedEnv.h"
 #include "ScratchDir.h"
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"

@@ -13,7 +13,7 @@
 #include "ScratchDir.h"
 #include "Values.h"
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 
 #include "access/DbxConnectString.h"
 #include "dataset/Errors.h"
