@@ -10,6 +10,10 @@ std::string Dialect::CurrentSchema(CatalogSession&) const {
   return {};
 }
 
+std::string Dialect::SchemaOfUnqualifiedName(const std::string& currentSchema) const {
+  return UpperCase(currentSchema);
+}
+
 bool Dialect::IsView(CatalogSession&, const std::string&, const std::string&) const {
   return false;
 }

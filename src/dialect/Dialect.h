@@ -38,6 +38,9 @@ class Dialect {
 
   // The schema a name without one belongs to; empty where the server has none.
   virtual std::string CurrentSchema(CatalogSession& session) const;
+  // The current schema as a script's table name without a schema is completed with: in
+  // upper case, as the catalogues hold unquoted names, where the server folds names so.
+  virtual std::string SchemaOfUnqualifiedName(const std::string& currentSchema) const;
   // Whether `owner`.`view` (the current schema for an empty owner) is a view.
   virtual bool IsView(CatalogSession& session, const std::string& owner,
                       const std::string& view) const;
