@@ -2,7 +2,6 @@
 
 #include "access/AccessStartup.h"
 #include "dataset/Errors.h"
-#include "drivers/DriverRegistry.h"
 
 namespace tarlic {
 
@@ -67,8 +66,7 @@ bool TDBAccess::ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
 
 bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
   if (!dataSet || !dataSet->Connection() || !dataSet->Connection()->Connected()) return false;
-  const driver::DriverEntry* entry = driver::FindDriver(dataSet->Connection()->Driver().protocol());
-  return entry && entry->can.nativeBatch && dataSet->Connection()->Driver().batchesNatively();
+  return dataSet->Connection()->Driver().batchesNatively();
 }
 
 size_t TDBAccess::AppendBatchRows(TDataSet* dataSet) const {

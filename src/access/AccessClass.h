@@ -96,7 +96,8 @@ class TDBAccess {
   virtual bool ExecuteBatch(TDataSet* dataSet, const driver::ParamRows& rows,
                             std::vector<driver::BatchOutcome>& outcomes) const;
   // Whether the driver behind `dataSet` sends a batch in fewer round trips than its rows
-  // (array binding, a pipeline) rather than running the plain loop.
+  // (array binding, a pipeline) rather than running the plain loop: its open connection's
+  // answer (driver::Connection::batchesNatively); false while not connected.
   virtual bool BatchesNatively(TDataSet* dataSet) const;
   // Rows per batch of plain appends that suit the driver behind `dataSet`; 0: no preference.
   virtual size_t AppendBatchRows(TDataSet* dataSet) const;

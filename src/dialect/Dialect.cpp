@@ -77,10 +77,4 @@ const Dialect& DialectFor(TServerKind kind) {
   }
 }
 
-const Dialect& DialectFor(TServerKind kind, std::string_view protocol) {
-  const Dialect& dialect = DialectFor(kind);
-  if (&dialect == &NeutralDialect() && StartsWithText(protocol, "sqlite")) return SqliteDialect();
-  return dialect;
-}
-
 }  // namespace tarlic

@@ -80,11 +80,9 @@ class Dialect {
   virtual bool SetGenerator(CatalogSession& session, const std::string& name, int64_t value) const;
 };
 
-// The dialect of a server kind; the neutral one for a kind without its own.
+// The dialect of a server kind, the kind a driver's registry entry or its open connection
+// names; the neutral one for a kind without its own. The one table of kinds to dialects.
 const Dialect& DialectFor(TServerKind kind);
-// The dialect of a connection: its server kind, or for a connection whose driver reports no
-// kind, the one its protocol names (SQLite).
-const Dialect& DialectFor(TServerKind kind, std::string_view protocol);
 
 // The dialects themselves, for the selection above and for tests.
 const Dialect& NeutralDialect();

@@ -2,7 +2,7 @@
 // what the run had switched off and could not switch on again.
 #include <string>
 
-#include "drivers/firebird/FirebirdSignals.h"
+#include "drivers/DriverRegistry.h"
 #include "interpreter/Interpreter.h"
 #include "move/TriggerCatalog.h"
 #include "slots/DataModule.h"
@@ -21,7 +21,7 @@ void AppendItem(std::string& list, const std::string& item) {
 
 void InstallInterruptHandling() {
   InstallStopSignalHandlers();
-  driver::KeepFirebirdThroughStopSignals();
+  driver::PrepareDriversForStopSignals();
 }
 
 std::string SwitchedOffText(const std::vector<TTriggerDesc> (&triggersOff)[2]) {
