@@ -2,7 +2,6 @@
 
 #include "access/AccessStartup.h"
 #include "dataset/Errors.h"
-#include "drivers/DriverRegistry.h"
 
 namespace tarlic {
 
@@ -57,8 +56,7 @@ int64_t TDBAccess::Execute(TDataSet* dataSet) const {
 
 bool TDBAccess::BatchesNatively(TDataSet* dataSet) const {
   if (!dataSet || !dataSet->Connection() || !dataSet->Connection()->Connected()) return false;
-  const driver::DriverEntry* entry = driver::FindDriver(dataSet->Connection()->Driver().protocol());
-  return entry && entry->can.nativeBatch && dataSet->Connection()->Driver().batchesNatively();
+  return dataSet->Connection()->Driver().batchesNatively();
 }
 
 size_t TDBAccess::AppendBatchRows(TDataSet* dataSet) const {

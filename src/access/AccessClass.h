@@ -90,7 +90,8 @@ class TDBAccess {
                                    std::unique_ptr<TDataSet>* resultSet) const;
   virtual int64_t Execute(TDataSet* dataSet) const;
   // Whether the driver behind `dataSet` sends a batch in fewer round trips than its rows
-  // (array binding, a pipeline) rather than running the plain loop.
+  // (array binding, a pipeline) rather than running the plain loop: its open connection's
+  // answer (driver::Connection::batchesNatively); false while not connected.
   virtual bool BatchesNatively(TDataSet* dataSet) const;
   // Rows per batch of plain appends that suit the driver behind `dataSet`; 0: no preference.
   virtual size_t AppendBatchRows(TDataSet* dataSet) const;

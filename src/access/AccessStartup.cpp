@@ -1,7 +1,7 @@
 #include "access/AccessStartup.h"
 
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 
 namespace tarlic {

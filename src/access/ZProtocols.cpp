@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "access/ZeosAccess.h"
 #include "drivers/DriverRegistry.h"
 
 namespace tarlic {
@@ -24,8 +23,10 @@ TZConnection::DriverOpener FindZProtocolDriver(std::string_view protocol) {
 }
 
 void RegisterZProtocolDriver(std::string protocol, TZConnection::DriverOpener opener) {
-  const TServerKind kind = TZAccess::ServerKindOfProtocol(protocol);
-  driver::RegisterDriver({protocol, {protocol}, std::move(opener), kind, {}});
+  const driver::DriverEntry* served = driver::FindDriver(protocol);
+  const TServerKind kind = served ? served->KindBeforeConnect() : skUnknown;
+  driver::RegisterDriver(
+      {.name = protocol, .protocols = {protocol}, .open = std::move(opener), .serverKind = kind});
 }
 
 }  // namespace tarlic

@@ -16,9 +16,10 @@ std::vector<std::string> ZProtocolNames();
 // The opener of the driver serving `protocol` (letter case ignored); empty when none does.
 TZConnection::DriverOpener FindZProtocolDriver(std::string_view protocol);
 
-// Registers a driver of one protocol (letter case ignored) whose server kind is the one the
-// protocol's name gives. A protocol registered again, or one that a built-in driver
-// serves, is served by the last opener registered for it.
+// Registers a driver of one protocol (letter case ignored) whose server kind, before its
+// connections tell their own, is what the driver serving the protocol till now says
+// (skUnknown for a new protocol). A protocol registered again, or one that a built-in
+// driver serves, is served by the last opener registered for it.
 void RegisterZProtocolDriver(std::string protocol, TZConnection::DriverOpener opener);
 
 }  // namespace tarlic

@@ -5,7 +5,6 @@
 #include "dataset/Errors.h"
 #include "drivers/DriverRegistry.h"
 #include "util/Messages.h"
-#include "util/Strings.h"
 
 namespace tarlic {
 
@@ -29,15 +28,6 @@ TZConnection* TZAccess::ConnectionOf(TComponent* component) {
   return dynamic_cast<TZConnection*>(dataSet->Connection());
 }
 
-TServerKind TZAccess::ServerKindOfProtocol(std::string_view protocol) {
-  if (StartsWithText(protocol, "interbase") || StartsWithText(protocol, "firebird"))
-    return skInterbase;
-  if (StartsWithText(protocol, "oracle")) return skOracle;
-  if (StartsWithText(protocol, "postgresql")) return skPostgreSQL;
-  if (StartsWithText(protocol, "mysql") || StartsWithText(protocol, "mariadb")) return skMySQL;
-  return skUnknown;
-}
-
 const TDataSetClass* TZAccess::DataSetClass() const {
   return &TZAbstractRODataset::ClassInfo;
 }
@@ -47,11 +37,11 @@ TServerKind TZAccess::GetServerKind(TComponent* component) const {
   if (!connection) return skUnknown;
   // An open connection knows its server. For one not yet open, the driver that serves
   // the protocol tells, unless its server is known only once connected; a protocol that
-  // no driver serves has only its name.
+  // no driver serves cannot be opened and reaches no known server.
   if (connection->Connected()) return connection->Driver().serverKind();
   if (const driver::DriverEntry* d = driver::FindDriver(connection->Protocol))
-    return d->can.serverKindAfterConnect ? skUnknown : d->serverKind;
-  return ServerKindOfProtocol(connection->Protocol);
+    return d->KindBeforeConnect();
+  return skUnknown;
 }
 
 TDataSetKind TZAccess::GetDataSetKind(TDataSet* dataSet) const {

@@ -29,9 +29,6 @@ class TZAccess : public TDBAccess {
   // The connection a component leads to: a TZConnection itself, or the connection a
   // ZeosLib dataset is bound to; null for anything else.
   static TZConnection* ConnectionOf(TComponent* component);
-  // The server kind that a ZeosLib protocol's name stands for: all that is known of a
-  // connection that is not open.
-  static TServerKind ServerKindOfProtocol(std::string_view protocol);
 
  protected:
   TZAccess() = default;

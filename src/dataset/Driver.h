@@ -147,11 +147,12 @@ class Connection {
   // whose catalogue the program does not know.
   virtual TServerKind serverKind() const = 0;
 
-  // Whether a batched execute of this connection's statements sends many rows at once; a
-  // driver whose batching depends on how it reached the database (a server, or an engine
-  // in the process where a statement costs no round trip) answers false where it runs the
-  // plain loop, and the mover then writes row by row.
-  virtual bool batchesNatively() const { return true; }
+  // Whether a batched execute of this connection's statements sends many rows at once: the
+  // one answer the program has to that question. A driver that overrides executeBatch says
+  // so here; one whose batching depends on how it reached the database (a server, or an
+  // engine in the process where a statement costs no round trip) answers false where it
+  // runs the plain loop. Where the answer is false the mover writes row by row.
+  virtual bool batchesNatively() const { return false; }
   // Rows per batch of plain appends that suit this connection; 0 for the mover's own
   // choice. A driver that streams a batch into one bulk load gains from batches larger than
   // the round trips alone ask for.

@@ -15,7 +15,7 @@ enum TServerKind : int32_t {
   // Beyond the three that the access classes name: reached through drivers of their own.
   skPostgreSQL = 3,
   skMySQL = 4,   // MySQL and MariaDB
-  skSQLite = 5,  // reported by connections that learn their server once open (ODBC)
+  skSQLite = 5,  // by the engine in the process or through ODBC
 };
 
 }  // namespace tarlic

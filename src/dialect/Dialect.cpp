@@ -10,6 +10,10 @@ std::string Dialect::CurrentSchema(CatalogSession&) const {
   return {};
 }
 
+std::string Dialect::SchemaOfUnqualifiedName(const std::string& currentSchema) const {
+  return UpperCase(currentSchema);
+}
+
 bool Dialect::IsView(CatalogSession&, const std::string&, const std::string&) const {
   return false;
 }
@@ -70,12 +74,6 @@ const Dialect& DialectFor(TServerKind kind) {
     default:
       return NeutralDialect();
   }
-}
-
-const Dialect& DialectFor(TServerKind kind, std::string_view protocol) {
-  const Dialect& dialect = DialectFor(kind);
-  if (&dialect == &NeutralDialect() && StartsWithText(protocol, "sqlite")) return SqliteDialect();
-  return dialect;
 }
 
 }  // namespace tarlic

@@ -39,6 +39,9 @@ class Dialect {
 
   // The schema a name without one belongs to; empty where the server has none.
   virtual std::string CurrentSchema(CatalogSession& session) const;
+  // The current schema as a script's table name without a schema is completed with: in
+  // upper case, as the catalogues hold unquoted names, where the server folds names so.
+  virtual std::string SchemaOfUnqualifiedName(const std::string& currentSchema) const;
   // Whether `owner`.`view` (the current schema for an empty owner) is a view.
   virtual bool IsView(CatalogSession& session, const std::string& owner,
                       const std::string& view) const;
@@ -79,11 +82,9 @@ class Dialect {
   virtual bool SetGenerator(CatalogSession& session, const std::string& name, int64_t value) const;
 };
 
-// The dialect of a server kind; the neutral one for a kind without its own.
+// The dialect of a server kind, the kind a driver's registry entry or its open connection
+// names; the neutral one for a kind without its own. The one table of kinds to dialects.
 const Dialect& DialectFor(TServerKind kind);
-// The dialect of a connection: its server kind, or for a connection whose driver reports no
-// kind, the one its protocol names (SQLite).
-const Dialect& DialectFor(TServerKind kind, std::string_view protocol);
 
 // The dialects themselves, for the selection above and for tests.
 const Dialect& NeutralDialect();

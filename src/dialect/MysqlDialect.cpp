@@ -437,6 +437,11 @@ class Mysql final : public Dialect {
     return QuoteIdent(*rows[0][0]);
   }
 
+  // MySQL tells database names apart by case on most systems: its name stays as it is.
+  std::string SchemaOfUnqualifiedName(const std::string& currentSchema) const override {
+    return currentSchema;
+  }
+
   bool IsView(CatalogSession& session, const std::string& owner,
               const std::string& view) const override {
     return FindRelation(session, OwnerAndName(owner, view), "'VIEW'").has_value();

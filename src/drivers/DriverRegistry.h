@@ -1,7 +1,8 @@
-// The drivers the program can reach: one entry per driver, naming the protocols it serves,
-// how it opens a connection, the kind of server it reaches (from which the server's SQL
-// dialect follows) and what it can do. The access layer finds a protocol's driver here
-// and nowhere else.
+// The drivers the program can reach: one entry per driver, naming the protocols and the
+// dbExpress driver names it serves, how it opens a connection, the kind of server it
+// reaches (from which the server's SQL dialect follows: the dialect layer keeps one table
+// of kinds), what it can do and what its client library needs on a stop signal. A server
+// kind is learnt here (or from an open connection) and never guessed from a name elsewhere.
 #pragma once
 
 #include <deque>
@@ -19,9 +20,9 @@ namespace tarlic::driver {
 using Opener = std::function<std::unique_ptr<Connection>(const ConnectParams&)>;
 
 // What a driver can do beyond the contract every driver keeps.
+// Whether a batch travels natively is the connection's own answer (batchesNatively), since
+// it may depend on how the connection reached its database.
 struct DriverCapabilities {
-  // Statement::executeBatch sends many rows at once instead of the plain loop.
-  bool nativeBatch = false;
   // SAVEPOINT and ROLLBACK TO SAVEPOINT work inside an explicit transaction.
   bool savepoints = false;
   // One protocol reaches several kinds of server (ODBC): the kind is known only once a
@@ -36,9 +37,21 @@ struct DriverEntry {
   std::vector<std::string> protocols;
   Opener open;                         // opens a connection; raises on failure
   TServerKind serverKind = skUnknown;  // the server its connections reach
-  DriverCapabilities can;
+  DriverCapabilities can = {};
+  // The dbExpress driver names (sections of dbxdrivers.ini) that stand for this entry's
+  // server kind by the name alone, before and after connecting (letter case ignored).
+  std::vector<std::string> dbxDriverNames = {};
+  // Run once as the program installs its stop-signal handlers: what the client library
+  // needs so that a stop signal leaves the run to end its own work. Null: nothing.
+  void (*prepareForStopSignals)() = nullptr;
 
   bool Serves(std::string_view protocol) const;
+  bool ServesDbxDriver(std::string_view driverName) const;
+  // The kind a connection of this driver reaches as far as it is known before it opens:
+  // skUnknown where only the open connection can tell.
+  TServerKind KindBeforeConnect() const {
+    return can.serverKindAfterConnect ? skUnknown : serverKind;
+  }
 };
 
 // Every driver, the built-in ones first, then those registered at run time in order.
@@ -47,6 +60,13 @@ const std::deque<DriverEntry>& Drivers();
 // The driver that serves `protocol` (letter case ignored): of several, the one registered
 // last. Null when none does.
 const DriverEntry* FindDriver(std::string_view protocol);
+
+// The driver whose entry lists the dbExpress driver name `driverName` (letter case ignored):
+// of several, the one registered last. Null when none does.
+const DriverEntry* FindDbxDriver(std::string_view driverName);
+
+// Runs the stop-signal preparation of every driver that has one, each function once.
+void PrepareDriversForStopSignals();
 
 // Adds a driver that is not built in; its protocols are served by it from now on, also
 // those that an earlier driver serves. Registrations happen at start-up or in a test

@@ -4,7 +4,7 @@
 
 #include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
-#include "drivers/firebird/FirebirdSignals.h"
+#include "drivers/DriverRegistry.h"
 #include "interpreter/Interpreter.h"
 #include "util/Interrupt.h"
 
@@ -21,7 +21,7 @@ void AppendItem(std::string& list, const std::string& item) {
 
 void InstallInterruptHandling() {
   InstallStopSignalHandlers();
-  driver::KeepFirebirdThroughStopSignals();
+  driver::PrepareDriversForStopSignals();
 }
 
 namespace {

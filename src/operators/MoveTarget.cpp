@@ -1,10 +1,9 @@
 #include "operators/MoveTarget.h"
 
 #include "dataset/Errors.h"
-#include "dataset/ServerKind.h"
 #include "operators/OperatorSupport.h"
 #include "slots/DataModule.h"
-#include "util/Strings.h"
+#include "slots/UnitDialect.h"
 
 namespace tarlic {
 
@@ -12,16 +11,14 @@ TTableName ResolveTableName(const std::string& name, int32_t connection) {
   TMoveUnit& unit = DataModule().GetMoveUnit(connection);
   TTableName result;
   // Names keep the letter case they were written in; only the schema the server reports is
-  // upper-cased.
+  // spelt as its dialect says (upper-cased where the server folds names so).
   const auto dot = name.find('.');
   if (dot != std::string::npos) {
     result.Schema = name.substr(0, dot);
     result.TableName = name.substr(dot + 1);
   } else {
     result.TableName = name;
-    // MySQL tells database names apart by case on most systems: its name stays as it is.
-    result.Schema = unit.ServerKind() == skMySQL ? unit.GetCurrentSchema()
-                                                 : UpperCase(unit.GetCurrentSchema());
+    result.Schema = DialectOf(unit).SchemaOfUnqualifiedName(unit.GetCurrentSchema());
   }
   if (unit.IsView(result.Schema, result.TableName)) result.TableName = "TB_" + result.TableName;
   result.FullName =

@@ -18,7 +18,7 @@ class CatalogKeyTest : public BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     if (!Ready()) return;
-    if (&DialectFor(B().Kind(), B().Protocol()) == &NeutralDialect())
+    if (&DialectFor(B().Kind()) == &NeutralDialect())
       GTEST_SKIP() << B().Name() << ": its dialect knows no catalogue";
     database_ = CreateDb("catalog");
     slot_ = &db_.Connect(1, database_->Url());

@@ -169,7 +169,8 @@ class MSSQLAccess : public TZAccess {
 }  // namespace
 
 std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& protocol) {
-  return Register(protocol, TZAccess::ServerKindOfProtocol(protocol));
+  const driver::DriverEntry* served = driver::FindDriver(protocol);
+  return Register(protocol, served ? served->KindBeforeConnect() : skUnknown);
 }
 
 std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& protocol,
@@ -178,11 +179,10 @@ std::shared_ptr<ScriptedServer> ScriptedServer::Register(const std::string& prot
   server->kind_ = kind;
   // The registration keeps the server alive until another one takes the protocol over.
   driver::RegisterDriver(
-      {"scripted",
-       {protocol},
-       [server](const driver::ConnectParams& params) { return server->Open(params); },
-       kind,
-       {}});
+      {.name = "scripted",
+       .protocols = {protocol},
+       .open = [server](const driver::ConnectParams& params) { return server->Open(params); },
+       .serverKind = kind});
   return server;
 }
 

@@ -54,7 +54,8 @@ class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {
  public:
   // A new server that serves every connection opened with `protocol` from now on (until
   // another server registers the same protocol). Its connections report `kind` once open;
-  // without it, the kind that the protocol's name gives a ZeosLib connection.
+  // without it, the kind the registry knows for the protocol before connecting (that of the
+  // driver serving it so far; skUnknown for a new protocol).
   static std::shared_ptr<ScriptedServer> Register(const std::string& protocol);
   static std::shared_ptr<ScriptedServer> Register(const std::string& protocol, TServerKind kind);
 

@@ -25,6 +25,8 @@ class MysqlConnection final : public Connection {
 
   const std::string& protocol() const override { return session_->protocol(); }
   TServerKind serverKind() const override { return skMySQL; }
+  // Its statements send a batch of rows themselves (array binding, see MysqlBatch.h).
+  bool batchesNatively() const override { return true; }
 
   Session& session() { return *session_; }
 

@@ -26,6 +26,8 @@ class OdbcConnection final : public Connection {
 
   const std::string& protocol() const override { return session_->protocol; }
   TServerKind serverKind() const override { return session_->kind; }
+  // Its statements send a batch of rows themselves (array binding, see OdbcBatch.h).
+  bool batchesNatively() const override { return true; }
 
   // What the driver calls its server (SQL_DBMS_NAME).
   const std::string& dbmsName() const { return session_->dbmsName; }

@@ -28,6 +28,8 @@ class PostgresConnection final : public Connection {
 
   const std::string& protocol() const override { return session_->protocol(); }
   TServerKind serverKind() const override { return skPostgreSQL; }
+  // Its statements send a batch of rows themselves (COPY or a pipeline, see PostgresBatch.h).
+  bool batchesNatively() const override { return true; }
   size_t appendBatchRows() const override { return kCopyRunRows; }
 
   Session& session() { return *session_; }

@@ -27,8 +27,7 @@ class SqliteConnection final : public Connection {
   bool inTransaction() const override;
 
   const std::string& protocol() const override { return protocol_; }
-  // SQLite is not among the servers that the catalogue code tells apart by kind.
-  TServerKind serverKind() const override { return skUnknown; }
+  TServerKind serverKind() const override { return skSQLite; }
 
  private:
   void run(StatementHandle& cached, const char* sql);

@@ -81,7 +81,7 @@ TEST(OtherServerKinds, NoGeneratorsNoConstraints) {
   ScratchDir dir;
   TmDB db;
   TMoveUnit& unit = db.Connect(1, "zdbc:sqlite-3:///" + dir.File("plain.db") + "?create=true");
-  ASSERT_EQ(unit.ServerKind(), skUnknown);
+  ASSERT_EQ(unit.ServerKind(), skSQLite);
   Texts list;
   unit.GetGenerators(list);
   EXPECT_TRUE(list.empty());

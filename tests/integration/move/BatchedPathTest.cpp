@@ -114,7 +114,7 @@ class WrappedConnection : public driver::Connection {
       : inner_(std::move(inner)), protocol_(std::move(protocol)) {
     link_.inner = inner_.get();
   }
-  // Statements keep the plain loop of executeBatch; the registry entry declares the batch
+  // Statements keep the plain loop of executeBatch; the connection declares the batch
   // native, so that the mover takes this driver for one that sends many rows at once.
   std::unique_ptr<driver::Statement> createStatement() override {
     Check();
@@ -134,6 +134,7 @@ class WrappedConnection : public driver::Connection {
   bool inTransaction() const override { return !link_.lost && inner_->inTransaction(); }
   const std::string& protocol() const override { return protocol_; }
   TServerKind serverKind() const override { return inner_->serverKind(); }
+  bool batchesNatively() const override { return true; }
   size_t appendBatchRows() const override { return g_wrapper.appendBatchRows; }
 
  private:
@@ -151,17 +152,16 @@ void RegisterWrapper() {
     if (!sqlite) throw Error("no SQLite driver");
     driver::Opener open = sqlite->open;
     driver::DriverEntry entry{
-        "wrapped",
-        {kWrapped},
-        [open](const driver::ConnectParams& params) {
-          driver::ConnectParams inner = params;
-          inner.protocol = "sqlite-3";
-          return std::unique_ptr<driver::Connection>(
-              std::make_unique<WrappedConnection>(open(inner), params.protocol));
-        },
-        sqlite->serverKind,
-        {}};
-    entry.can.nativeBatch = true;
+        .name = "wrapped",
+        .protocols = {kWrapped},
+        .open =
+            [open](const driver::ConnectParams& params) {
+              driver::ConnectParams inner = params;
+              inner.protocol = "sqlite-3";
+              return std::unique_ptr<driver::Connection>(
+                  std::make_unique<WrappedConnection>(open(inner), params.protocol));
+            },
+        .serverKind = sqlite->serverKind};
     driver::RegisterDriver(std::move(entry));
     return true;
   }();

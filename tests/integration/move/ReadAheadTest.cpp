@@ -19,7 +19,7 @@
 #include "ScopedEnv.h"
 #include "ScratchDir.h"
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
@@ -79,6 +79,7 @@ class WatchedConnection : public driver::Connection {
   bool inTransaction() const override { return inner_->inTransaction(); }
   const std::string& protocol() const override { return protocol_; }
   TServerKind serverKind() const override { return inner_->serverKind(); }
+  bool batchesNatively() const override { return inner_->batchesNatively(); }
 
  private:
   std::unique_ptr<driver::Connection> inner_;
@@ -90,16 +91,17 @@ void RegisterWatched(const char* protocol, const char* innerProtocol) {
   if (!inner) throw Error(std::string("no driver for ") + innerProtocol);
   driver::Opener open = inner->open;
   driver::DriverEntry entry{
-      "watched",
-      {protocol},
-      [open, innerProtocol](const driver::ConnectParams& params) {
-        driver::ConnectParams plain = params;
-        plain.protocol = innerProtocol;
-        return std::unique_ptr<driver::Connection>(
-            std::make_unique<WatchedConnection>(open(plain), params.protocol));
-      },
-      inner->serverKind,
-      inner->can};
+      .name = "watched",
+      .protocols = {protocol},
+      .open =
+          [open, innerProtocol](const driver::ConnectParams& params) {
+            driver::ConnectParams plain = params;
+            plain.protocol = innerProtocol;
+            return std::unique_ptr<driver::Connection>(
+                std::make_unique<WatchedConnection>(open(plain), params.protocol));
+          },
+      .serverKind = inner->serverKind,
+      .can = inner->can};
   driver::RegisterDriver(std::move(entry));
 }
 

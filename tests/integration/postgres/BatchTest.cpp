@@ -11,7 +11,6 @@
 #include "Values.h"
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
-#include "drivers/DriverRegistry.h"
 
 namespace tarlic::test {
 namespace {
@@ -55,10 +54,8 @@ class PostgresBatch : public PostgresFixture {
   }
 };
 
-TEST(PostgresBatchRegistry, TheDriverSendsBatchesItself) {
-  const driver::DriverEntry* entry = driver::FindDriver("postgresql");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->can.nativeBatch);
+TEST_F(PostgresBatch, TheConnectionSendsBatchesItself) {
+  EXPECT_TRUE(conn_->batchesNatively());
 }
 
 TEST_F(PostgresBatch, PlainInsertsTravelByCopyWhereCopyDoesWhatTheInsertsDo) {

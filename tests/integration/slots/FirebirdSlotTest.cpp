@@ -125,7 +125,7 @@ TEST_F(FirebirdSlotTest, ReconnectKeepsWhatLivesWithTheSlot) {
   // The same number on another database, of another server kind.
   TMoveUnit& again = db_.Connect(2, SqliteUrl());
   ASSERT_EQ(&again, fb_);
-  EXPECT_EQ(fb_->ServerKind(), skUnknown);
+  EXPECT_EQ(fb_->ServerKind(), skSQLite);
   EXPECT_NE(fb_->SourceData.get(), oldSource);
   EXPECT_FALSE(fb_->SourceData->Active());
   EXPECT_EQ(fb_->Mover.get(), mover);

@@ -9,8 +9,7 @@ class SqliteBackend : public Backend {
   std::string Name() const override { return "Sqlite"; }
   std::string DriverName() const override { return "sqlite"; }
   std::string Protocol() const override { return "sqlite-3"; }
-  // The driver does not name SQLite a server kind; its dialect follows from the protocol.
-  TServerKind Kind() const override { return skUnknown; }
+  TServerKind Kind() const override { return skSQLite; }
   const TypeNames& Types() const override {
     static const TypeNames types{.floating = "DOUBLE"};
     return types;

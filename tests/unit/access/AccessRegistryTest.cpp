@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"

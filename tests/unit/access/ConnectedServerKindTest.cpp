@@ -10,7 +10,7 @@ namespace tarlic::test {
 namespace {
 
 TEST(ConnectedServerKindTest, TheOpenConnectionNamesItsServer) {
-  // "oracle-odbc" would make a guess from the name say Oracle: the server says otherwise.
+  // "oracle-odbc" looks like Oracle's name: only the open connection tells its server.
   auto server = ScriptedServer::Register("oracle-odbc", skMSSQL);
   driver::DriverEntry entry = *driver::FindDriver("oracle-odbc");
   entry.can.serverKindAfterConnect = true;

@@ -13,7 +13,7 @@
 #include "ScratchDir.h"
 #include "Values.h"
 #include "access/AccessClass.h"
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 
@@ -145,7 +145,7 @@ TEST_F(ExprConnectionTest, ParametersComeFromTheSectionAndTheString) {
   EXPECT_EQ(params.property("codepage"), "win1251");
   EXPECT_EQ(params.property("busy_timeout"), "1500");
   EXPECT_EQ(params.property("TarlicDriver"), "");
-  EXPECT_EQ(TExprAccess::Class()->GetServerKind(connection.get()), skUnknown);
+  EXPECT_EQ(TExprAccess::Class()->GetServerKind(connection.get()), skSQLite);
 
   // A login given apart from the string wins over the string's.
   auto other = Connect("lite://ann:pw@" + dir_.File("a.db"), TLogin{"bob", "secret"});

@@ -129,28 +129,29 @@ TEST(ZAccessTest, UnknownProtocolsAreRefusedBeforeTheUrlIsRead) {
   EXPECT_EQ(TZAccess::Class()->CreateConnection("ib://u:p@db"), nullptr);
 }
 
-TEST(ZAccessTest, ServerKindFollowsTheProtocolPrefix) {
+// Not yet open, a connection has the word of the driver that serves its protocol; a protocol
+// that no driver serves reaches no known server, whatever its name looks like.
+TEST(ZAccessTest, ServerKindOfAClosedConnectionIsItsDriversWord) {
   struct Case {
     const char* protocol;
     TServerKind kind;
   } cases[] = {
       {"firebird-2.0", skInterbase},
       {"Interbase-6", skInterbase},
-      {"firebirdd-2.5", skInterbase},
+      {"firebirdd-2.5", skUnknown},
       {"oracle-9i", skOracle},
       {"ORACLE", skOracle},
       {"mssql", skUnknown},
       {"postgresql-8", skPostgreSQL},
       {"PostgreSQL", skPostgreSQL},
       {"postgres", skUnknown},
-      {"sqlite-3", skUnknown},
+      {"sqlite-3", skSQLite},
       {"fire", skUnknown},
       {"mysql-5", skMySQL},
       {"MariaDB-10", skMySQL},
       {"my", skUnknown},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TZAccess::ServerKindOfProtocol(c.protocol), c.kind) << c.protocol;
     TZConnection connection;
     connection.Protocol = c.protocol;
     EXPECT_EQ(TZAccess::Class()->GetServerKind(&connection), c.kind) << c.protocol;

@@ -12,27 +12,14 @@ namespace {
 TEST(DialectForTest, EachServerKindHasItsDialect) {
   struct Case {
     TServerKind kind;
-    const char* protocol;
     const Dialect* expected;
   } cases[] = {
-      {skInterbase, "firebird", &FirebirdDialect()},
-      {skOracle, "oracle", &OracleDialect()},
-      {skMSSQL, "mssql", &MssqlDialect()},
-      {skPostgreSQL, "postgresql", &PostgresDialect()},
-      {skMySQL, "mysql", &MysqlDialect()},
-      {skMySQL, "mariadb-10", &MysqlDialect()},
-      // A driver that reports no kind is known by its protocol's name.
-      {skUnknown, "sqlite-3", &SqliteDialect()},
-      {skUnknown, "SQLite", &SqliteDialect()},
-      {skUnknown, "postgresql", &NeutralDialect()},
-      {skUnknown, "", &NeutralDialect()},
-      // A reported kind wins over the protocol's name.
-      {skInterbase, "sqlite-3", &FirebirdDialect()},
+      {skInterbase, &FirebirdDialect()}, {skOracle, &OracleDialect()},
+      {skMSSQL, &MssqlDialect()},        {skPostgreSQL, &PostgresDialect()},
+      {skMySQL, &MysqlDialect()},        {skSQLite, &SqliteDialect()},
+      {skUnknown, &NeutralDialect()},    {static_cast<TServerKind>(77), &NeutralDialect()},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(&DialectFor(c.kind, c.protocol), c.expected) << c.kind << " " << c.protocol;
-  }
-  EXPECT_EQ(&DialectFor(skUnknown), &NeutralDialect());
+  for (const Case& c : cases) EXPECT_EQ(&DialectFor(c.kind), c.expected) << c.kind;
   EXPECT_EQ(FirebirdDialect().Kind(), skInterbase);
   EXPECT_EQ(OracleDialect().Kind(), skOracle);
   EXPECT_EQ(MssqlDialect().Kind(), skMSSQL);

@@ -1,10 +1,9 @@
-#include "access/ExprAccess.h"
+#include "access/DbxAccess.h"
 
 #include "access/DbxConnectString.h"
 #include "dataset/Errors.h"
 #include "drivers/DbxDriverFile.h"
 #include "drivers/DriverRegistry.h"
-#include "util/Strings.h"
 
 namespace tarlic {
 
@@ -46,25 +45,19 @@ TSQLConnection* TExprAccess::ConnectionOf(TComponent* component) {
   return dynamic_cast<TSQLConnection*>(dataSet->Connection());
 }
 
-TServerKind TExprAccess::ServerKindOfDriver(std::string_view driverName) {
-  if (SameText(driverName, "Interbase")) return skInterbase;
-  if (SameText(driverName, "Oracle")) return skOracle;
-  if (SameText(driverName, "MSSQL")) return skMSSQL;
-  return skUnknown;
-}
-
 const TDataSetClass* TExprAccess::DataSetClass() const {
   return &TCustomSQLDataSet::ClassInfo;
 }
 
-// The three driver names of the family tell their server. Of any other name an open
-// connection knows its server itself (PostgreSQL, SQLite, what an ODBC source leads to), so
-// that the catalogue statements fit it.
+// A driver name that a registry entry lists (Interbase, Oracle, MSSQL) tells its server by
+// itself. Of any other name an open connection knows its server itself (PostgreSQL, SQLite,
+// what an ODBC source leads to), so that the catalogue statements fit it.
 TServerKind TExprAccess::GetServerKind(TComponent* component) const {
   const TSQLConnection* connection = ConnectionOf(component);
   if (!connection) return skUnknown;
-  const TServerKind named = ServerKindOfDriver(connection->DriverName);
-  if (named != skUnknown || !connection->Connected()) return named;
+  if (const driver::DriverEntry* named = driver::FindDbxDriver(connection->DriverName))
+    return named->serverKind;
+  if (!connection->Connected()) return skUnknown;
   return connection->Driver().serverKind();
 }
 

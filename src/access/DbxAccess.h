@@ -33,8 +33,6 @@ class TExprAccess : public TDBAccess {
   // The connection a component leads to: a TSQLConnection itself, or the connection a
   // dbExpress dataset is bound to; null for anything else.
   static TSQLConnection* ConnectionOf(TComponent* component);
-  // The server kind a driver name stands for (the whole name, letter case ignored).
-  static TServerKind ServerKindOfDriver(std::string_view driverName);
 
  protected:
   TExprAccess() = default;
