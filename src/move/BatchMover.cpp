@@ -499,22 +499,10 @@ bool TDBMove::Savepoints() {
 }
 
 void TDBMove::MoveRow() {
-  if (!ApplyUpdate(plan_.first)) {
-    if (!plan_.insertWhenNone || !ApplyUpdate(ukInsert)) return;
-    ++result_.AppendCount;
-    return;
-  }
-  switch (plan_.firstCounts) {
-    case MoveCounter::Appended:
-      ++result_.AppendCount;
-      break;
-    case MoveCounter::Updated:
-      ++result_.UpdateCount;
-      break;
-    case MoveCounter::Deleted:
-      ++result_.DeleteCount;
-      break;
-  }
+  if (ApplyUpdate(plan_.first))
+    result_.Count(plan_.firstCounts);
+  else if (plan_.insertWhenNone && ApplyUpdate(ukInsert))
+    result_.Count(MoveCounter::Appended);
 }
 
 bool TDBMove::ApplyUpdate(TUpdateKind kind) {

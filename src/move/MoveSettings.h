@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "move/BatchMode.h"
+#include "move/MovePlan.h"
 
 namespace tarlic {
 
@@ -34,6 +35,13 @@ struct TMoveCounts {
   int32_t AppendCount = 0;
   int32_t UpdateCount = 0;
   int32_t DeleteCount = 0;
+
+  // One more row applied, in the counter a statement of the plan counts in.
+  void Count(MoveCounter counter) {
+    ++(counter == MoveCounter::Appended  ? AppendCount
+       : counter == MoveCounter::Updated ? UpdateCount
+                                         : DeleteCount);
+  }
 
   bool operator==(const TMoveCounts&) const = default;
 };

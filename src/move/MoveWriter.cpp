@@ -144,23 +144,10 @@ bool MoveWriter::Applied(const std::vector<driver::BatchOutcome>& outcomes, size
 }
 
 void MoveWriter::Apply(size_t row, TMoveCounts& counts) const {
-  MoveCounter counter = plan_.firstCounts;
-  if (!Applied(outcomes_, row)) {
-    if (!plan_.insertWhenNone || !Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
-      return;
-    counter = MoveCounter::Appended;
-  }
-  switch (counter) {
-    case MoveCounter::Appended:
-      ++counts.AppendCount;
-      break;
-    case MoveCounter::Updated:
-      ++counts.UpdateCount;
-      break;
-    case MoveCounter::Deleted:
-      ++counts.DeleteCount;
-      break;
-  }
+  if (Applied(outcomes_, row))
+    counts.Count(plan_.firstCounts);
+  else if (plan_.insertWhenNone && Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
+    counts.Count(MoveCounter::Appended);
 }
 
 std::string MoveWriter::KeyDescription(size_t row) const {
