@@ -6,6 +6,11 @@
 
 namespace tarlic {
 
+const NameRules& Dialect::Names() const {
+  static const NameRules rules{NameRules::Fold::None, '"', '"', StandardReservedWords()};
+  return rules;
+}
+
 std::string Dialect::CurrentSchema(CatalogSession&) const {
   return {};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/AccessClass.h"
+#include "dialect/NameRules.h"
 #include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
 
@@ -36,6 +37,11 @@ class Dialect {
   virtual ~Dialect() = default;
 
   virtual TServerKind Kind() const { return skUnknown; }
+
+  // How the server reads names, and a name (as the catalogue holds it) as SQL text the
+  // server reads as exactly that name.
+  virtual const NameRules& Names() const;
+  std::string QuoteName(std::string_view name) const { return tarlic::QuoteName(Names(), name); }
 
   // The schema a name without one belongs to; empty where the server has none.
   virtual std::string CurrentSchema(CatalogSession& session) const;

@@ -131,6 +131,10 @@ void EnableConstraint(CatalogSession& session, std::vector<std::string>& switche
 class Firebird final : public Dialect {
  public:
   TServerKind Kind() const override { return skInterbase; }
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::Upper, '"', '"', StandardReservedWords()};
+    return rules;
+  }
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
     TDataSet* rows = nullptr;

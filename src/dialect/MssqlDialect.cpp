@@ -30,6 +30,10 @@ constexpr const char* kUniqueKeySql =
 class Mssql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMSSQL; }
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::None, '[', ']', StandardReservedWords()};
+    return rules;
+  }
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
     TDataSet* rows = nullptr;

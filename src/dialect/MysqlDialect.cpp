@@ -428,6 +428,10 @@ std::optional<int64_t> HighestCounted(CatalogSession& session, const Relation& t
 class Mysql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMySQL; }
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::None, '`', '`', StandardReservedWords()};
+    return rules;
+  }
 
   // Back-quoted: the mover writes schema.table into its statements as it stands, and a
   // database name may hold any character or be a reserved word.

@@ -118,6 +118,10 @@ std::optional<bool> SetSequence(CatalogSession& session, const std::string& owne
 class Oracle final : public Dialect {
  public:
   TServerKind Kind() const override { return skOracle; }
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::Upper, '"', '"', StandardReservedWords()};
+    return rules;
+  }
 
   std::string CurrentSchema(CatalogSession& session) const override {
     TDataSet* query = nullptr;

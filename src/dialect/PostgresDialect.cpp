@@ -197,6 +197,10 @@ std::optional<Sequence> FindSequence(CatalogSession& session, const std::string&
 class Postgres final : public Dialect {
  public:
   TServerKind Kind() const override { return skPostgreSQL; }
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::Lower, '"', '"', StandardReservedWords()};
+    return rules;
+  }
 
   std::string CurrentSchema(CatalogSession& session) const override {
     TDataSet* query = nullptr;

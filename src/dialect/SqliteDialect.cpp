@@ -12,6 +12,11 @@ namespace {
 
 class Sqlite final : public Dialect {
  public:
+  const NameRules& Names() const override {
+    static const NameRules rules{NameRules::Fold::None, '"', '"', StandardReservedWords()};
+    return rules;
+  }
+
   // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,
   // so it is read from the table's columns), else the unique index with the lowest name
   // that covers whole rows: partial indexes and indexes on expressions do not make a row
