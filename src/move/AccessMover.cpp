@@ -57,7 +57,12 @@ bool TDBAMove::Savepoints() {
   const TCustomConnection* connection = Destination() ? Destination()->Connection() : nullptr;
   if (!connection || !connection->Connected()) return false;
   const driver::DriverEntry* entry = driver::FindDriver(connection->Driver().protocol());
-  return entry && entry->can.savepoints;
+  if (entry && entry->can.savepoints) return true;
+  // Through ODBC, the servers whose SAVEPOINT statements are the standard ones and whose
+  // drivers leave them alone (PostgreSQL's wraps each statement in savepoints of its own,
+  // which take ours with them).
+  const TServerKind kind = connection->Driver().serverKind();
+  return kind == skMySQL || kind == skSQLite;
 }
 
 bool TDBAMove::InTransaction() {

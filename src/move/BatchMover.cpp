@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "dataset/CustomConnection.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/CommitWindow.h"
@@ -27,6 +28,11 @@ int IndexOfText(const std::vector<std::string>& list, std::string_view name) {
     if (SameText(list[i], name)) return static_cast<int>(i);
   return -1;
 }
+
+constexpr const char* kCannotUndo =
+    "The statement changed more than one row of the destination table and cannot be undone "
+    "inside this transaction (the destination takes no savepoints): the move ends and its "
+    "uncommitted rows are undone";
 
 constexpr const char* kTransactionUndone =
     "The destination undid the open transaction after the failure of this row: the rows "
@@ -253,6 +259,7 @@ void TDBMove::PrepareParams(TUpdateRec& rec) {
 }
 
 void TDBMove::Unprepare() {
+  for (auto& statement : savepoints_) statement.reset();
   Provider = nullptr;
   for (TUpdateRec& rec : Updates) {
     rec.Statement = nullptr;
@@ -350,8 +357,7 @@ void TDBMove::WriteRows(CommitWindow& window) {
   std::optional<TReadAhead> ahead;
   if (readAhead) ahead.emplace(source, writer.Fields(), std::min(rowsPerBatch, kMaxBatchRows));
   RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr);
-  const bool stop = settings_.AbortOnProblem;
-  const bool guarded = GuardsBatches() && rowsPerBatch > 1;
+  const BatchUndo undo = UndoOfBatches();
   for (;;) {
     std::exception_ptr pending;
     bool interrupted = false;
@@ -363,21 +369,9 @@ void TDBMove::WriteRows(CommitWindow& window) {
     if (count == 0 && !pending) break;
     if (count > 0) {
       try {
-        // Append-update runs a batch's updates before its inserts: when an insert is refused
-        // after a later row's update changed the destination, the batch is undone to its
-        // savepoint and sent again up to that row, so that the move stops there as row by
-        // row it would, with nothing after the refused row written.
-        if (guarded) Savepoint("SAVEPOINT tarlic_move");
-        writer.Send(*this, count, stop);
-        if (guarded) {
-          const size_t refused = writer.InsertRefusedAfterLaterWrites();
-          if (refused != MoveWriter::npos) {
-            Savepoint("ROLLBACK TO SAVEPOINT tarlic_move");
-            writer.Send(*this, refused + 1, stop);
-          }
-          Savepoint("RELEASE SAVEPOINT tarlic_move");
-        }
+        SendBatch(writer, count, undo, window);
       } catch (...) {
+        AbandonBatch(undo);
         window.UndoOnFailure();  // what the destination wrote is unknown: the packet goes
         throw;
       }
@@ -441,20 +435,87 @@ void TDBMove::RowFailed(const std::exception& e, bool managed, const MoveWriter*
   if (failure && managed && !InTransaction()) throw Error(kTransactionUndone);
 }
 
-bool TDBMove::GuardsBatches() {
-  return settings_.AbortOnProblem && plan_.insertWhenNone && InTransaction() && Savepoints();
+// A statement by key may change more rows than one (the key does not single out a row):
+// that must not stay, so a batch of such statements can be undone, to a savepoint inside
+// the open transaction, or as a transaction of its own where none is open (each row then
+// goes alone, so that every row still commits by itself). Inserts change one row each.
+TDBMove::BatchUndo TDBMove::UndoOfBatches() {
+  if (!plan_.keyed) return BatchUndo::None;
+  if (!InTransaction()) return BatchUndo::OwnTransaction;
+  return Savepoints() ? BatchUndo::Savepoint : BatchUndo::None;
+}
+
+void TDBMove::SendBatch(MoveWriter& writer, size_t count, BatchUndo undo, CommitWindow& window) {
+  const bool stop = settings_.AbortOnProblem;
+  if (undo == BatchUndo::Savepoint) Savepoint("SAVEPOINT tarlic_move");
+  if (undo == BatchUndo::OwnTransaction) StartTransaction();
+  writer.Send(*this, count, stop);
+  // The batch is undone and sent again while a row of it must not stay written: a
+  // statement that changed more rows than its key names (the row is withheld, and a
+  // problem), and, in a move that stops at its first problem, an insert of append-update
+  // refused after a later row's update (which a batch runs before its inserts). A move that
+  // stops then goes up to that row, as row by row it would, with nothing after it written.
+  // A transaction that the server undid by itself is not written into again.
+  while (plan_.keyed && InTransaction()) {
+    const size_t many = writer.WithholdRowsThatChangedMany();
+    const size_t refused =
+        stop && plan_.insertWhenNone ? writer.InsertRefusedAfterLaterWrites() : MoveWriter::npos;
+    if (many == MoveWriter::npos && refused == MoveWriter::npos) break;
+    if (undo == BatchUndo::None) {
+      // Nothing can undo the statement inside this transaction: the packet goes with the
+      // move, so that the destination keeps what it held.
+      window.UndoOnFailure();
+      throw Error(writer.KeyDescription(std::min(many, refused)) + "; " + kCannotUndo);
+    }
+    if (undo == BatchUndo::Savepoint) {
+      Savepoint("ROLLBACK TO SAVEPOINT tarlic_move");
+    } else {
+      EndTransaction(false);
+      StartTransaction();
+    }
+    if (stop) count = std::min(many, refused) + 1;
+    writer.Send(*this, count, stop);
+  }
+  if (!InTransaction()) return;
+  if (undo == BatchUndo::Savepoint) Savepoint("RELEASE SAVEPOINT tarlic_move");
+  if (undo == BatchUndo::OwnTransaction) EndTransaction(true);
+}
+
+// After a failure in the middle of a batch nothing of it is known to be right: it goes.
+void TDBMove::AbandonBatch(BatchUndo undo) noexcept {
+  try {
+    if (undo == BatchUndo::None || !InTransaction()) return;
+    if (undo == BatchUndo::Savepoint)
+      Savepoint("ROLLBACK TO SAVEPOINT tarlic_move");
+    else
+      EndTransaction(false);
+  } catch (...) {
+  }
 }
 
 void TDBMove::Savepoint(const char* sql) {
-  Provider->PSExecuteStatement(sql, nullptr);
+  // Prepared once per move on the destination's connection, so that a batch, or a row
+  // going alone, allocates nothing for them.
+  std::unique_ptr<driver::Statement>* slot = &savepoints_[0];
+  while (slot->get() && savepointTexts_[slot - savepoints_] != sql) ++slot;
+  if (!*slot) {
+    *slot = Provider->Connection()->Driver().createStatement();
+    (*slot)->prepare(sql);
+    savepointTexts_[slot - savepoints_] = sql;
+  }
+  (*slot)->execute({});
 }
 
 size_t TDBMove::RowsPerBatch() {
   if (settings_.BatchRows == 1) return 1;
+  const BatchUndo undo = UndoOfBatches();
+  // Where no transaction is open each row by key commits by itself: it goes alone, in a
+  // transaction of its own that can undo it.
+  if (undo == BatchUndo::OwnTransaction) return 1;
   // Append-update that stops at its first problem, where no savepoint can undo a batch: a
   // refused insert must not follow later rows' updates, which a batch runs before its
   // inserts.
-  if (settings_.AbortOnProblem && plan_.insertWhenNone && !GuardsBatches()) return 1;
+  if (settings_.AbortOnProblem && plan_.insertWhenNone && undo == BatchUndo::None) return 1;
   if (settings_.BatchRows > 1) return static_cast<size_t>(settings_.BatchRows);
   // A destination that runs a batch row by row gains nothing from batches, but still from
   // the source read on the other thread meanwhile: its rows then come from the ring one at

@@ -158,9 +158,11 @@ class TDBMove : private MoveWriter::Statements {
   void EditRows(CommitWindow& window);
   // Rows per batch written through statements.
   size_t RowsPerBatch();
-  // Whether batches of append-update that stop at their first problem run under a
-  // savepoint: see WriteRows.
-  bool GuardsBatches();
+  // How a batch is undone when a row of it must not stay written.
+  enum class BatchUndo : uint8_t { None, Savepoint, OwnTransaction };
+  BatchUndo UndoOfBatches();
+  void SendBatch(MoveWriter& writer, size_t count, BatchUndo undo, CommitWindow& window);
+  void AbandonBatch(BatchUndo undo) noexcept;
   void Savepoint(const char* sql);
   // A row's failure: a problem line, or the end of the move when it must be. `writer` and
   // `row`: the gathered row that failed; without a writer, the current source row.
@@ -176,6 +178,9 @@ class TDBMove : private MoveWriter::Statements {
   MovePlan plan_;
   TMoveResult result_;
   std::vector<int> keyPairs_;  // per KeyFields entry: index into FieldPairs, or -1
+  // The savepoint statements of the move, prepared on first use, and their texts.
+  std::unique_ptr<driver::Statement> savepoints_[3];
+  const char* savepointTexts_[3] = {};
   std::vector<Value> keyValues_;
 };
 

@@ -46,6 +46,8 @@ MoveWriter::MoveWriter(const MovePlan& plan, const std::vector<TFieldPair>& pair
                      rowsPerBatch);
   if (plan.insertWhenNone) insertRows_.resize(rowsPerBatch * fieldCount_);
   insertOf_.assign(rowsPerBatch, -1);
+  withheld_.assign(rowsPerBatch, 0);
+  sentOf_.assign(rowsPerBatch, -1);
   outcomes_.reserve(rowsPerBatch);
   insertOutcomes_.reserve(rowsPerBatch);
 }
@@ -67,6 +69,7 @@ size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, Rejec
       // The second row of a key waits for the next batch, read again then.
       if (plan_.keyed && batchKeys_.Repeats(count)) break;
       if (rejects) rejects->Keep(count, source);
+      withheld_[count] = 0;
       rows.Take();
       ++count;
     }
@@ -80,29 +83,48 @@ size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, Rejec
 }
 
 void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) {
+  count_ = count;
   insertOutcomes_.clear();
-  for (size_t r = 0; r < count; ++r) insertOf_[r] = -1;
+  // The rows sent: all of them, straight from where they were gathered, unless some are
+  // withheld; those that are sent are then copied together (rarely: the buffer is taken
+  // only then).
+  size_t sent = 0;
+  for (size_t r = 0; r < count; ++r) {
+    insertOf_[r] = -1;
+    sentOf_[r] = withheld_[r] != 0 ? -1 : static_cast<int>(sent++);
+  }
+  const bool all = sent == count;
+  if (!all) {
+    sentRows_.resize(rows_.size());
+    for (size_t r = 0; r < count; ++r)
+      if (sentOf_[r] >= 0)
+        for (size_t i = 0; i < width_; ++i)
+          sentRows_[static_cast<size_t>(sentOf_[r]) * width_ + i].assign(rows_[r * width_ + i]);
+  }
   // Every row sent has its outcome, unless a failure that ends the batch came first: a
   // destination that says less cannot be trusted with the rest of the move.
-  const auto run = [&](TUpdateKind kind, const driver::ParamRows& sent,
+  const auto run = [&](TUpdateKind kind, const driver::ParamRows& rows,
                        std::vector<driver::BatchOutcome>& outcomes) {
-    statements.Run(kind, sent, outcomes);
+    statements.Run(kind, rows, outcomes);
     const bool ended = !outcomes.empty() && !outcomes.back().ok() &&
                        (outcomes.back().scope != FailureScope::Row || stopAtRefusal);
-    if (outcomes.size() > sent.count() || (outcomes.size() < sent.count() && !ended))
+    if (outcomes.size() > rows.count() || (outcomes.size() < rows.count() && !ended))
       throw Error(Format("The destination gave %zu outcomes for a batch of %zu rows",
-                         outcomes.size(), sent.count()));
+                         outcomes.size(), rows.count()));
   };
-  run(plan_.first,
-      driver::ParamRows{std::span<const Value>(rows_.data(), count * width_), width_,
-                        stopAtRefusal},
-      outcomes_);
+  outcomes_.clear();
+  if (sent > 0)
+    run(plan_.first,
+        driver::ParamRows{std::span<const Value>((all ? rows_ : sentRows_).data(), sent * width_),
+                          width_, stopAtRefusal},
+        outcomes_);
   if (!plan_.insertWhenNone) return;
   // The rows whose update found nothing are inserted, in source order; an update row
   // starts with the insert's values.
   size_t inserts = 0;
-  for (size_t r = 0; r < outcomes_.size(); ++r) {
-    if (!outcomes_[r].ok() || outcomes_[r].rowsAffected != 0) continue;
+  for (size_t r = 0; r < count; ++r) {
+    const driver::BatchOutcome* outcome = FirstOutcome(r);
+    if (!outcome || !outcome->ok() || outcome->rowsAffected != 0) continue;
     for (size_t i = 0; i < fieldCount_; ++i)
       insertRows_[inserts * fieldCount_ + i].assign(rows_[r * width_ + i]);
     insertOf_[r] = static_cast<int>(inserts++);
@@ -114,18 +136,37 @@ void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) 
         insertOutcomes_);
 }
 
+const driver::BatchOutcome* MoveWriter::FirstOutcome(size_t row) const {
+  const int sent = sentOf_[row];
+  if (sent < 0 || static_cast<size_t>(sent) >= outcomes_.size()) return nullptr;
+  return &outcomes_[static_cast<size_t>(sent)];
+}
+
+size_t MoveWriter::WithholdRowsThatChangedMany() {
+  size_t first = npos;
+  for (size_t r = 0; r < count_; ++r) {
+    const driver::BatchOutcome* outcome = FirstOutcome(r);
+    if (!outcome || !outcome->ok() || outcome->rowsAffected <= 1) continue;
+    withheld_[r] = outcome->rowsAffected;
+    if (first == npos) first = r;
+  }
+  return first;
+}
+
 bool MoveWriter::EndedWider() const {
   return EndsWider(outcomes_) || EndsWider(insertOutcomes_);
 }
 
 bool MoveWriter::LaterRowsWrote(size_t row) const {
-  for (size_t later = row + 1; later < outcomes_.size(); ++later)
-    if (outcomes_[later].ok() && outcomes_[later].rowsAffected > 0) return true;
+  for (size_t later = row + 1; later < count_; ++later) {
+    const driver::BatchOutcome* outcome = FirstOutcome(later);
+    if (outcome && outcome->ok() && outcome->rowsAffected > 0) return true;
+  }
   return false;
 }
 
 size_t MoveWriter::InsertRefusedAfterLaterWrites() const {
-  for (size_t r = 0; r < outcomes_.size(); ++r) {
+  for (size_t r = 0; r < count_; ++r) {
     const int insert = insertOf_[r];
     if (insert < 0 || static_cast<size_t>(insert) >= insertOutcomes_.size()) continue;
     if (!insertOutcomes_[static_cast<size_t>(insert)].ok()) return LaterRowsWrote(r) ? r : npos;
@@ -144,7 +185,9 @@ bool MoveWriter::Applied(const std::vector<driver::BatchOutcome>& outcomes, size
 }
 
 void MoveWriter::Apply(size_t row, TMoveCounts& counts) const {
-  if (Applied(outcomes_, row))
+  if (withheld_[row] > 1)
+    throw Error(TooManyRowsMessage(static_cast<long long>(withheld_[row]), keyFields_));
+  if (Applied(outcomes_, static_cast<size_t>(sentOf_[row])))
     counts.Count(plan_.firstCounts);
   else if (plan_.insertWhenNone && Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
     counts.Count(MoveCounter::Appended);

@@ -52,9 +52,14 @@ class MoveWriter {
   // failure to read, or a stop request, is left in `pending` after the rows before it.
   size_t Gather(RowSource& rows, size_t limit, TDataSet& source, RejectTable* rejects,
                 std::exception_ptr& pending, bool& interrupted);
-  // Sends the `count` gathered rows. With `stopAtRefusal` a batch ends with its first
-  // refused row. Raises when the destination gives fewer or more outcomes than it must.
+  // Sends the first `count` gathered rows, but those withheld. With `stopAtRefusal` a batch
+  // ends with its first refused row. Raises when the destination gives fewer or more
+  // outcomes than it must.
   void Send(Statements& statements, size_t count, bool stopAtRefusal);
+  // Withholds every row of the last batch whose statement changed more than one row: its
+  // key does not single out a row, so the batch must be undone and sent again without it,
+  // and the row is a problem. The first such row; npos for none.
+  size_t WithholdRowsThatChangedMany();
   // The outcome of gathered row `row`: counted in `counts` when applied; raises the row's
   // failure. Rows are read in order: a batch that ended early ended on a failure, which
   // is raised before any row without an outcome is reached.
@@ -74,6 +79,9 @@ class MoveWriter {
 
  private:
   bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
+  // The outcome of gathered row `row`'s first statement in the last batch; null when it was
+  // not sent or the batch ended before it.
+  const driver::BatchOutcome* FirstOutcome(size_t row) const;
 
   const MovePlan& plan_;
   const std::vector<std::string>& keyFields_;
@@ -88,6 +96,13 @@ class MoveWriter {
   std::vector<Value> rows_;
   std::vector<Value> insertRows_;
   std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
+  // Per gathered row: the rows its statement changed when that was more than one, and it is
+  // no longer sent; 0 for a row that is sent.
+  std::vector<int64_t> withheld_;
+  // Per gathered row: its place in the last batch sent, or -1.
+  std::vector<int> sentOf_;
+  std::vector<Value> sentRows_;  // the rows sent when some are withheld
+  size_t count_ = 0;             // gathered rows the last batch was sent for
   std::vector<driver::BatchOutcome> outcomes_;
   std::vector<driver::BatchOutcome> insertOutcomes_;
 };

@@ -109,20 +109,41 @@ TEST_P(BatchModeTest, ExtraConditionRestrictsUpdatesAndDeletes) {
   EXPECT_EQ(mover_.Result().Problems[0].rfind("ID=2; ", 0), 0u) << mover_.Result().Problems[0];
 }
 
-// A key that matches two rows: both are already changed, so the row is a problem, and no
-// third row is appended as if the update had found nothing.
+// A key that matches two rows: the statement is undone, so the destination keeps both rows
+// as they were, the row is a problem, and no third row is appended as if the update had
+// found nothing; inside the mover's transaction and outside any.
 TEST_P(BatchModeTest, AnUpdateHittingSeveralRowsIsAProblem) {
   dst_.Exec("create table D (K integer, NAME varchar(20))");
   dst_.Insert("D", {"K", "NAME"}, {{Int(2), Text("x")}, {Int(2), Text("y")}});
   Point("select ID as K, NAME from S where ID = 2", "D", {"K"});
-  mover_.Settings.BatchMode = batAppendUpdate;
-  mover_.Execute();
-  EXPECT_EQ(mover_.Result().AppendCount, 0);
-  EXPECT_EQ(mover_.Result().UpdateCount, 0);
-  ASSERT_EQ(mover_.Result().Problems.size(), 1u);
-  EXPECT_NE(mover_.Result().Problems[0].find("K=2; The statement changed 2 rows"), std::string::npos)
-      << mover_.Result().Problems[0];
-  EXPECT_EQ(dst_.Scalar("select count(*) from D"), 2);
+  for (auto [mode, commitCount] : {std::pair{batAppendUpdate, 100},
+                                   {batAppendUpdate, 0},
+                                   {batUpdate, 100},
+                                   {batDelete, 100},
+                                   {batDelete, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", commit count " << commitCount);
+    mover_.Settings.BatchMode = mode;
+    mover_.SetCommitCount(commitCount);
+    mover_.Reset();
+    mover_.Target(dest_.get(), {"K"});
+    const std::string error = ExecuteError();
+    EXPECT_EQ(mover_.Result().AppendCount, 0);
+    EXPECT_EQ(mover_.Result().UpdateCount, 0);
+    EXPECT_EQ(mover_.Result().DeleteCount, 0);
+    if (error.empty()) {
+      ASSERT_EQ(mover_.Result().Problems.size(), 1u);
+      EXPECT_NE(mover_.Result().Problems[0].find("K=2; The statement changed 2 rows"),
+                std::string::npos)
+          << mover_.Result().Problems[0];
+    } else {
+      // A destination that cannot undo one statement inside its transaction ends the move.
+      EXPECT_NE(error.find("K=2; The statement changed more than one row"), std::string::npos)
+          << error;
+    }
+    // The statement is undone: the destination keeps what it held.
+    EXPECT_EQ(dst_.Rows("select K, NAME from D order by NAME"),
+              (std::vector<Row>{{Int(2), Text("x")}, {Int(2), Text("y")}}));
+  }
 }
 
 // Composite keys: each key takes its own source value, in key order, in the update's
