@@ -118,7 +118,9 @@ void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) 
         driver::ParamRows{std::span<const Value>((all ? rows_ : sentRows_).data(), sent * width_),
                           width_, stopAtRefusal},
         outcomes_);
-  if (!plan_.insertWhenNone) return;
+  // After a failure wider than a row (the server may have undone the whole transaction)
+  // nothing more goes: an insert now could land outside any transaction.
+  if (!plan_.insertWhenNone || EndsWider(outcomes_)) return;
   // The rows whose update found nothing are inserted, in source order; an update row
   // starts with the insert's values.
   size_t inserts = 0;
@@ -187,10 +189,15 @@ bool MoveWriter::Applied(const std::vector<driver::BatchOutcome>& outcomes, size
 void MoveWriter::Apply(size_t row, TMoveCounts& counts) const {
   if (withheld_[row] > 1)
     throw Error(TooManyRowsMessage(static_cast<long long>(withheld_[row]), keyFields_));
-  if (Applied(outcomes_, static_cast<size_t>(sentOf_[row])))
+  if (Applied(outcomes_, static_cast<size_t>(sentOf_[row]))) {
     counts.Count(plan_.firstCounts);
-  else if (plan_.insertWhenNone && Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
-    counts.Count(MoveCounter::Appended);
+  } else if (plan_.insertWhenNone) {
+    // Its insert did not go, since the updates ended on a wider failure: the move ends
+    // here, with that failure.
+    if (insertOf_[row] < 0) std::rethrow_exception(outcomes_.back().error);
+    if (Applied(insertOutcomes_, static_cast<size_t>(insertOf_[row])))
+      counts.Count(MoveCounter::Appended);
+  }
 }
 
 std::string MoveWriter::KeyDescription(size_t row) const {
