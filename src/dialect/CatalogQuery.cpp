@@ -124,18 +124,18 @@ bool TriggerSwitchedOff(const SlotSwitchedOff& off, const std::string& trigger,
   });
 }
 
-void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off,
-                              const Dialect& dialect, const std::string& trigger,
-                              const std::string& table, const std::string& triggerSql,
-                              const std::string& tableSql, bool enable) {
+void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off, const Dialect& dialect,
+                              const std::string& trigger, const std::string& table,
+                              const std::string& triggerSql, const std::string& tableSql,
+                              bool enable) {
   const std::string restore = FormatTriggerSQL(dialect.TriggerEnableSQL(), triggerSql, tableSql);
   if (enable) {
     SwitchOnRecoverably(session, off, restore);
     return;
   }
   SwitchOffRecoverably(session, off,
-                       FormatTriggerSQL(dialect.TriggerDisableSQL(), triggerSql, tableSql),
-                       restore, TriggerSwitchedOff(off, trigger, table));
+                       FormatTriggerSQL(dialect.TriggerDisableSQL(), triggerSql, tableSql), restore,
+                       TriggerSwitchedOff(off, trigger, table));
 }
 
 void RaiseConstraintNotFound(const std::string& name) {

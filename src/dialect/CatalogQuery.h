@@ -62,8 +62,7 @@ void DeleteEntry(std::vector<std::string>& list, std::string_view name);
 // that statement behind. When the server refuses `statement`, the entry leaves the file
 // again, unless the run had switched the object off before (`offBefore`): then it is still off.
 void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off,
-                          const std::string& statement, const std::string& restore,
-                          bool offBefore);
+                          const std::string& statement, const std::string& restore, bool offBefore);
 // Runs `restore`, then takes it out of the recovery file: the object is back.
 void SwitchOnRecoverably(CatalogSession& session, SlotSwitchedOff& off, const std::string& restore);
 
@@ -74,10 +73,10 @@ bool TriggerSwitchedOff(const SlotSwitchedOff& off, const std::string& trigger,
 // Switches a trigger, named `trigger` of `table` as the catalogue gave it, with the dialect's
 // templates filled with `triggerSql` and `tableSql` (those names as SQL text), its enable
 // statement in the recovery file while it is off.
-void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off,
-                              const Dialect& dialect, const std::string& trigger,
-                              const std::string& table, const std::string& triggerSql,
-                              const std::string& tableSql, bool enable);
+void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off, const Dialect& dialect,
+                              const std::string& trigger, const std::string& table,
+                              const std::string& triggerSql, const std::string& tableSql,
+                              bool enable);
 
 // "Ограничение "<name>" не найдено в БД".
 [[noreturn]] void RaiseConstraintNotFound(const std::string& name);

@@ -158,7 +158,6 @@ class Oracle final : public Dialect {
     return QuoteName(*parts.owner) + "." + QuoteName(parts.name);
   }
 
-
  public:
   TServerKind Kind() const override { return skOracle; }
   const NameRules& Names() const override {

@@ -20,8 +20,7 @@ TEST_F(CatalogTest, OracleConstraintOfAnAwkwardTable) {
     const char* statement;
   } cases[] = {
       {"ORDERS", "fk_orders", "'FK_ORDERS'", "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS "},
-      {"orders", "FK_ORDERS", "'FK_ORDERS'",
-       "ALTER TABLE \"orders\" MODIFY CONSTRAINT FK_ORDERS "},
+      {"orders", "FK_ORDERS", "'FK_ORDERS'", "ALTER TABLE \"orders\" MODIFY CONSTRAINT FK_ORDERS "},
       {"Order Lines", "fk lines", "'FK LINES'",
        "ALTER TABLE \"Order Lines\" MODIFY CONSTRAINT \"FK LINES\" "},
       {"ORDER", "group", "'GROUP'", "ALTER TABLE \"ORDER\" MODIFY CONSTRAINT \"GROUP\" "},
@@ -36,8 +35,9 @@ TEST_F(CatalogTest, OracleConstraintOfAnAwkwardTable) {
     oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue(c.table)}}));
     unit.SwitchConstraint(Off(1), c.name, true);
     const std::string find =
-        std::string("select TABLE_NAME from SYS.ALL_CONSTRAINTS where Owner = User and "
-                    "CONSTRAINT_NAME = ") +
+        std::string(
+            "select TABLE_NAME from SYS.ALL_CONSTRAINTS where Owner = User and "
+            "CONSTRAINT_NAME = ") +
         c.lookup;
     EXPECT_EQ(oracle_->PreparedSql(), (Texts{find, c.statement + std::string("disable"), find,
                                              c.statement + std::string("enable")}))
@@ -109,8 +109,8 @@ TEST_F(CatalogTest, OracleSequencesWithAwkwardNames) {
   // Listed sequences come back as a script writes them, so that reading them names them.
   TMoveUnit& unit = Oracle();
   oracle_->Answer(OneColumn("SCHEMA", {{TextValue("SCOTT")}}));
-  oracle_->Answer(OneColumn("SEQUENCE_NAME",
-                            {{TextValue("S1")}, {TextValue("my seq")}, {TextValue("Seq")}}));
+  oracle_->Answer(
+      OneColumn("SEQUENCE_NAME", {{TextValue("S1")}, {TextValue("my seq")}, {TextValue("Seq")}}));
   oracle_->Answer(ScriptedAnswer::Fails("ORA-00942: table or view does not exist"));
   oracle_->Answer(Integer(1));
   oracle_->Answer(Integer(2));
