@@ -1,10 +1,14 @@
 #include "dialect/CatalogQuery.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
+#include "dialect/Dialect.h"
+#include "dialect/RecoveryFile.h"
 #include "dialect/SqlQuoting.h"
+#include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
@@ -82,6 +86,56 @@ void SetEntry(std::vector<std::string>& list, const std::string& name, const std
 void DeleteEntry(std::vector<std::string>& list, std::string_view name) {
   auto it = FindEntry(list, name);
   if (it != list.end()) list.erase(it);
+}
+
+namespace {
+
+// One entry per slot and statement: two slots may reach two databases that hold objects of
+// the same names, and each must keep its own until it has switched its own on again.
+std::string RecoveryKey(const SlotSwitchedOff& off, const std::string& restore) {
+  return std::to_string(reinterpret_cast<uintptr_t>(&off)) + '\0' + restore;
+}
+
+}  // namespace
+
+void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off,
+                          const std::string& statement, const std::string& restore,
+                          bool offBefore) {
+  const std::string key = RecoveryKey(off, restore);
+  off.Recovery.Keep(key, restore + ";\n");
+  try {
+    session.ExecSQL(statement);
+  } catch (...) {
+    if (!offBefore) off.Recovery.Forget(key);
+    throw;
+  }
+}
+
+void SwitchOnRecoverably(CatalogSession& session, SlotSwitchedOff& off,
+                         const std::string& restore) {
+  session.ExecSQL(restore);
+  off.Recovery.Forget(RecoveryKey(off, restore));
+}
+
+bool TriggerSwitchedOff(const SlotSwitchedOff& off, const std::string& trigger,
+                        const std::string& table) {
+  return std::any_of(off.Triggers.begin(), off.Triggers.end(), [&](const TTriggerDesc& desc) {
+    return desc.TriggerName == trigger && desc.TableName == table;
+  });
+}
+
+void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off, const Dialect& dialect,
+                              const std::string& trigger, const std::string& table,
+                              const std::string& triggerSql, const std::string& tableSql,
+                              bool enable) {
+  const std::string restore = FormatTriggerSQL(dialect.TriggerEnableSQL(), triggerSql, tableSql);
+  if (enable) {
+    SwitchOnRecoverably(session, off, restore);
+    return;
+  }
+  SwitchOffRecoverably(session, off,
+                       FormatTriggerSQL(dialect.TriggerDisableSQL(), triggerSql, tableSql), restore,
+                       TriggerSwitchedOff(off, trigger, table));
 }
 
 void RaiseConstraintNotFound(const std::string& name) {

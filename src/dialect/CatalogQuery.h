@@ -9,8 +9,11 @@
 
 namespace tarlic {
 
+class CatalogSession;
+class Dialect;
 class TDataSet;
 class TField;
+struct SlotSwitchedOff;
 struct TTriggerDesc;
 
 // Closes the tool query on every way out, so that no cursor keeps the catalogue or a table
@@ -52,6 +55,28 @@ std::vector<std::string>::iterator FindEntry(std::vector<std::string>& list, std
 // Replaces the value of the entry of that name, or adds an entry.
 void SetEntry(std::vector<std::string>& list, const std::string& name, const std::string& value);
 void DeleteEntry(std::vector<std::string>& list, std::string_view name);
+
+// Switching off where the server switches an object off in place (Oracle, MS SQL Server):
+// `restore`, the statement that switches the object on again, goes into the run's recovery
+// file before `statement` runs, so that a run ending before it switches the object on leaves
+// that statement behind. When the server refuses `statement`, the entry leaves the file
+// again, unless the run had switched the object off before (`offBefore`): then it is still off.
+void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off,
+                          const std::string& statement, const std::string& restore, bool offBefore);
+// Runs `restore`, then takes it out of the recovery file: the object is back.
+void SwitchOnRecoverably(CatalogSession& session, SlotSwitchedOff& off, const std::string& restore);
+
+// Whether the run holds the trigger as switched off through this slot.
+bool TriggerSwitchedOff(const SlotSwitchedOff& off, const std::string& trigger,
+                        const std::string& table);
+
+// Switches a trigger, named `trigger` of `table` as the catalogue gave it, with the dialect's
+// templates filled with `triggerSql` and `tableSql` (those names as SQL text), its enable
+// statement in the recovery file while it is off.
+void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off, const Dialect& dialect,
+                              const std::string& trigger, const std::string& table,
+                              const std::string& triggerSql, const std::string& tableSql,
+                              bool enable);
 
 // "Ограничение "<name>" не найдено в БД".
 [[noreturn]] void RaiseConstraintNotFound(const std::string& name);

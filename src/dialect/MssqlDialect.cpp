@@ -1,5 +1,7 @@
-// MS SQL Server: the sys. catalogue views; triggers switched through their table. Foreign
-// keys and generators are not handled on this server.
+// MS SQL Server: the sys. catalogue views; triggers switched through their table, each one
+// switched off kept in the run's recovery file until it is on again. Foreign keys and
+// generators are not handled on this server.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -25,7 +27,19 @@ constexpr const char* kUniqueKeySql =
     "and (i.is_unique = 1)\r\n"
     "and (ic.index_id = i.index_id) and (ic.object_id = t.object_id)\r\n"
     "and (c.column_id = ic.column_id) and (c.object_id = t.object_id)\r\n"
-    "and (Upper(t.name) = Upper('%s'))";
+    "and (Upper(t.name) = Upper(%s))";
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name as a constant compared with the catalogue's names, which are Unicode: a plain
+// constant would pass through the database's code page, which need not hold its letters.
+// ASCII passes that way unchanged, so only other names need the N'...' form.
+std::string NameLiteral(std::string_view name) {
+  return (IsAscii(name) ? "" : "N") + SqlStringLiteral(name);
+}
 
 class Mssql final : public Dialect {
  public:
@@ -37,7 +51,9 @@ class Mssql final : public Dialect {
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
     TDataSet* rows = nullptr;
-    if (!session.OpenQuery(WithTableName(kUniqueKeySql, table), rows)) return {};
+    std::string sql = kUniqueKeySql;
+    sql.replace(sql.find("%s"), 2, NameLiteral(UpperCaseName(table)));
+    if (!session.OpenQuery(sql, rows)) return {};
     return FirstKeyColumns(*rows);  // the tool query is left open
   }
 
@@ -47,7 +63,7 @@ class Mssql final : public Dialect {
         "select t.name, tr.name, te.type, tr.is_instead_of_trigger from sys.triggers tr, "
         "sys.trigger_events te, sys.tables t where (tr.object_id = te.object_id) and "
         "(tr.parent_id = t.object_id) and (tr.is_disabled = 0) and (Upper(t.name) = Upper(" +
-        SqlStringLiteral(table) + "))";
+        NameLiteral(table) + "))";
     // The server knows no before triggers: its ordinary triggers count as the before kinds,
     // and the after kinds select nothing of their own.
     struct Event {
@@ -100,6 +116,12 @@ class Mssql final : public Dialect {
 
   std::string TriggerEnableSQL() const override { return "ALTER TABLE %1:s ENABLE TRIGGER %0:s"; }
   std::string TriggerDisableSQL() const override { return "ALTER TABLE %1:s DISABLE TRIGGER %0:s"; }
+
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
+                     const std::string& table, bool enable) const override {
+    SwitchTriggerRecoverably(session, off, *this, trigger, table, QuoteName(trigger),
+                             QuoteName(table), enable);
+  }
 };
 
 }  // namespace

@@ -49,6 +49,39 @@ std::string UniqueKeyQuery(const std::string& table) {
   return sql;
 }
 
+// A generator name as a script writes it, which is SQL text ("NAME" or "OWNER.NAME", each part
+// plain or in double quotes), split into the names the catalogue holds: a plain part as the
+// server folds it, a quoted one as it stands between its quotes.
+QualifiedName CatalogNameOf(std::string_view written) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  bool wasQuoted = false;
+  auto endPart = [&] {
+    if (!wasQuoted) parts.back() = UpperCaseName(parts.back());
+    wasQuoted = false;
+  };
+  for (size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c == '"' && quoted && i + 1 < written.size() && written[i + 1] == '"') {
+      parts.back() += c;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      wasQuoted = true;
+    } else if (c == '.' && !quoted) {
+      endPart();
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  endPart();
+  if (parts.size() == 1) return {std::nullopt, parts[0]};
+  std::string name = parts[1];
+  for (size_t i = 2; i < parts.size(); ++i) name += "." + parts[i];
+  return {parts[0], name};
+}
+
 // Event of a kind: 0 insert, 1 update, 2 delete.
 constexpr std::array<std::string_view, 3> kEvents = {"'%INSERT%'", "'%UPDATE%'", "'%DELETE%'"};
 
@@ -116,6 +149,15 @@ std::optional<bool> SetSequence(CatalogSession& session, const std::string& owne
 }
 
 class Oracle final : public Dialect {
+  // "OWNER.NAME" as the trigger catalogue joins them, as SQL text. The catalogue puts the
+  // dot between the two, so the first dot is the one: a dot in an owner's name is rarer than
+  // one in a trigger's.
+  std::string QualifiedSql(const std::string& name) const {
+    const QualifiedName parts = SplitQualifiedName(name);
+    if (!parts.owner) return QuoteName(parts.name);
+    return QuoteName(*parts.owner) + "." + QuoteName(parts.name);
+  }
+
  public:
   TServerKind Kind() const override { return skOracle; }
   const NameRules& Names() const override {
@@ -137,7 +179,7 @@ class Oracle final : public Dialect {
                                                 : "= " + SqlStringLiteral(owner);
     // The view name is quoted as well: a quote in it must not end the literal.
     const std::string sql = "select count(*) from SYS.ALL_VIEWS where OWNER " + condition +
-                            " and VIEW_NAME = '" + EscapeSqlQuotes(UpperCase(view)) + "'";
+                            " and VIEW_NAME = " + SqlStringLiteral(UpperCaseName(view));
     TDataSet* query = nullptr;
     if (!session.OpenQuery(sql, query)) return false;
     const int64_t count = query->Eof() ? 0 : query->Fields(0).AsInteger();
@@ -155,20 +197,25 @@ class Oracle final : public Dialect {
                         bool enable) const override {
     TDataSet* query = nullptr;
     QueryCloser closer(query);
+    // The script's name is the one the server reads unquoted: the catalogue holds it folded.
+    const std::string constraint = UpperCaseName(name);
     const std::string sql =
         "select TABLE_NAME from SYS.ALL_CONSTRAINTS where Owner = User and CONSTRAINT_NAME = " +
-        SqlStringLiteral(UpperCase(name));
+        SqlStringLiteral(constraint);
     if (!session.OpenQuery(sql, query) || query->Eof()) RaiseConstraintNotFound(name);
     const std::string table = Trimmed(query->Fields(0));
     query->Close();
 
-    const std::string statement = "ALTER TABLE " + UpperCase(table) + " MODIFY CONSTRAINT " +
-                                  UpperCase(name) + " " + (enable ? "enable" : "disable");
-    session.ExecSQL(statement);
-    if (enable)
+    const std::string head =
+        "ALTER TABLE " + QuoteName(table) + " MODIFY CONSTRAINT " + QuoteName(constraint) + " ";
+    if (enable) {
+      SwitchOnRecoverably(session, off, head + "enable");
       DeleteEntry(off.Constraints, name);
-    else
+    } else {
+      const bool offBefore = FindEntry(off.Constraints, name) != off.Constraints.end();
+      SwitchOffRecoverably(session, off, head + "disable", head + "enable", offBefore);
       SetEntry(off.Constraints, name, "1");
+    }
   }
 
   std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view table,
@@ -207,6 +254,12 @@ class Oracle final : public Dialect {
   std::string TriggerEnableSQL() const override { return "alter trigger %s enable"; }
   std::string TriggerDisableSQL() const override { return "alter trigger %s disable"; }
 
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
+                     const std::string& table, bool enable) const override {
+    SwitchTriggerRecoverably(session, off, *this, trigger, table, QualifiedSql(trigger),
+                             QualifiedSql(table), enable);
+  }
+
   // The sequences of the current schema, then the rows of the generators table, where the
   // schema has one.
   bool ListGenerators(CatalogSession& session, std::vector<std::string>& list) const override {
@@ -217,7 +270,8 @@ class Oracle final : public Dialect {
                                SqlStringLiteral(owner),
                            query))
       return false;
-    for (; !query->Eof(); query->Next()) list.push_back(Trimmed(query->Fields(0)));
+    // As a script would write them, so that they go into SQL as they come back.
+    for (; !query->Eof(); query->Next()) list.push_back(QuoteName(Trimmed(query->Fields(0))));
     query->Close();
     try {
       if (!session.OpenQuery("select Name from Generators", query)) return true;
@@ -259,7 +313,7 @@ class Oracle final : public Dialect {
   bool SetGenerator(CatalogSession& session, const std::string& name,
                     int64_t value) const override {
     try {
-      const QualifiedName parts = SplitQualifiedName(name);
+      const QualifiedName parts = CatalogNameOf(name);
       const std::string owner = parts.owner ? *parts.owner : CurrentSchema(session);
       const std::optional<bool> done = SetSequence(session, owner, parts.name, name, value);
       if (!done) return false;

@@ -22,12 +22,23 @@ class Sqlite final : public Dialect {
   // that covers whole rows: partial indexes and indexes on expressions do not make a row
   // unique.
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
-    const QualifiedName parts = SplitQualifiedName(table);
+    QualifiedName parts = SplitQualifiedName(table);
+    TDataSet* rows = nullptr;
+    // A table's own name may hold a dot: "a.b" names table b of schema a only where the
+    // database has a schema a, as the server reads it; else it is the table "a.b".
+    if (parts.owner && !parts.owner->empty()) {
+      if (!session.OpenQuery("select 1 from pragma_database_list where name = " +
+                                 SqlStringLiteral(*parts.owner) + " collate nocase",
+                             rows))
+        return {};
+      const bool schemaExists = !rows->Eof();
+      rows->Close();
+      if (!schemaExists) parts = {std::nullopt, table};
+    }
     const std::string schema = parts.owner.value_or(std::string());
     const std::string schemaArg = schema.empty() ? std::string() : ", " + SqlStringLiteral(schema);
     const std::string tableArg = SqlStringLiteral(parts.name) + schemaArg;
 
-    TDataSet* rows = nullptr;
     if (!session.OpenQuery(
             "select name from pragma_table_info(" + tableArg + ") where pk > 0 order by pk", rows))
       return {};

@@ -2,68 +2,15 @@
 // word against a scripted server: the statements sent, the answers read, the fall-backs.
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "ScriptedDriver.h"
+#include "CatalogFixture.h"
 #include "access/AccessClass.h"
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/Dialect.h"
-#include "dialect/SwitchedOff.h"
 #include "move/MoveStatements.h"
-#include "slots/DataModule.h"
 
 namespace tarlic::test {
 namespace {
-
-using Rows = std::vector<std::vector<Value>>;
-using Texts = std::vector<std::string>;
-
-constexpr const char* kOracleUrl = "zdbc:oracle-9i:///ORCL?UID=scott;PWD=tiger";
-constexpr const char* kMSSQLUrl = "zdbc:mssql://srv/Sales?UID=sa;PWD=pw";
-constexpr const char* kCurrentSchema = "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from DUAL";
-
-ScriptedAnswer OneColumn(const char* name, Rows rows) {
-  return ScriptedAnswer::Rows({name}, std::move(rows));
-}
-ScriptedAnswer Integer(int64_t v) {
-  return OneColumn("V", {{IntValue(v)}});
-}
-ScriptedAnswer NoRows() {
-  return OneColumn("V", {});
-}
-
-std::string Message(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
-class CatalogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oracle_ = ScriptedServer::Register("oracle-9i");
-    mssql_ = ScriptedServer::Register("mssql");
-  }
-
-  TMoveUnit& Oracle() { return db_.Connect(1, kOracleUrl); }
-  TMoveUnit& MSSQL() {
-    TMoveUnit& unit = db_.Connect(2, kMSSQLUrl);
-    unit.Access = ScriptedMSSQLAccess();
-    return unit;
-  }
-
-  // What the test switched off through slot n.
-  SlotSwitchedOff& Off(int32_t n) { return switched_.Slot(n); }
-
-  std::shared_ptr<ScriptedServer> oracle_;
-  std::shared_ptr<ScriptedServer> mssql_;
-  SwitchedOff switched_;
-  TmDB db_;
-};
 
 // --- constraints --------------------------------------------------------------------------
 
@@ -73,7 +20,7 @@ const char* const kFindOrdersKey =
 
 TEST_F(CatalogTest, OracleConstraintOffAndOn) {
   TMoveUnit& unit = Oracle();
-  oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("orders")}}));
+  oracle_->Answer(OneColumn("TABLE_NAME", {{TextValue("ORDERS")}}));
   unit.SwitchConstraint(Off(1), "fk_Orders", false);
   EXPECT_EQ(unit.LastSQL, "ALTER TABLE ORDERS MODIFY CONSTRAINT FK_ORDERS disable");
   EXPECT_EQ(Off(1).Constraints, Texts{"fk_Orders=1"});
