@@ -104,7 +104,7 @@ int64_t Number(const char* text) {
 
 // One row of information_schema.COLUMNS: name, DATA_TYPE, NUMERIC_SCALE,
 // DATETIME_PRECISION, NUMERIC_PRECISION, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH,
-// COLUMN_TYPE; whether the session is in strict mode.
+// COLUMN_TYPE, CHARACTER_SET_NAME; whether the session is in strict mode.
 // In strict mode the server refuses a number out of its column's range, a DECIMAL with too
 // many whole digits and a text or bytes too long, each with its own message: those limits
 // are left to it, and only what it would still change silently is checked here.
@@ -126,7 +126,10 @@ void ReadLimit(MYSQL_ROW row, bool strict, ParamLimit& limit) {
     const bool bytes =
         type.find("binary") != std::string::npos || type.find("blob") != std::string::npos;
     limit.maxChars = bytes ? -1 : Number(row[5]);
-    limit.maxBytes = Number(row[6]);
+    // The text arrives as UTF-8, whose bytes are the column's own only in utf8mb4 (or
+    // utf8mb3); in a single-byte character set the characters are the bytes.
+    const std::string charset = row[8] != nullptr ? LowerCase(row[8]) : std::string();
+    if (bytes || charset.starts_with("utf8")) limit.maxBytes = Number(row[6]);
   }
   limit.strict = strict;
 }
@@ -344,7 +347,7 @@ std::vector<ParamLimit> FindParamLimits(MYSQL* conn, std::string_view sql, size_
   };
   const std::string query =
       "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_SCALE, DATETIME_PRECISION, NUMERIC_PRECISION, "
-      "CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, COLUMN_TYPE, "
+      "CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, COLUMN_TYPE, CHARACTER_SET_NAME, "
       "FIND_IN_SET('STRICT_ALL_TABLES', @@SESSION.sql_mode) FROM "
       "information_schema.COLUMNS WHERE TABLE_SCHEMA = " +
       (targets.schema.empty() ? std::string("DATABASE()") : literal(targets.schema)) +
@@ -356,7 +359,7 @@ std::vector<ParamLimit> FindParamLimits(MYSQL* conn, std::string_view sql, size_
     if (row[0] == nullptr || row[1] == nullptr) continue;
     for (ParamLimit& limit : limits)
       if (!limit.column.empty() && SameText(limit.column, row[0]))
-        ReadLimit(row, row[8] != nullptr && std::atoi(row[8]) > 0, limit);
+        ReadLimit(row, row[9] != nullptr && std::atoi(row[9]) > 0, limit);
   }
   return limits;
 }

@@ -64,6 +64,14 @@ const std::vector<LimitCase>& Cases() {
        "a text of 6 characters is longer than column v (varchar(3)) holds (3): it would be cut"},
       {"varchar(3)", Text("\xC3\xA4\xC3\xB6\xC3\xBC"), "\xC3\xA4\xC3\xB6\xC3\xBC", ""},
       {"varchar(3)", Text("\xC3\xA4\xC3\xB6\xC3\xBCx"), nullptr, "4 characters", true},
+      {"varchar(3) character set latin1", Text("\xC3\xA4\xC3\xB6\xC3\xBC"),
+       "\xC3\xA4\xC3\xB6\xC3\xBC", ""},
+      {"tinytext", Text([] {
+         std::string text;
+         for (int i = 0; i < 200; ++i) text += "\xC3\xA4";
+         return text;
+       }()),
+       nullptr, "a value of 400 bytes is longer than column v (tinytext) holds (255 bytes)", true},
       {"char(3)", Text("abcd"), nullptr, "longer than column v (char(3))", true},
       {"tinytext", Text(std::string(256, 'a')), nullptr,
        "a value of 256 bytes is longer than column v (tinytext) holds (255 bytes)", true},
