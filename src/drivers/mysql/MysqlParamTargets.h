@@ -1,7 +1,8 @@
 // The table columns that the placeholders of an INSERT or UPDATE stand for, as far as the
-// text shows them, and what those columns keep: MySQL rounds a DECIMAL's extra places and
-// cuts a time's extra fraction without an error, even in strict mode, so the driver refuses
-// such a value itself rather than let a changed value be written.
+// text shows them, and what those columns keep: MySQL rounds a number's extra places (a
+// double's among them) and cuts a time's extra fraction without an error, even in strict
+// mode, so the driver refuses such a value itself rather than let a changed value be
+// written.
 #pragma once
 
 #include <mysql.h>
@@ -31,12 +32,13 @@ ParamTargets FindParamTargets(std::string_view sql, size_t count);
 // cannot hold without an error even in strict mode: it rounds a number's extra places
 // (into DECIMAL and into the integer types alike), cuts a time's extra fraction and a
 // text's trailing blanks; outside strict mode it also cuts long text and clamps numbers to
-// the column's range. So the driver checks every limit itself.
+// the column's range. So the driver checks what the server would change without an error
+// in the session's mode.
 struct ParamLimit {
   std::string column;
-  std::string columnType;      // as the catalogue writes it: "decimal(10,2)", "tinyint(3) unsigned"
-  int32_t decimalPlaces = -1;  // a DECIMAL's places
-  int32_t decimalDigits = -1;  // a DECIMAL's precision
+  std::string columnType;       // as the catalogue writes it: "tinyint(3) unsigned"
+  int32_t decimalPlaces = -1;   // a DECIMAL's places
+  int32_t decimalDigits = -1;   // a DECIMAL's precision
   bool unsignedNumber = false;  // a DECIMAL or integer column that holds no negative value
   bool integer = false;         // an integer column, holding integerMin..integerMax
   __int128 integerMin = 0;
