@@ -58,8 +58,7 @@ void MysqlStatement::prepare(std::string_view sql) {
     limits_ = FindParamLimits(session_->conn(), sql_, paramCount);
     for (size_t i = 0; i < limits_.size(); ++i) {
       params_[i].name = limits_[i].column;
-      limited_ = limited_ || limits_[i].decimalPlaces >= 0 || limits_[i].fractionDigits >= 0 ||
-                 limits_[i].dateOnly;
+      limited_ = limited_ || limits_[i].cuts();
     }
   }
 

@@ -183,6 +183,85 @@ int DigitsOf(const Decimal& d) {
   return std::max(digits, d.scale + 1);
 }
 
+bool IntegerType(SQLSMALLINT sqlType) {
+  return sqlType == SQL_TINYINT || sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER ||
+         sqlType == SQL_BIGINT;
+}
+
+// A double without a fraction, within 64 bits.
+bool WholeDouble(const Value& value, int64_t& out) {
+  if (value.type() != DataType::Float) return false;
+  const double d = value.rawDouble();
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d))
+    return false;
+  out = static_cast<int64_t>(d);
+  return true;
+}
+
+// The exact number of a value that stands for one: a double as its shortest round-trip
+// digits, a text when it reads as a decimal. False for anything else, which the driver and
+// the server convert or refuse as they do.
+bool ExactNumber(const Value& value, Decimal& out) {
+  switch (value.type()) {
+    case DataType::Integer:
+      out = Decimal{value.rawInt(), 0};
+      return true;
+    case DataType::Decimal:
+      out = value.rawDecimal();
+      return true;
+    case DataType::Float:
+      return DecimalFromReal(value.rawDouble(), out);
+    case DataType::Text:
+      return ParseDecimal(value.bytes(), out);
+    default:
+      return false;
+  }
+}
+
+// Whether `number` is exactly the double nearest to it: its digits are that double's own.
+bool HeldByDouble(const Decimal& number) {
+  char text[kFormatBufferSize];
+  text[FormatDecimal(number, text)] = '\0';
+  Decimal kept;
+  return DecimalFromReal(std::strtod(text, nullptr), kept) && kept == number;
+}
+
+// What the placeholder's described type would change of `value` without an error: the
+// fraction of a number bound for an integer, the digits a double does not hold, a double's
+// places beyond a decimal's. The server refuses what is out of range itself; a type the
+// driver does not describe is the server's to convert.
+void CheckDescribed(const Value& value, const ParamSlot& slot) {
+  Decimal number;
+  switch (slot.describedType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+      if (value.type() != DataType::Integer && ExactNumber(value, number) &&
+          !RescaleExact(number, 0))
+        throw ConversionError(value.asText() +
+                              " has a fraction, which its integer column would round away");
+      return;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+      if (value.type() != DataType::Float && ExactNumber(value, number) && !HeldByDouble(number))
+        throw ConversionError(value.asText() +
+                              " has more digits than a double holds: its column would round it");
+      return;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+      // A double stands for its shortest digits: 1.995 does not fit two places.
+      if (value.type() == DataType::Float && slot.describedDigits >= 0 &&
+          (!DecimalFromReal(value.rawDouble(), number) ||
+           (number.scale > slot.describedDigits && !RescaleExact(number, slot.describedDigits))))
+        throw ConversionError(value.asText() + " has more than " +
+                              std::to_string(slot.describedDigits) + " decimal places");
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 ColumnInfo DescribeSqlType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
@@ -367,6 +446,20 @@ void ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, const ColumnReader& reader, 
 
 void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slot) {
   char text[kFormatBufferSize];
+  if (slot.describedType != 0 && !value.isNull()) {
+    CheckDescribed(value, slot);
+    // A whole number bound for an integer column goes as one: a driver may pass a
+    // decimal's text "4.000" on as it is, which the server does not read as an integer.
+    int64_t whole = 0;
+    const bool integral = value.type() == DataType::Decimal
+                              ? IntegralValue(value.rawDecimal(), whole)
+                              : WholeDouble(value, whole);
+    if (IntegerType(slot.describedType) && integral) {
+      slot.fixed.integer = whole;
+      Describe(slot, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &slot.fixed.integer, sizeof(SQLBIGINT));
+      return;
+    }
+  }
   switch (value.type()) {
     case DataType::Unknown:
       Describe(slot, SQL_C_CHAR, slot.describedType != 0 ? slot.describedType : SQL_VARCHAR, 1, 0,

@@ -83,7 +83,8 @@ struct ParamSlot {
 
 // Converts `value` into `slot` for a server of `kind`; the slot may point into `value`, which
 // must outlive the execute. Raises ConversionError when the value does not fit (text not
-// UTF-8, a decimal with more places than its column keeps).
+// UTF-8, a decimal or a double with more places than its column keeps, a fraction for an
+// integer column, more digits than a double holds for a double column).
 void EncodeParam(const Value& value, bool wide, TServerKind kind, ParamSlot& slot);
 
 }  // namespace tarlic::driver::odbc

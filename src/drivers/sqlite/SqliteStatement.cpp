@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "dataset/DateTime.h"
@@ -19,6 +20,29 @@ namespace {
 constexpr int kRealDigits = 15;
 // Integers up to 2^53 are exact in a double.
 constexpr int64_t kExactDoubleInteger = int64_t{1} << 53;
+
+// The double a REAL column keeps of `value`, which must be that double's own digits: a
+// decimal, an integer or a number's text with more digits than a double holds would be
+// rounded. Kept as text or a BLOB instead, as a NUMERIC column keeps it, the column would
+// hold values that are no REAL at all, which every reader of a REAL column would misread.
+double ExactDouble(const Value& value) {
+  if (value.type() == DataType::Boolean) return value.rawBool() ? 1 : 0;
+  Decimal number;
+  if (value.type() == DataType::Integer)
+    number = Decimal{value.rawInt(), 0};
+  else if (value.type() == DataType::Decimal)
+    number = value.rawDecimal();
+  else if (value.type() != DataType::Text || !ParseDecimal(value.bytes(), number))
+    return value.asDouble();  // refuses what is no number
+  char text[kFormatBufferSize];
+  text[FormatDecimal(number, text)] = '\0';
+  const double real = std::strtod(text, nullptr);
+  Decimal kept;
+  if (!DecimalFromReal(real, kept) || !(kept == number))
+    throw ConversionError("value " + value.asText() +
+                          " has more digits than a REAL holds: it would be rounded");
+  return real;
+}
 
 bool MidnightTime(const Time& t) {
   return t.hour == 0 && t.minute == 0 && t.second == 0 && t.microsecond == 0;
@@ -258,11 +282,18 @@ int SqliteStatement::bindConverted(int index, const Value& value, Binding& bindi
   char text[kFormatBufferSize];
   switch (binding.type) {
     case DataType::Boolean:
+      // A number other than 0 and 1 is no flag: it is kept as it is (and read back so)
+      // rather than made 1.
+      if ((value.type() == DataType::Integer && value.rawInt() != 0 && value.rawInt() != 1) ||
+          (value.type() == DataType::Decimal && !(value.rawDecimal() == Decimal{0, 0}) &&
+           !(value.rawDecimal() == Decimal{1, 0})) ||
+          (value.type() == DataType::Float && value.rawDouble() != 0 && value.rawDouble() != 1))
+        return bindNatural(index, value, binding, true);
       return sqlite3_bind_int(stmt, index, value.asBool() ? 1 : 0);
     case DataType::Integer:
       return sqlite3_bind_int64(stmt, index, value.asInt());
     case DataType::Float:
-      return bindDouble(index, value.asDouble());
+      return bindDouble(index, ExactDouble(value));
     case DataType::Decimal:
       return bindDecimal(index, value.asDecimal(), binding);
     case DataType::Date:
