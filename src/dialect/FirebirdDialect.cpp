@@ -6,6 +6,9 @@
 // server reads it unquoted where the database has that object (gen_a is GEN_A, as it always
 // was), else as the object spelled exactly so; a name in double quotes (the form the list of
 // all generators gives) exactly as it stands inside them.
+//
+// What is switched off is written to the run's recovery file first (RecoveryFile.h), as a
+// block that isql-fb runs: the statement that gives it back, after the database's CONNECT.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
 #include "dialect/Dialect.h"
+#include "dialect/RecoveryFile.h"
 #include "dialect/SqlQuoting.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
@@ -167,9 +171,60 @@ std::string IndexClause(const TField& constraintName, const TField& indexName,
   return std::string(descending ? " USING DESC INDEX " : " USING INDEX ") + Sql(index);
 }
 
-// The key is dropped, and the statement that re-creates it kept as the entry's value: on
-// Firebird the entry holds the only copy of the key's definition, so it must not go before
-// the key is back, nor stay when the drop was refused.
+// The command line that runs the recovery file's blocks.
+constexpr const char* kIsqlRun = "isql-fb -user USER -password PASSWORD -i FILE";
+
+// The database as the server names it: its own path of the file, which a CONNECT of
+// isql-fb on the machine that holds the file opens (embedded, or through the local server
+// on its default port). Empty where the server does not say (before Firebird 2.1).
+struct Database {
+  std::string path;
+  bool throughServer = false;
+};
+
+Database DatabaseOf(CatalogSession& session) {
+  Database db;
+  try {
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (session.OpenQuery("select rdb$get_context('SYSTEM', 'DB_NAME'), "
+                          "rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from RDB$DATABASE",
+                          query) &&
+        !query->Eof()) {
+      if (!query->Fields(0).IsNull()) db.path = Trimmed(query->Fields(0));
+      db.throughServer = !query->Fields(1).IsNull();
+    }
+  } catch (const std::exception&) {
+    // The block then asks the DBA to connect.
+  }
+  return db;
+}
+
+// A block of the recovery file for isql-fb: `statement` run on the database and committed.
+// The statements hold no PSQL body, so the default terminator serves and no SET TERM is
+// needed; the names are UTF-8, as the file is.
+std::string RecoveryBlock(const Database& db, const std::string& what,
+                          const std::string& statement) {
+  std::string block = "-- Firebird: " + what + ".\n";
+  if (db.throughServer)
+    block +=
+        "-- Reached through a server: run this on its machine, or write HOST/PORT: before the\n"
+        "-- path when the server listens elsewhere or keeps the file open.\n";
+  block += "SET NAMES UTF8;\n";
+  if (db.path.empty())
+    block += "-- CONNECT to the database first: the server did not name it.\n";
+  else
+    block += "CONNECT " + SqlStringLiteral(db.path) + ";\n";
+  return block + statement + ";\nCOMMIT;\n";
+}
+
+std::string ConstraintKey(const std::string& database, const std::string& recreate) {
+  return database + '\0' + "constraint" + '\0' + recreate;
+}
+
+// The key is dropped, and the statement that re-creates it kept as the entry's value and,
+// before the drop, in the recovery file: on Firebird they hold the only copies of the key's
+// definition, so neither may go before the key is back, nor stay when the drop was refused.
 void DisableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name) {
   const ScriptName key = Resolve(session, name, "RDB$RELATION_CONSTRAINTS", "RDB$CONSTRAINT_NAME",
                                  " and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
@@ -202,7 +257,19 @@ void DisableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std:
   const std::string recreate = "ALTER TABLE " + fromTable + " ADD CONSTRAINT " + key.Text() +
                                " FOREIGN KEY (" + fromFields + ") REFERENCES " + toTable + "(" +
                                toFields + ")" + actions + index;
-  session.ExecSQL("ALTER TABLE " + fromTable + " DROP CONSTRAINT " + key.Text());
+  const Database database = DatabaseOf(session);
+  const std::string recoveryKey = ConstraintKey(database.path, recreate);
+  off.Recovery.Keep(
+      recoveryKey,
+      RecoveryBlock(database, "foreign key " + key.Text() + " of table " + fromTable + ", dropped",
+                    recreate),
+      kIsqlRun);
+  try {
+    session.ExecSQL("ALTER TABLE " + fromTable + " DROP CONSTRAINT " + key.Text());
+  } catch (...) {
+    off.Recovery.Forget(recoveryKey);
+    throw;
+  }
   SetEntry(off.Constraints, name, recreate);
 }
 
@@ -211,6 +278,7 @@ void EnableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::
   if (entry == off.Constraints.end()) throw Error(messages::ConstraintNotSwitchedOff(name));
   const std::string recreate = entry->substr(entry->find('=') + 1);
   session.ExecSQL(recreate);
+  off.Recovery.Forget(ConstraintKey(DatabaseOf(session).path, recreate));
   DeleteEntry(off.Constraints, name);
 }
 
@@ -270,10 +338,30 @@ class Firebird final : public Dialect {
   std::string TriggerEnableSQL() const override { return "alter trigger %s active"; }
   std::string TriggerDisableSQL() const override { return "alter trigger %s inactive"; }
 
-  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff&, const std::string& trigger,
+  // The trigger's way back is in the recovery file before it goes off, and leaves it once
+  // the trigger is on again.
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
                      const std::string& table, bool enable) const override {
-    session.ExecSQL(FormatTriggerSQL(enable ? TriggerEnableSQL() : TriggerDisableSQL(),
-                                     Sql(trigger), Sql(table)));
+    const Database database = DatabaseOf(session);
+    const std::string key = database.path + '\0' + "trigger" + '\0' + trigger;
+    const std::string on = FormatTriggerSQL(TriggerEnableSQL(), Sql(trigger), Sql(table));
+    if (enable) {
+      session.ExecSQL(on);
+      off.Recovery.Forget(key);
+      return;
+    }
+    off.Recovery.Keep(
+        key,
+        RecoveryBlock(database,
+                      "trigger " + Sql(trigger) + " of table " + Sql(table) + ", made inactive",
+                      on),
+        kIsqlRun);
+    try {
+      session.ExecSQL(FormatTriggerSQL(TriggerDisableSQL(), Sql(trigger), Sql(table)));
+    } catch (...) {
+      off.Recovery.Forget(key);
+      throw;
+    }
   }
 
   bool ListGenerators(CatalogSession& session, std::vector<std::string>& list) const override {

@@ -40,29 +40,26 @@ std::string LineAfter(const Texts& lines, const std::string& line) {
 TEST_F(FbOperatorsTest, TriggersAreSwitchedByTheirExactNames) {
   Create("dst.fdb")->ExecAll(kTriggerSchema);
   const Texts names = {"ORDER", "Trg Space", "TrgMixed", "trg_lower"};
-  const Texts otherOn = {"TRGMIXED=0", "TRG_LOWER=0"};
 
-  const RunResult off = Run(ConnectLine(2, "dst.fdb") + "RestoreTriggers off;\nUnactivate2 GT;\n");
-  ASSERT_EQ(off.exitCode, 0) << off.log;
-  EXPECT_EQ(SortedNames(LineAfter(off.lines, "Unactivated 4 triggers  on table GT in DB2")), names)
-      << off.log;
-  {
+  // The run named the four triggers of GT on the line after `line` and left them `state`
+  // (1 inactive); OTHER's namesakes stayed on.
+  const auto expect = [&](const RunResult& run, const std::string& line, char state) {
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(SortedNames(LineAfter(run.lines, line)), names) << run.log;
     auto db = Open("dst.fdb");
-    EXPECT_EQ(db->TriggerStates("GT"),
-              (Texts{"ORDER=1", "Trg Space=1", "TrgMixed=1", "trg_lower=1"}));
-    EXPECT_EQ(db->TriggerStates("OTHER"), otherOn);
-    db->ExecAll({"alter trigger \"trg_lower\" active", "alter trigger \"Trg Space\" active",
-                 "alter trigger \"ORDER\" active", "alter trigger \"TrgMixed\" active"});
-  }
+    Texts states;
+    for (const std::string& name : names) states.push_back(name + "=" + state);
+    EXPECT_EQ(db->TriggerStates("GT"), states);
+    EXPECT_EQ(db->TriggerStates("OTHER"), (Texts{"TRGMIXED=0", "TRG_LOWER=0"}));
+  };
 
-  const RunResult round = Run(ConnectLine(2, "dst.fdb") + "Unactivate2 GT;\nActivate2 GT;\n");
-  ASSERT_EQ(round.exitCode, 0) << round.log;
-  EXPECT_EQ(SortedNames(LineAfter(round.lines, "Activated 4 triggers  on table GT in DB2")), names)
-      << round.log;
-  auto db = Open("dst.fdb");
-  EXPECT_EQ(db->TriggerStates("GT"),
-            (Texts{"ORDER=0", "Trg Space=0", "TrgMixed=0", "trg_lower=0"}));
-  EXPECT_EQ(db->TriggerStates("OTHER"), otherOn);
+  expect(Run(ConnectLine(2, "dst.fdb") + "RestoreTriggers off;\nUnactivate2 GT;\n"),
+         "Unactivated 4 triggers  on table GT in DB2", '1');
+  Open("dst.fdb")->ExecAll({"alter trigger \"trg_lower\" active",
+                            "alter trigger \"Trg Space\" active", "alter trigger \"ORDER\" active",
+                            "alter trigger \"TrgMixed\" active"});
+  expect(Run(ConnectLine(2, "dst.fdb") + "Unactivate2 GT;\nActivate2 GT;\n"),
+         "Activated 4 triggers  on table GT in DB2", '0');
 }
 
 // Keys whose own names, tables and columns need quotes, and one that needs none.
