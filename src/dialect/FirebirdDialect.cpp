@@ -11,6 +11,7 @@
 // block that isql-fb runs: the statement that gives it back, after the database's CONNECT.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dataset/DataSet.h"
@@ -82,7 +83,8 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Whether the server would take `text` unquoted for an identifier (reserved words aside).
+// Whether the server would take `text` unquoted for an identifier (reserved words aside):
+// it reads no letter beyond ASCII in one.
 bool LooksLikeIdentifier(std::string_view text) {
   if (text.empty() || !IsAsciiLetter(text[0])) return false;
   for (char c : text)
@@ -101,9 +103,9 @@ std::vector<std::string> Candidates(std::string_view written) {
     return {name};
   }
   if (!LooksLikeIdentifier(written)) return {std::string(written)};
-  const std::string folded = UpperCase(written);
+  std::string folded = UpperCase(written);
   if (folded == written) return {folded};
-  return {folded, std::string(written)};
+  return {std::move(folded), std::string(written)};
 }
 
 // A name as a script wrote it and the catalogue name it stands for.

@@ -127,19 +127,21 @@ TEST_F(FbOperatorsTest, ConstraintsAreFoundAndSwitchedByTheirExactNames) {
 TEST_F(FbOperatorsTest, GeneratorsAreReadAndSetByTheirExactNames) {
   const Texts generators = {"create generator GEN_A",         "create generator \"gen_a\"",
                             "create generator \"Gen Space\"", "create generator \"ORDER\"",
-                            "create generator \"GenMixed\"",  "create generator \"lower_only\""};
+                            "create generator \"GenMixed\"",  "create generator \"lower_only\"",
+                            "create generator \"счёт\""};
   auto src = Create("src.fdb");
   src->ExecAll(generators);
   src->ExecAll({"set generator GEN_A to 10", "set generator \"gen_a\" to 20",
                 "set generator \"Gen Space\" to 30", "set generator \"ORDER\" to 40",
-                "set generator \"GenMixed\" to 50", "set generator \"lower_only\" to 60"});
+                "set generator \"GenMixed\" to 50", "set generator \"lower_only\" to 60",
+                "set generator \"счёт\" to 70"});
   src.reset();
   Create("dst.fdb")->ExecAll(generators);
   const auto values = [this] {
     auto db = Open("dst.fdb");
     Texts text;
-    for (const char* name :
-         {"GEN_A", "\"gen_a\"", "\"Gen Space\"", "\"ORDER\"", "\"GenMixed\"", "\"lower_only\""})
+    for (const char* name : {"GEN_A", "\"gen_a\"", "\"Gen Space\"", "\"ORDER\"", "\"GenMixed\"",
+                             "\"lower_only\"", "\"счёт\""})
       text.push_back(std::to_string(db->Generator(name)));
     return text;
   };
@@ -148,20 +150,22 @@ TEST_F(FbOperatorsTest, GeneratorsAreReadAndSetByTheirExactNames) {
   const RunResult all = Run(connect + "SyncGenerators1 *;\n");
   ASSERT_EQ(all.exitCode, 0) << all.log;
   // The list names each generator as the server reads it: quoted where it must be.
-  EXPECT_TRUE(HasLines(all.lines, {"Syncronize 6 generators:"})) << all.log;
+  EXPECT_TRUE(HasLines(all.lines, {"Syncronize 7 generators:"})) << all.log;
   for (const char* item : {"GEN_A(10)", "\"gen_a\"(20)", "\"Gen Space\"(30)", "\"ORDER\"(40)",
-                           "\"GenMixed\"(50)", "\"lower_only\"(60)"})
+                           "\"GenMixed\"(50)", "\"lower_only\"(60)", "\"счёт\"(70)"})
     EXPECT_NE(all.log.find(item), std::string::npos) << item << "\n" << all.log;
-  EXPECT_EQ(values(), (Texts{"10", "20", "30", "40", "50", "60"}));
+  EXPECT_EQ(values(), (Texts{"10", "20", "30", "40", "50", "60", "70"}));
 
   // Named in the script: as the server reads the name unquoted when it has that generator
   // (gen_a is GEN_A), else the one spelled exactly so.
-  const RunResult named = Run(connect + "SyncGenerators1 gen_a,order,lower_only,GenMixed 100;\n");
+  const RunResult named =
+      Run(connect + "SyncGenerators1 gen_a,order,lower_only,GenMixed,счёт 100;\n");
   ASSERT_EQ(named.exitCode, 0) << named.log;
-  EXPECT_TRUE(HasLines(named.lines, {"Syncronize 4 generators:",
-                                     "gen_a(110), order(140), lower_only(160), GenMixed(150)"}))
+  EXPECT_TRUE(
+      HasLines(named.lines, {"Syncronize 5 generators:",
+                             "gen_a(110), order(140), lower_only(160), GenMixed(150), счёт(170)"}))
       << named.log;
-  EXPECT_EQ(values(), (Texts{"110", "20", "30", "140", "150", "160"}));
+  EXPECT_EQ(values(), (Texts{"110", "20", "30", "140", "150", "160", "170"}));
 }
 
 }  // namespace
