@@ -1,11 +1,24 @@
 // Firebird and Interbase: the RDB$ system tables, foreign keys switched off by dropping them
 // (the server cannot disable one) and generators.
+//
+// Catalogue names go back into SQL through QuoteName, so that the server reads exactly the
+// object the catalogue named ("gen_a", not GEN_A). A name a script writes is read as the
+// server reads it unquoted where the database has that object (gen_a is GEN_A, as it always
+// was), else as the object spelled exactly so; a name in double quotes (the form the list of
+// all generators gives) exactly as it stands inside them.
+//
+// What is switched off is written to the run's recovery file first (RecoveryFile.h), as a
+// block that isql-fb runs: the statement that gives it back, after the database's CONNECT.
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
 #include "dialect/Dialect.h"
+#include "dialect/RecoveryFile.h"
 #include "dialect/SqlQuoting.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
@@ -61,6 +74,85 @@ constexpr const char* kForeignKeySql =
     "and\r\n"
     "(refc.RDB$CONSTRAINT_NAME = rcfrom.RDB$CONSTRAINT_NAME)";
 
+// A name the catalogue holds, as SQL text.
+std::string Sql(std::string_view name) {
+  return FirebirdDialect().QuoteName(name);
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether the server would take `text` unquoted for an identifier (reserved words aside):
+// it reads no letter beyond ASCII in one.
+bool LooksLikeIdentifier(std::string_view text) {
+  if (text.empty() || !IsAsciiLetter(text[0])) return false;
+  for (char c : text)
+    if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$') return false;
+  return true;
+}
+
+// The catalogue names a script's name may stand for, the most likely first.
+std::vector<std::string> Candidates(std::string_view written) {
+  if (written.size() >= 2 && written.front() == '"' && written.back() == '"') {
+    std::string name;
+    for (size_t i = 1; i + 1 < written.size(); ++i) {
+      name += written[i];
+      if (written[i] == '"' && written[i + 1] == '"') ++i;
+    }
+    return {name};
+  }
+  if (!LooksLikeIdentifier(written)) return {std::string(written)};
+  std::string folded = UpperCase(written);
+  if (folded == written) return {folded};
+  return {std::move(folded), std::string(written)};
+}
+
+// A name as a script wrote it and the catalogue name it stands for.
+struct ScriptName {
+  std::string written;
+  std::string name;
+  // SQL text: the script's own text where the server reads it as that name, so that a
+  // statement with a plain name is what it always was.
+  std::string Text() const {
+    return ReadsUnquotedAs(FirebirdDialect().Names(), written, name) ? written : Sql(name);
+  }
+};
+
+// Which of the candidates the catalogue holds, asking `column` of `table` (restricted by
+// `condition`) only when there is a choice; the first candidate when it holds none.
+ScriptName Resolve(CatalogSession& session, std::string_view written, const char* table,
+                   const char* column, const char* condition) {
+  const std::vector<std::string> candidates = Candidates(written);
+  ScriptName result{std::string(written), candidates.front()};
+  if (candidates.size() < 2) return result;
+  std::string sql =
+      std::string("select ") + column + " from " + table + " where " + column + " in (";
+  for (size_t i = 0; i < candidates.size(); ++i)
+    sql += (i ? ", " : "") + SqlStringLiteral(candidates[i]);
+  sql += std::string(")") + condition;
+  std::vector<std::string> found;
+  {
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (session.OpenQuery(sql, query))
+      for (; !query->Eof(); query->Next()) found.push_back(Trimmed(query->Fields(0)));
+  }
+  for (const std::string& candidate : candidates) {
+    for (const std::string& name : found) {
+      if (name == candidate) {
+        result.name = candidate;
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
+ScriptName ResolveGenerator(CatalogSession& session, std::string_view written) {
+  return Resolve(session, written, "RDB$GENERATORS", "RDB$GENERATOR_NAME", "");
+}
+
 // " ON UPDATE CASCADE" and the like; nothing for the default rules (RESTRICT, NO ACTION).
 std::string ReferentialAction(const char* event, const TField& rule) {
   const std::string text = Trimmed(rule);
@@ -78,23 +170,75 @@ std::string IndexClause(const TField& constraintName, const TField& indexName,
   if (index.empty() || StartsWithText(index, "RDB$")) return {};
   const bool descending = !indexType.IsNull() && indexType.AsInteger() == 1;
   if (!descending && index == Trimmed(constraintName)) return {};
-  return std::string(descending ? " USING DESC INDEX " : " USING INDEX ") + index;
+  return std::string(descending ? " USING DESC INDEX " : " USING INDEX ") + Sql(index);
 }
 
-// The key is dropped, and the statement that re-creates it kept as the entry's value: on
-// Firebird the entry holds the only copy of the key's definition, so it must not go before
-// the key is back, nor stay when the drop was refused.
-void DisableConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                       const std::string& name) {
+// The command line that runs the recovery file's blocks.
+constexpr const char* kIsqlRun = "isql-fb -user USER -password PASSWORD -i FILE";
+
+// The database as the server names it: its own path of the file, which a CONNECT of
+// isql-fb on the machine that holds the file opens (embedded, or through the local server
+// on its default port). Empty where the server does not say (before Firebird 2.1).
+struct Database {
+  std::string path;
+  bool throughServer = false;
+};
+
+Database DatabaseOf(CatalogSession& session) {
+  Database db;
+  try {
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (session.OpenQuery("select rdb$get_context('SYSTEM', 'DB_NAME'), "
+                          "rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from RDB$DATABASE",
+                          query) &&
+        !query->Eof()) {
+      if (!query->Fields(0).IsNull()) db.path = Trimmed(query->Fields(0));
+      db.throughServer = !query->Fields(1).IsNull();
+    }
+  } catch (const std::exception&) {
+    // The block then asks the DBA to connect.
+  }
+  return db;
+}
+
+// A block of the recovery file for isql-fb: `statement` run on the database and committed.
+// The statements hold no PSQL body, so the default terminator serves and no SET TERM is
+// needed; the names are UTF-8, as the file is.
+std::string RecoveryBlock(const Database& db, const std::string& what,
+                          const std::string& statement) {
+  std::string block = "-- Firebird: " + what + ".\n";
+  if (db.throughServer)
+    block +=
+        "-- Reached through a server: run this on its machine, or write HOST/PORT: before the\n"
+        "-- path when the server listens elsewhere or keeps the file open.\n";
+  block += "SET NAMES UTF8;\n";
+  if (db.path.empty())
+    block += "-- CONNECT to the database first: the server did not name it.\n";
+  else
+    block += "CONNECT " + SqlStringLiteral(db.path) + ";\n";
+  return block + statement + ";\nCOMMIT;\n";
+}
+
+std::string ConstraintKey(const std::string& database, const std::string& recreate) {
+  return database + '\0' + "constraint" + '\0' + recreate;
+}
+
+// The key is dropped, and the statement that re-creates it kept as the entry's value and,
+// before the drop, in the recovery file: on Firebird they hold the only copies of the key's
+// definition, so neither may go before the key is back, nor stay when the drop was refused.
+void DisableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name) {
+  const ScriptName key = Resolve(session, name, "RDB$RELATION_CONSTRAINTS", "RDB$CONSTRAINT_NAME",
+                                 " and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
   TDataSet* query = nullptr;
   QueryCloser closer(query);
-  const std::string sql = std::string(kForeignKeySql) + " and (rcfrom.RDB$CONSTRAINT_NAME = " +
-                          SqlStringLiteral(UpperCase(name)) +
+  const std::string sql = std::string(kForeignKeySql) +
+                          " and (rcfrom.RDB$CONSTRAINT_NAME = " + SqlStringLiteral(key.name) +
                           ")\r\norder by isfrom.RDB$FIELD_POSITION";
   if (!session.OpenQuery(sql, query) || query->Eof()) RaiseConstraintNotFound(name);
 
-  const std::string fromTable = Trimmed(query->FieldByName("FromTable"));
-  const std::string toTable = Trimmed(query->FieldByName("ToTable"));
+  const std::string fromTable = Sql(Trimmed(query->FieldByName("FromTable")));
+  const std::string toTable = Sql(Trimmed(query->FieldByName("ToTable")));
   const std::string actions = ReferentialAction("UPDATE", query->FieldByName("UpdateRule")) +
                               ReferentialAction("DELETE", query->FieldByName("DeleteRule"));
   const std::string index =
@@ -107,25 +251,37 @@ void DisableConstraint(CatalogSession& session, std::vector<std::string>& switch
       fromFields += ',';
       toFields += ',';
     }
-    fromFields += Trimmed(query->FieldByName("FromField"));
-    toFields += Trimmed(query->FieldByName("ToField"));
+    fromFields += Sql(Trimmed(query->FieldByName("FromField")));
+    toFields += Sql(Trimmed(query->FieldByName("ToField")));
   }
   query->Close();
 
-  const std::string recreate = "ALTER TABLE " + fromTable + " ADD CONSTRAINT " + name +
+  const std::string recreate = "ALTER TABLE " + fromTable + " ADD CONSTRAINT " + key.Text() +
                                " FOREIGN KEY (" + fromFields + ") REFERENCES " + toTable + "(" +
                                toFields + ")" + actions + index;
-  session.ExecSQL("ALTER TABLE " + fromTable + " DROP CONSTRAINT " + name);
-  SetEntry(switched, name, recreate);
+  const Database database = DatabaseOf(session);
+  const std::string recoveryKey = ConstraintKey(database.path, recreate);
+  off.Recovery.Keep(
+      recoveryKey,
+      RecoveryBlock(database, "foreign key " + key.Text() + " of table " + fromTable + ", dropped",
+                    recreate),
+      kIsqlRun);
+  try {
+    session.ExecSQL("ALTER TABLE " + fromTable + " DROP CONSTRAINT " + key.Text());
+  } catch (...) {
+    off.Recovery.Forget(recoveryKey);
+    throw;
+  }
+  SetEntry(off.Constraints, name, recreate);
 }
 
-void EnableConstraint(CatalogSession& session, std::vector<std::string>& switched,
-                      const std::string& name) {
-  auto entry = FindEntry(switched, name);
-  if (entry == switched.end()) throw Error(messages::ConstraintNotSwitchedOff(name));
+void EnableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name) {
+  auto entry = FindEntry(off.Constraints, name);
+  if (entry == off.Constraints.end()) throw Error(messages::ConstraintNotSwitchedOff(name));
   const std::string recreate = entry->substr(entry->find('=') + 1);
   session.ExecSQL(recreate);
-  DeleteEntry(switched, name);
+  off.Recovery.Forget(ConstraintKey(DatabaseOf(session).path, recreate));
+  DeleteEntry(off.Constraints, name);
 }
 
 class Firebird final : public Dialect {
@@ -145,9 +301,9 @@ class Firebird final : public Dialect {
   void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,
                         bool enable) const override {
     if (enable)
-      EnableConstraint(session, off.Constraints, name);
+      EnableConstraint(session, off, name);
     else
-      DisableConstraint(session, off.Constraints, name);
+      DisableConstraint(session, off, name);
   }
 
   std::string TriggerCatalogSQL(TTriggerKinds kinds, std::string_view table,
@@ -184,6 +340,32 @@ class Firebird final : public Dialect {
   std::string TriggerEnableSQL() const override { return "alter trigger %s active"; }
   std::string TriggerDisableSQL() const override { return "alter trigger %s inactive"; }
 
+  // The trigger's way back is in the recovery file before it goes off, and leaves it once
+  // the trigger is on again.
+  void SwitchTrigger(CatalogSession& session, SlotSwitchedOff& off, const std::string& trigger,
+                     const std::string& table, bool enable) const override {
+    const Database database = DatabaseOf(session);
+    const std::string key = database.path + '\0' + "trigger" + '\0' + trigger;
+    const std::string on = FormatTriggerSQL(TriggerEnableSQL(), Sql(trigger), Sql(table));
+    if (enable) {
+      session.ExecSQL(on);
+      off.Recovery.Forget(key);
+      return;
+    }
+    off.Recovery.Keep(
+        key,
+        RecoveryBlock(database,
+                      "trigger " + Sql(trigger) + " of table " + Sql(table) + ", made inactive",
+                      on),
+        kIsqlRun);
+    try {
+      session.ExecSQL(FormatTriggerSQL(TriggerDisableSQL(), Sql(trigger), Sql(table)));
+    } catch (...) {
+      off.Recovery.Forget(key);
+      throw;
+    }
+  }
+
   bool ListGenerators(CatalogSession& session, std::vector<std::string>& list) const override {
     TDataSet* query = nullptr;
     QueryCloser closer(query);
@@ -193,16 +375,19 @@ class Firebird final : public Dialect {
                            "(RDB$SYSTEM_FLAG is Null or RDB$SYSTEM_FLAG = 0)",
                            query))
       return false;
-    for (; !query->Eof(); query->Next()) list.push_back(Trimmed(query->Fields(0)));
+    // Each as a script would name it, so that a generator that needs quotes is not taken for
+    // its upper-case namesake on either side.
+    for (; !query->Eof(); query->Next()) list.push_back(Sql(Trimmed(query->Fields(0))));
     query->Close();
     return true;
   }
 
   std::optional<int64_t> ReadGenerator(CatalogSession& session,
                                        const std::string& name) const override {
+    const std::string text = ResolveGenerator(session, name).Text();
     TDataSet* query = nullptr;
     QueryCloser closer(query);
-    if (!session.OpenQuery("select Gen_Id(" + name + ", 0) from RDB$DATABASE", query))
+    if (!session.OpenQuery("select Gen_Id(" + text + ", 0) from RDB$DATABASE", query))
       return std::nullopt;
     return FirstInteger(*query);
   }
@@ -210,7 +395,8 @@ class Firebird final : public Dialect {
   bool SetGenerator(CatalogSession& session, const std::string& name,
                     int64_t value) const override {
     try {
-      session.ExecSQL("SET GENERATOR " + name + " TO " + std::to_string(value));
+      const std::string text = ResolveGenerator(session, name).Text();
+      session.ExecSQL("SET GENERATOR " + text + " TO " + std::to_string(value));
       return true;
     } catch (const std::exception&) {
       return false;

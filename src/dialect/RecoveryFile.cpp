@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,16 +76,22 @@ void WriteAll(int fd, const std::string& text, const std::string& path) {
 }  // namespace
 
 void RecoveryFile::Keep(const std::string& key, const std::string& text) {
+  Keep(key, text, "mariadb -u USER -p < FILE");
+}
+
+void RecoveryFile::Keep(const std::string& key, const std::string& text,
+                        const std::string& client) {
   if (path_.empty()) path_ = NewPath();
   const auto saved = entries_;
   bool replaced = false;
   for (auto& entry : entries_) {
-    if (entry.first == key) {
-      entry.second = text;
+    if (entry.key == key) {
+      entry.text = text;
+      entry.client = client;
       replaced = true;
     }
   }
-  if (!replaced) entries_.emplace_back(key, text);
+  if (!replaced) entries_.push_back({key, text, client});
   try {
     Write();
   } catch (...) {
@@ -96,7 +103,7 @@ void RecoveryFile::Keep(const std::string& key, const std::string& text) {
 void RecoveryFile::Forget(const std::string& key) {
   bool found = false;
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->first == key) {
+    if (it->key == key) {
       entries_.erase(it);
       found = true;
       break;
@@ -116,14 +123,25 @@ void RecoveryFile::Forget(const std::string& key) {
 // The new text goes to a file beside the old one and replaces it in one rename, so that an
 // interruption at any moment leaves either the old or the new file whole.
 void RecoveryFile::Write() const {
+  std::vector<std::string> clients;
+  for (const Entry& entry : entries_)
+    if (std::find(clients.begin(), clients.end(), entry.client) == clients.end())
+      clients.push_back(entry.client);
   std::string text =
       "-- Objects that tarlic (process " + std::to_string(::getpid()) +
-      ") dropped to switch them off\n"
-      "-- and had not created again when this file was last written. Each block creates\n"
-      "-- one again. The file goes away when the run has restored them all; if it is left,\n"
+      ") switched off (dropped, or made inactive)\n"
+      "-- and had not switched on again when this file was last written. Each block gives\n"
+      "-- one back. The file goes away when the run has restored them all; if it is left,\n"
       "-- the run ended early: check which objects are missing, then run the blocks with\n"
-      "-- the server's command line client, for instance  mariadb -u USER -p < FILE\n";
-  for (const auto& entry : entries_) text += "\n" + entry.second;
+      "-- the server's command line client";
+  // A run on two kinds of server has blocks for two clients; each block says its server.
+  if (clients.size() == 1) {
+    text += ", for instance  " + clients.front() + "\n";
+  } else {
+    text += "s, each block with its own:\n";
+    for (const std::string& client : clients) text += "--   " + client + "\n";
+  }
+  for (const Entry& entry : entries_) text += "\n" + entry.text;
 
   const std::string temporary = path_ + ".tmp";
   {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tarlic {
@@ -22,6 +21,10 @@ class RecoveryFile {
   // Adds the entry `key` (or replaces its text) and writes the file; raises an Error when the
   // file cannot be written, and then the entry is not kept: the caller must not drop.
   void Keep(const std::string& key, const std::string& text);
+  // The same for a block that `client` runs, a command line the file's head shows the DBA
+  // (for instance "isql-fb -user USER -password PASSWORD -i FILE"); the blocks above are for
+  // the mariadb client.
+  void Keep(const std::string& key, const std::string& text, const std::string& client);
   // Removes the entry and writes the file, or removes it when it was the last one. A file
   // that cannot be rewritten is left as it was (it then names an object already back,
   // which running it reports as existing).
@@ -35,7 +38,12 @@ class RecoveryFile {
   void Write() const;
 
   std::string path_;
-  std::vector<std::pair<std::string, std::string>> entries_;
+  struct Entry {
+    std::string key;
+    std::string text;
+    std::string client;
+  };
+  std::vector<Entry> entries_;
 };
 
 }  // namespace tarlic

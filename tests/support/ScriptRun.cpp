@@ -38,6 +38,32 @@ RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::st
   return result;
 }
 
+ProcessResult RunScriptKilledAt(const std::string& program, const ScratchDir& dir,
+                                std::string_view script, const std::string& logText) {
+  WriteFileBytes(dir.File("script.tls"), script);
+  const std::string log = dir.File("out.log");
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+  ProcessOptions options;
+  options.workDir = dir.path().string();
+  options.args = {"script.tls", "out.log"};
+  options.stdinKind = StdinKind::OpenPipe;
+  options.killWhen = [&log, &logText] {
+    std::error_code missing;
+    return std::filesystem::exists(log, missing) &&
+           ReadFileBytes(log).find(logText) != std::string::npos;
+  };
+  return RunProcess(program, options);
+}
+
+std::vector<std::string> RecoveryFilesIn(const ScratchDir& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().starts_with("tarlic-recovery-"))
+      files.push_back(entry.path().string());
+  return files;
+}
+
 RunResult RunScriptInProcess(const ScratchDir& dir, std::string_view script,
                              const std::string& name) {
   const std::string scriptPath = dir.File(name + ".tls");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RunProcess.h"
 #include "ScratchDir.h"
 
 namespace tarlic::test {
@@ -34,5 +35,14 @@ RunResult RunScriptIn(const std::string& program, const ScratchDir& dir, std::st
 // when the run reported no failure, else 1; out and err stay empty.
 RunResult RunScriptInProcess(const ScratchDir& dir, std::string_view script,
                              const std::string& name);
+
+// Runs `script` as RunScriptIn does, on a console that never sends a line (so that an
+// "In Con;" at its end waits), and kills the process with SIGKILL as soon as its log holds
+// `logText`: a run ended there by an operator's kill -9 or a crash.
+ProcessResult RunScriptKilledAt(const std::string& program, const ScratchDir& dir,
+                                std::string_view script, const std::string& logText);
+
+// The recovery files (tarlic-recovery-*) in `dir`, by full path.
+std::vector<std::string> RecoveryFilesIn(const ScratchDir& dir);
 
 }  // namespace tarlic::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchDir.h"
 #include "dataset/DataSet.h"
 #include "dialect/SwitchedOff.h"
@@ -64,6 +65,9 @@ class FirebirdSlotTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  // What a test leaves switched off is written down beside its database, not in the
+  // folder the tests run in.
+  ScopedEnv recoveryDir_{"TARLIC_RECOVERY_DIR", dir_.path().string()};
   SwitchedOff switched_;
   TmDB db_;
   TMoveUnit* unit_ = nullptr;

@@ -16,12 +16,13 @@ namespace tarlic::test {
 namespace {
 
 // T has one trigger of each of the six table kinds, one on two events (a kind of its own)
-// and one already inactive; OTHER has one; F has one that cannot be switched by its bare
-// name (it was created quoted, in lower case with a blank).
+// and one already inactive; OTHER has one; F has one, and the one the server made for the
+// cascading key of FC, which cannot be switched.
 const std::vector<std::string> kSchema = {
     "create table T (ID integer not null primary key, V integer)",
     "create table OTHER (ID integer)",
-    "create table F (ID integer)",
+    "create table F (ID integer not null primary key)",
+    "create table FC (ID integer, F_ID integer references F (ID) on delete cascade)",
     "create trigger T_BI for T active before insert as begin end",
     "create trigger T_AI for T active after insert as begin end",
     "create trigger T_BU for T active before update as begin end",
@@ -32,7 +33,6 @@ const std::vector<std::string> kSchema = {
     "create trigger T_OFF for T inactive before insert as begin end",
     "create trigger OTHER_BI for OTHER active before insert as begin end",
     "create trigger F_BI for F active before insert as begin end",
-    "create trigger \"bad trig\" for F active before insert as begin end",
 };
 
 const std::vector<std::string> kAllActive = {"T_AD=0", "T_AI=0",  "T_AU=0", "T_BD=0",
@@ -153,8 +153,7 @@ TEST_F(TriggerOperators, AFailedSwitchIsCountedButNotRecorded) {
   EXPECT_TRUE(HasLines(run.lines, {"Unactivated 2 triggers  on table F in DB2", "F_BI"}))
       << run.log;
   EXPECT_TRUE(HasLines(run.lines, {"", "Activate 1 triggers from 1 (on DB2)", "F_BI"})) << run.log;
-  EXPECT_EQ(Open("dst.fdb")->TriggerStates("F"),
-            (std::vector<std::string>{"F_BI=0", "bad trig=0"}));
+  EXPECT_EQ(Open("dst.fdb")->TriggerStates("F"), (std::vector<std::string>{"F_BI=0"}));
 }
 
 TEST_F(TriggerOperators, NothingFoundWritesOnlyTheCountLine) {
