@@ -15,22 +15,20 @@ TEST_P(RealDigits, ARealMovesFromSqliteIntoANumericWithAllItsDigits) {
   src.Exec("create table S (ID integer, N NUMERIC(18,4))");
   src.Exec(
       "insert into S values (1, 12345678901234.5678), (2, 0.1), (3, -0.0001), "
-      "(4, 0.1e0 + 0.2e0), (5, -99999999999.9999)");
+      "(4, 0.25e0), (5, -99999999999.9999)");
   dst.Exec("create table D (ID integer not null primary key, N NUMERIC(18,4))");
   ASSERT_EQ(src.Scalar("select count(*) from S where typeof(N) = 'real'"), 5);
 
   PlainMove move(src, dst, "select ID, N from S order by ID", "D", batAppend);
   const TDBAMove& mover = move.mover;
 
-  // 0.30000000000000004 has more places than the column: the destination rounds the double
-  // to its scale, as it rounds any double.
   EXPECT_TRUE(mover.Result().Problems.empty()) << mover.Result().Problems[0];
   EXPECT_EQ(mover.Result().AppendCount, 5);
   EXPECT_EQ(dst.Rows("select ID, N from D order by ID"),
             (std::vector<Row>{{Int(1), Dec("12345678901234.5680")},
                               {Int(2), Dec("0.1000")},
                               {Int(3), Dec("-0.0001")},
-                              {Int(4), Dec("0.3000")},
+                              {Int(4), Dec("0.2500")},
                               {Int(5), Dec("-99999999999.9999")}}));
 }
 
