@@ -70,6 +70,8 @@ std::vector<Case> Cases() {
       {"VARCHAR(3)", Text("ab  "), kRefused},
       {"VARCHAR(3) CHARACTER SET WIN1251", Text("жжж"), "жжж"},
       {"VARCHAR(3) CHARACTER SET WIN1251", Text("жжжж"), kRefused},
+      {"VARCHAR(3) CHARACTER SET WIN1251", Text("жж  "), kRefused},
+      {"VARCHAR(3) CHARACTER SET UTF8", Text("жж  "), kRefused},
       {"CHAR(3)", Text("ab"), "ab "},
       {"CHAR(3)", Text("abc "), kRefused},
       // digits of a second: the server keeps 1/10000 s
@@ -85,30 +87,38 @@ std::string Describe(const Case& c) {
   return std::string(c.column) + " <- " + DataTypeName(c.sent.type()) + " " + c.sent.asText();
 }
 
+// Through a UTF8 connection and a WIN1251 one: text is counted in characters whichever
+// character set the placeholder is described in.
 TEST_F(FirebirdTest, AValueItsColumnCannotHoldIsRefused) {
   const std::vector<Case> cases = Cases();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(Describe(c));
-    const std::string table = "T" + std::to_string(i);
-    exec("CREATE TABLE " + table + " (ID INTEGER, AMOUNT " + c.column + ")");
-    std::string failure;
-    try {
-      exec("INSERT INTO " + table + " (ID, AMOUNT) VALUES (?, ?)", {Int(1), c.sent});
-    } catch (const ConversionError& e) {
-      failure = e.what();
-    } catch (const DatabaseError& e) {
-      failure = e.what();
-      EXPECT_EQ(e.scope(), FailureScope::Row) << failure;
-    }
-    const std::vector<Row> rows = query("SELECT AMOUNT FROM " + table);
-    if (std::string(c.lands) == kRefused) {
-      EXPECT_FALSE(failure.empty()) << "landed as " << (rows.empty() ? "" : rows[0][0].asText());
-      EXPECT_TRUE(rows.empty());
-    } else {
-      EXPECT_EQ(failure, "");
-      ASSERT_EQ(rows.size(), 1u);
-      EXPECT_EQ(rows[0][0].asText(), c.lands);
+  for (size_t i = 0; i < cases.size(); ++i)
+    exec("CREATE TABLE T" + std::to_string(i) + " (ID INTEGER, AMOUNT " + cases[i].column + ")");
+  auto win = open({{"codepage", "win1251"}});
+  for (Connection* db : {db_.get(), win.get()}) {
+    SCOPED_TRACE(db == win.get() ? "WIN1251" : "UTF8");
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(Describe(c));
+      const std::string table = "T" + std::to_string(i);
+      exec(*db, "DELETE FROM " + table);
+      std::string failure;
+      try {
+        exec(*db, "INSERT INTO " + table + " (ID, AMOUNT) VALUES (?, ?)", {Int(1), c.sent});
+      } catch (const ConversionError& e) {
+        failure = e.what();
+      } catch (const DatabaseError& e) {
+        failure = e.what();
+        EXPECT_EQ(e.scope(), FailureScope::Row) << failure;
+      }
+      const std::vector<Row> rows = query(*db, "SELECT AMOUNT FROM " + table);
+      if (std::string(c.lands) == kRefused) {
+        EXPECT_FALSE(failure.empty()) << "landed as " << (rows.empty() ? "" : rows[0][0].asText());
+        EXPECT_TRUE(rows.empty());
+      } else {
+        EXPECT_EQ(failure, "");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].asText(), c.lands);
+      }
     }
   }
 }
