@@ -13,7 +13,6 @@
 #include "PostgresFixture.h"
 #include "ScratchDir.h"
 #include "ScriptRun.h"
-#include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
 namespace {
@@ -22,12 +21,9 @@ class PostgresLostServer : public PostgresFixture {};
 
 TEST_F(PostgresLostServer, ABackendEndedMidMoveEndsTheRunWithTheLostConnection) {
   ScratchDir dir;
-  driver::ConnectParams params;
-  params.protocol = "sqlite-3";
-  params.database = dir.File("src.db");
-  params.properties = {{"create", "true"}};
+  const std::string source = dir.File("src.db");
   {
-    auto sqlite = driver::OpenSqliteConnection(params);
+    auto sqlite = CreateSqlite(source);
     ExecSql(*sqlite, "create table S (ID integer primary key, NAME varchar(40))", {});
     ExecSql(*sqlite,
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400000) "
@@ -35,8 +31,7 @@ TEST_F(PostgresLostServer, ABackendEndedMidMoveEndsTheRunWithTheLostConnection) 
             {});
   }
   Exec("create table dst (id integer primary key, name varchar(40))");
-  const std::string connects =
-      "Connect1 \"zdbc:sqlite-3:///" + params.database + "\";\nConnect2 \"" + db_->Url() + "\";\n";
+  const std::string connects = ConnectsFrom(source);
   const std::string move =
       "Select1 \"select ID, NAME from S order by ID\";\nBatchMove1 dst \"\" batAppend off off;\n";
   struct Variant {

@@ -14,7 +14,6 @@
 #include "ScratchDir.h"
 #include "ScriptRun.h"
 #include "Values.h"
-#include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
 namespace {
@@ -147,12 +146,9 @@ TEST_F(PostgresNoSilentRounding, AValueItsColumnCannotHoldIsRefusedNamingTheColu
 // row naming its column, the others land exactly, and the run ends with exit code 2.
 TEST_F(PostgresNoSilentRounding, RealsFromSqliteLandExactlyOrAreProblemRows) {
   ScratchDir dir;
-  driver::ConnectParams params;
-  params.protocol = "sqlite-3";
-  params.database = dir.File("src.db");
-  params.properties = {{"create", "true"}};
+  const std::string source = dir.File("src.db");
   {
-    auto sqlite = driver::OpenSqliteConnection(params);
+    auto sqlite = CreateSqlite(source);
     auto create = sqlite->createStatement();
     create->prepare("create table S (ID integer primary key, N real, R real, I real)");
     create->execute({});
@@ -168,9 +164,8 @@ TEST_F(PostgresNoSilentRounding, RealsFromSqliteLandExactlyOrAreProblemRows) {
   }
   Exec("create table dst (id integer primary key, n numeric(10,2), r real, i integer)");
   const RunResult run = RunScriptIn(TARLIC_BINARY, dir,
-                                    "Connect1 \"zdbc:sqlite-3:///" + params.database +
-                                        "\";\nConnect2 \"" + db_->Url() +
-                                        "\";\nSelect1 \"select * from S order by ID\";\n"
+                                    ConnectsFrom(source) +
+                                        "Select1 \"select * from S order by ID\";\n"
                                         "BatchMove1 dst \"\" batAppend off off;\n");
   EXPECT_EQ(run.exitCode, 2) << run.log;
   EXPECT_TRUE(Contains(run.log, "AppendCount  : 2")) << run.log;
