@@ -15,32 +15,21 @@ TEST_P(RealDigits, ARealMovesFromSqliteIntoANumericWithAllItsDigits) {
   src.Exec("create table S (ID integer, N NUMERIC(18,4))");
   src.Exec(
       "insert into S values (1, 12345678901234.5678), (2, 0.1), (3, -0.0001), "
-      "(4, 0.1e0 + 0.2e0), (5, -99999999999.9999)");
+      "(4, 0.25e0), (5, -99999999999.9999)");
   dst.Exec("create table D (ID integer not null primary key, N NUMERIC(18,4))");
   ASSERT_EQ(src.Scalar("select count(*) from S where typeof(N) = 'real'"), 5);
 
   PlainMove move(src, dst, "select ID, N from S order by ID", "D", batAppend);
   const TDBAMove& mover = move.mover;
 
-  // 0.1e0 + 0.2e0 is the double 0.30000000000000004, whose digits a NUMERIC(18,4) cannot
-  // hold: a driver that knows the column's scale refuses the row rather than let the
-  // destination round it. Through ODBC the driver's description decides, and MariaDB's and
-  // PostgreSQL's ODBC drivers describe no scale.
-  const bool refuses = B().DriverName() == "mysql";
-  std::vector<Row> landed = {{Int(1), Dec("12345678901234.5680")},
-                             {Int(2), Dec("0.1000")},
-                             {Int(3), Dec("-0.0001")},
-                             {Int(4), Dec("0.3000")},
-                             {Int(5), Dec("-99999999999.9999")}};
-  if (refuses) {
-    ASSERT_EQ(mover.Result().Problems.size(), 1u);
-    EXPECT_TRUE(mover.Result().Problems[0].starts_with("ID=4; ")) << mover.Result().Problems[0];
-    landed.erase(landed.begin() + 3);
-  } else {
-    EXPECT_TRUE(mover.Result().Problems.empty()) << mover.Result().Problems[0];
-  }
-  EXPECT_EQ(mover.Result().AppendCount, static_cast<int64_t>(landed.size()));
-  EXPECT_EQ(dst.Rows("select ID, N from D order by ID"), landed);
+  EXPECT_TRUE(mover.Result().Problems.empty()) << mover.Result().Problems[0];
+  EXPECT_EQ(mover.Result().AppendCount, 5);
+  EXPECT_EQ(dst.Rows("select ID, N from D order by ID"),
+            (std::vector<Row>{{Int(1), Dec("12345678901234.5680")},
+                              {Int(2), Dec("0.1000")},
+                              {Int(3), Dec("-0.0001")},
+                              {Int(4), Dec("0.2500")},
+                              {Int(5), Dec("-99999999999.9999")}}));
 }
 
 // Into every backend that keeps a NUMERIC exact (SQLite would store a REAL again).

@@ -1,10 +1,13 @@
 #include "drivers/firebird/FirebirdConvert.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "dataset/DoubleDigits.h"
 #include "dataset/Errors.h"
 #include "drivers/firebird/FirebirdBlob.h"
 
@@ -83,7 +86,12 @@ ISC_DATE DateToIsc(const Date& date) {
   return static_cast<ISC_DATE>(date.toDays() + kIscDateShift);
 }
 
-ISC_TIME TimeToIsc(const Time& time) {
+// `value` is the time's own value (a time or a timestamp), for the message.
+ISC_TIME TimeToIsc(const Time& time, const Value& value) {
+  // The server keeps 1/10000 s: finer digits would be cut without a word.
+  if (time.toMicros() % 100 != 0)
+    throw ConversionError("value " + value.asText() +
+                          " has more digits of a second than the 4 the server keeps");
   return static_cast<ISC_TIME>(time.toMicros() / 100);
 }
 
@@ -91,17 +99,20 @@ ISC_TIME TimeToIsc(const Time& time) {
   throw ConversionError("value " + value.asText() + " does not fit");
 }
 
-__int128 RoundedToScale(const Decimal& d, int scale) {
-  if (d.scale <= scale) return d.rescaled(scale).unscaled;
-  __int128 divisor = 1;
-  for (int i = scale; i < d.scale; ++i) divisor *= 10;
-  __int128 q = d.unscaled / divisor;
-  const __int128 r = d.unscaled % divisor;
-  if (2 * (r < 0 ? -r : r) >= divisor) q += d.unscaled < 0 ? -1 : 1;
-  return q;
+// A double stands for its shortest digits; a column of fewer places would round them.
+Decimal DigitsOfDouble(const Value& value, int scale) {
+  const double d = value.rawDouble();
+  if (scale == 0 && std::isfinite(d) && d != std::trunc(d))
+    throw ConversionError("value " + value.asText() +
+                          " has a fraction, which an integer column does not keep");
+  if (const std::optional<Decimal> exact = ExactDecimalOfDouble(d, scale)) return *exact;
+  const std::optional<Decimal> digits = ExactDecimalOfDouble(d, -1);
+  if (!digits) throw ConversionError("value " + value.asText() + " is not a number of 38 digits");
+  return digits->rescaled(scale);  // raises, naming the places
 }
 
-// The value as an integer scaled by 10^scale, exact for integers, decimals and texts.
+// The value as an integer scaled by 10^scale, exact for every value: one with more places
+// than the scale raises.
 int64_t ScaledInteger(const Value& value, int scale) {
   __int128 unscaled = 0;
   switch (value.type()) {
@@ -112,9 +123,7 @@ int64_t ScaledInteger(const Value& value, int scale) {
       unscaled = value.rawBool() ? kPow10[scale] : 0;
       break;
     case DataType::Float:
-      // A double is rounded to the scale from its shortest decimal form, so 2.675 gives
-      // 2.68 as written rather than 2.67 from its binary expansion.
-      unscaled = RoundedToScale(value.asDecimal(), scale);
+      unscaled = DigitsOfDouble(value, scale).unscaled;
       break;
     case DataType::Decimal:
       unscaled = value.rawDecimal().rescaled(scale).unscaled;
@@ -272,20 +281,20 @@ void BindValue(const Value& value, const SqlSlot& slot, int position, const Blob
       case SqlKind::Int64:
         return Store(p, ScaledInteger(value, slot.scale));
       case SqlKind::Float:
-        return Store(p, static_cast<float>(value.asDouble()));
+        return Store(p, ExactFloatOf(value, "FLOAT"));
       case SqlKind::Double:
-        return Store(p, value.asDouble());
+        return Store(p, ExactDoubleOf(value, "DOUBLE PRECISION"));
       case SqlKind::Boolean:
         return Store(p, static_cast<FB_BOOLEAN>(value.asBool() ? FB_TRUE : FB_FALSE));
       case SqlKind::Date:
         return Store(p, DateToIsc(value.asDate()));
       case SqlKind::Time:
-        return Store(p, TimeToIsc(value.asTime()));
+        return Store(p, TimeToIsc(value.asTime(), value));
       case SqlKind::Timestamp: {
         const Timestamp ts = value.asTimestamp();
         ISC_TIMESTAMP isc;
         isc.timestamp_date = DateToIsc(ts.date);
-        isc.timestamp_time = TimeToIsc(ts.time);
+        isc.timestamp_time = TimeToIsc(ts.time, value);
         return Store(p, isc);
       }
       case SqlKind::Blob: {

@@ -29,8 +29,9 @@ void ReadValue(const XSQLVAR& var, const SqlSlot& slot, int position, const Blob
 
 // Stores `value` into the placeholder as the server described it. A value that cannot be
 // read as that type, or does not fit it, raises ConversionError naming the placeholder.
-// Decimals are rescaled exactly (lost digits raise); doubles are rounded to the scale;
-// times keep the server's resolution of 1/10000 s, finer digits are dropped. Text goes
+// Nothing is rounded or cut: a decimal or a double (its shortest digits) with more places
+// than the scale raises, as does a double or a decimal a FLOAT or a DOUBLE PRECISION cannot
+// keep every digit of, and a time finer than the server's 1/10000 s. Text goes
 // into the slot's character set first, and its length is checked in that set's bytes and
 // in characters; a character the set cannot hold raises ConversionError.
 void BindValue(const Value& value, const SqlSlot& slot, int position, const BlobContext& blobs,

@@ -93,6 +93,7 @@ std::string TableAt(const std::vector<Token>& tokens, size_t& i) {
 ParamTargets FindParamTargets(std::string_view sql, size_t count) {
   ParamTargets targets;
   targets.columns.resize(count);
+  targets.places.resize(count);
   const std::vector<Token> tokens = Tokens(sql);
   if (tokens.empty()) return targets;
   auto assign = [&](size_t param, const std::string& column) {
@@ -104,7 +105,8 @@ ParamTargets FindParamTargets(std::string_view sql, size_t count) {
     i = 2;
     targets.table = TableAt(tokens, i);
     std::vector<std::string> columns;
-    if (i < tokens.size() && IsPunct(tokens[i], '(')) {
+    const bool listed = i < tokens.size() && IsPunct(tokens[i], '(');
+    if (listed) {
       for (++i; i < tokens.size() && !IsPunct(tokens[i], ')'); ++i)
         if (tokens[i].kind == Kind::Name) columns.push_back(tokens[i].name);
       ++i;
@@ -121,6 +123,8 @@ ParamTargets FindParamTargets(std::string_view sql, size_t count) {
           const Token& t = tokens[i];
           if (depth == 0 && (IsPunct(t, ',') || IsPunct(t, ')'))) {
             if (bare && param != 0 && position < columns.size()) assign(param, columns[position]);
+            if (bare && !listed && param >= 1 && param <= count)
+              targets.places[param - 1] = position + 1;
             ++position;
             bare = true;
             param = 0;

@@ -15,6 +15,18 @@ bool Succeeded(const PGresult* result) {
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// After a failure in the middle of a pipeline: what is left of it is read up to its sync,
+// so that the connection leaves pipeline mode; otherwise every later command (COMMIT,
+// ROLLBACK) would fail for the client's state, hiding the failure itself. A connection that
+// is gone has nothing left to read.
+void LeavePipeline(PGconn* c) {
+  while (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF) {
+    if (PQexitPipelineMode(c) == 1) return;
+    ResultHandle r(PQgetResult(c));
+    if (!r && PQisBusy(c) == 0 && PQexitPipelineMode(c) != 1) return;
+  }
+}
+
 }  // namespace
 
 Session::Session(ConnHandle conn, std::string protocol)
@@ -45,6 +57,13 @@ void Session::claim(const PostgresStatement* by, bool keepRows) {
 }
 
 bool Session::inTransaction() const {
+  // A lost connection took its transaction with it: the server has rolled it back, and
+  // nothing is left to commit or to roll back (the connection may still be in the middle
+  // of a pipeline that can never end).
+  if (PQstatus(conn()) == CONNECTION_BAD) {
+    explicit_ = false;
+    return false;
+  }
   switch (PQtransactionStatus(conn())) {
     case PQTRANS_INTRANS:
     case PQTRANS_INERROR:
@@ -146,12 +165,18 @@ void Session::pipedCore(std::span<ResultHandle> results, bool guard, bool (*send
   std::array<ResultHandle, kMaxPiped + 2> all;
   for (size_t k = 0; k < total; ++k) {
     all[k].reset(PQgetResult(c));
-    if (!all[k]) ThrowError(c, nullptr);
+    if (!all[k]) {
+      LeavePipeline(c);
+      ThrowError(c, nullptr);
+    }
     // Each command's results end with a null.
     while (PGresult* more = PQgetResult(c)) PQclear(more);
   }
   ResultHandle sync(PQgetResult(c));
-  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) ThrowError(c, sync.get());
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+    LeavePipeline(c);
+    ThrowError(c, sync.get());
+  }
   PQexitPipelineMode(c);
 
   size_t failed = total;

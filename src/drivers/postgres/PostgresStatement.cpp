@@ -46,6 +46,7 @@ void PostgresStatement::prepare(std::string_view sql) {
   columns_.clear();
   readers_.clear();
   slots_.clear();
+  paramColumns_.clear();
   session_->flushDrops();
 
   const std::string text = NumberPlaceholders(sql);
@@ -70,7 +71,7 @@ void PostgresStatement::prepare(std::string_view sql) {
     params_[static_cast<size_t>(i)] = DescribeType(type, -1);
     slots_[static_cast<size_t>(i)].type = type;
   }
-  findNumericScales(text);
+  findColumnLimits(text);
   values_.assign(slots_.size(), nullptr);
   lengths_.assign(slots_.size(), 0);
   formats_.assign(slots_.size(), 0);
@@ -95,20 +96,24 @@ void PostgresStatement::prepare(std::string_view sql) {
   }
 }
 
-void PostgresStatement::findNumericScales(const std::string& text) {
-  bool numeric = false;
-  for (const ParamSlot& slot : slots_) numeric = numeric || slot.type == oid::kNumeric;
-  if (!numeric) return;
-  const ParamTargets targets = FindParamTargets(text, slots_.size());
-  if (targets.table.empty()) return;
+void PostgresStatement::findColumnLimits(const std::string& text) {
+  ParamTargets targets = FindParamTargets(text, slots_.size());
+  paramColumns_ = std::move(targets.columns);
+  // The catalogue is asked when a placeholder's column has limits, or is known only by its
+  // place (for the messages that name it).
+  bool ask = false;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    ask = ask || targets.places[i] != 0 ||
+          (HasColumnLimits(slots_[i].type) && !paramColumns_[i].empty());
+  if (!ask || targets.table.empty()) return;
   const char* table = targets.table.c_str();
   ResultHandle result;
   try {
     session_->piped(std::span(&result, 1), session_->guardCommands(), [&](PGconn* c) {
       return PQsendQueryParams(c,
-                               "select attname, atttypmod from pg_attribute where attrelid = "
-                               "$1::regclass and attnum > 0 and not attisdropped and "
-                               "atttypid = 1700 and atttypmod >= 4",
+                               "select attname, atttypid, atttypmod from pg_attribute where "
+                               "attrelid = $1::regclass and attnum > 0 and not attisdropped "
+                               "order by attnum",
                                1, nullptr, &table, nullptr, nullptr, 0) == 1;
     });
   } catch (const ConnectionLost&) {
@@ -118,13 +123,17 @@ void PostgresStatement::findNumericScales(const std::string& text) {
   }
   for (int row = 0; row < PQntuples(result.get()); ++row) {
     const std::string_view column = PQgetvalue(result.get(), row, 0);
-    const int typmod = std::atoi(PQgetvalue(result.get(), row, 1));
-    for (size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].type == oid::kNumeric && targets.columns[i] == column) {
-        slots_[i].scale = (typmod - 4) & 0xffff;
+    const auto type = static_cast<Oid>(std::strtoul(PQgetvalue(result.get(), row, 1), nullptr, 10));
+    const int typmod = std::atoi(PQgetvalue(result.get(), row, 2));
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      if (targets.places[i] == static_cast<size_t>(row) + 1) paramColumns_[i] = column;
+      if (slots_[i].type != type || paramColumns_[i] != column) continue;
+      SetColumnLimits(slots_[i], type, typmod);
+      if (type == oid::kNumeric) {
         params_[i] = DescribeType(oid::kNumeric, typmod);
-        params_[i].name = targets.columns[i];
+        params_[i].name = paramColumns_[i];
       }
+    }
   }
 }
 
@@ -137,6 +146,9 @@ void PostgresStatement::bindRow(std::span<const Value> values) {
     try {
       EncodeParam(values[i], slot);
     } catch (const ConversionError& e) {
+      // The column the value was meant for, where the text says it.
+      if (!paramColumns_[i].empty())
+        throw ConversionError("column " + paramColumns_[i] + ": " + e.what());
       throw ConversionError("parameter " + std::to_string(i + 1) + ": " + e.what());
     }
     values_[i] = slot.value;

@@ -61,8 +61,9 @@ class PostgresStatement final : public Statement {
 
  private:
   void requirePrepared() const;
-  // The scales of the numeric columns that placeholders stand for, from the catalogue.
-  void findNumericScales(const std::string& text);
+  // The columns that placeholders stand for, and from the catalogue what those columns
+  // hold (numeric scales, lengths, digits of a second).
+  void findColumnLimits(const std::string& text);
   // The next row's result: buffered, or read from the connection; null at the end.
   ResultHandle nextResult();
   void endStream();
@@ -78,6 +79,7 @@ class PostgresStatement final : public Statement {
   bool binaryResults_ = true;
 
   std::vector<ParamSlot> slots_;
+  std::vector<std::string> paramColumns_;  // per placeholder; empty where not known
   std::vector<const char*> values_;
   std::vector<int> lengths_;
   std::vector<int> formats_;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
+#include "dataset/DoubleDigits.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
 #include "drivers/postgres/PostgresWire.h"
@@ -325,11 +327,40 @@ void SetFormatted(ParamSlot& slot, const char* text, size_t length) {
   SetText(slot, slot.text);
 }
 
+bool HasFraction(const Value& value) {
+  if (value.type() == DataType::Float)
+    return std::isfinite(value.rawDouble()) && value.rawDouble() != std::trunc(value.rawDouble());
+  Decimal whole = value.type() == DataType::Decimal ? value.rawDecimal() : Decimal{};
+  return !RescaleExact(whole, 0);
+}
+
 int64_t IntInRange(const Value& value, int64_t low, int64_t high, const char* type) {
+  // A fraction would be dropped: said as such, not as a value that does not read.
+  if (HasFraction(value))
+    throw ConversionError("value " + value.asText() + " has a fraction, which " + type +
+                          " does not keep");
   const int64_t v = value.asInt();
   if (v < low || v > high)
     throw ConversionError("value " + std::to_string(v) + " is out of range for " + type);
   return v;
+}
+
+// The server rounds a time to the digits of a second its column keeps.
+void CheckSecondDigits(const Time& time, int32_t digits, const Value& value, const char* type) {
+  static constexpr int64_t kUnit[] = {1000000, 100000, 10000, 1000, 100, 10};
+  if (digits < 0 || digits >= 6 || time.toMicros() % kUnit[digits] == 0) return;
+  throw ConversionError("value " + value.asText() + " has more digits of a second than " + type +
+                        "(" + std::to_string(digits) + ") keeps");
+}
+
+void CheckChars(std::string_view text, const ParamSlot& slot) {
+  if (text.size() <= static_cast<size_t>(slot.chars)) return;  // bytes >= characters
+  size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  if (chars <= static_cast<size_t>(slot.chars)) return;
+  throw ConversionError("value of " + std::to_string(chars) + " characters does not fit " +
+                        (slot.type == oid::kVarchar ? "varchar(" : "char(") +
+                        std::to_string(slot.chars) + ")");
 }
 
 // Any value in its text form, for the text types and every type the driver does not read
@@ -495,34 +526,40 @@ void EncodeParam(const Value& value, ParamSlot& slot) {
       Put32(static_cast<uint32_t>(IntInRange(value, 0, UINT32_MAX, "oid")), slot.fixed);
       return SetFixed(slot, 4);
     case oid::kInt8:
-      Put64(static_cast<uint64_t>(value.asInt()), slot.fixed);
+      Put64(static_cast<uint64_t>(IntInRange(value, INT64_MIN, INT64_MAX, "bigint")), slot.fixed);
       return SetFixed(slot, 8);
     case oid::kFloat4: {
-      const float f = static_cast<float>(value.asDouble());
+      const float f = ExactFloatOf(value, "real");
       uint32_t bits;
       std::memcpy(&bits, &f, 4);
       Put32(bits, slot.fixed);
       return SetFixed(slot, 4);
     }
     case oid::kFloat8: {
-      const double d = value.asDouble();
+      const double d = ExactDoubleOf(value, "double precision");
       uint64_t bits;
       std::memcpy(&bits, &d, 8);
       Put64(bits, slot.fixed);
       return SetFixed(slot, 8);
     }
     case oid::kNumeric: {
-      // The exact digits as text. A double goes as its shortest text, which the server
-      // rounds to the column's scale as it rounds any double.
+      // The exact digits as text. A double stands for its shortest digits, which go as
+      // they are where the column keeps them all.
       if (value.type() == DataType::Float) {
         const double d = value.rawDouble();
         if (!std::isfinite(d))
           throw ConversionError("a non-finite float cannot be stored as a numeric");
-        return SetFormatted(slot, text, FormatDouble(d, text));
+        if (slot.scale < 0) return SetFormatted(slot, text, FormatDouble(d, text));
       }
       if (slot.scale < 0 && value.type() == DataType::Text) return SetText(slot, value.bytes());
-      Decimal d =
-          value.type() == DataType::Text ? Decimal::parse(value.bytes()) : value.asDecimal();
+      Decimal d;
+      if (value.type() == DataType::Float) {
+        const std::optional<Decimal> digits = ExactDecimalOfDouble(value.rawDouble(), -1);
+        if (!digits) throw ConversionError("value " + value.asText() + " has more than 38 digits");
+        d = *digits;
+      } else {
+        d = value.type() == DataType::Text ? Decimal::parse(value.bytes()) : value.asDecimal();
+      }
       // Places beyond the column's scale would be rounded away by the server unseen.
       if (slot.scale >= 0) d = d.rescaled(slot.scale);
       return SetFormatted(slot, text, FormatDecimal(d, text));
@@ -531,14 +568,28 @@ void EncodeParam(const Value& value, ParamSlot& slot) {
       Put32(static_cast<uint32_t>(static_cast<int32_t>(value.asDate().toDays() - kEpochDays)),
             slot.fixed);
       return SetFixed(slot, 4);
-    case oid::kTime:
-      Put64(static_cast<uint64_t>(value.asTime().toMicros()), slot.fixed);
+    case oid::kTime: {
+      const Time time = value.asTime();
+      CheckSecondDigits(time, slot.secondDigits, value, "time");
+      Put64(static_cast<uint64_t>(time.toMicros()), slot.fixed);
       return SetFixed(slot, 8);
+    }
     case oid::kTimestamp:
-    case oid::kTimestamptz:
+    case oid::kTimestamptz: {
       // A timestamptz is taken as UTC: binary timestamps are UTC whatever the time zone.
-      Put64(static_cast<uint64_t>(MicrosOf(value.asTimestamp())), slot.fixed);
+      const Timestamp ts = value.asTimestamp();
+      CheckSecondDigits(ts.time, slot.secondDigits, value,
+                        slot.type == oid::kTimestamp ? "timestamp" : "timestamptz");
+      Put64(static_cast<uint64_t>(MicrosOf(ts)), slot.fixed);
       return SetFixed(slot, 8);
+    }
+    case oid::kVarchar:
+    case oid::kBpchar:
+      EncodeAsText(value, slot);
+      // The server cuts blanks beyond the length without a word.
+      if (slot.chars >= 0 && slot.value != nullptr)
+        CheckChars(std::string_view(slot.value, static_cast<size_t>(slot.length)), slot);
+      return;
     case oid::kBytea:
       if (value.type() == DataType::Text || value.type() == DataType::Binary) {
         slot.value = value.bytes().data();
@@ -557,6 +608,42 @@ void EncodeParam(const Value& value, ParamSlot& slot) {
       return EncodeAsText(value, slot);
     default:
       return EncodeAsText(value, slot);
+  }
+}
+
+bool HasColumnLimits(Oid type) {
+  switch (type) {
+    case oid::kNumeric:
+    case oid::kVarchar:
+    case oid::kBpchar:
+    case oid::kTime:
+    case oid::kTimestamp:
+    case oid::kTimestamptz:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetColumnLimits(ParamSlot& slot, Oid type, int typmod) {
+  if (typmod < 0) return;
+  switch (type) {
+    case oid::kNumeric:
+      if (typmod < 4) return;
+      slot.scale = (typmod - 4) & 0xffff;
+      slot.precision = ((typmod - 4) >> 16) & 0xffff;
+      return;
+    case oid::kVarchar:
+    case oid::kBpchar:
+      if (typmod >= 4) slot.chars = typmod - 4;
+      return;
+    case oid::kTime:
+    case oid::kTimestamp:
+    case oid::kTimestamptz:
+      slot.secondDigits = typmod;
+      return;
+    default:
+      return;
   }
 }
 

@@ -45,9 +45,14 @@ void ReadField(const ColumnReader& column, bool binary, const char* data, int le
 // Where one parameter's value is converted to before it is sent, reused row after row.
 struct ParamSlot {
   Oid type = oid::kText;
-  // For a numeric placeholder whose column is known: the column's scale. A decimal or
-  // text with more places than that is refused rather than rounded by the server.
+  // What the column a placeholder stands for holds, when the column is known (-1: not
+  // known, or no limit): a value beyond it is refused here rather than rounded or cut by
+  // the server unseen. Numeric: its scale and precision; varchar(n) and char(n): n
+  // characters; time and timestamp(p): p digits of a second.
   int32_t scale = -1;
+  int32_t precision = -1;
+  int32_t chars = -1;
+  int32_t secondDigits = -1;
   std::string text;  // the converted form when the value's own bytes cannot be sent
   char fixed[8];     // binary numbers, dates and times
   // What goes to libpq: null for NULL.
@@ -55,6 +60,12 @@ struct ParamSlot {
   int length = 0;
   int format = 0;  // 0 text, 1 binary
 };
+
+// Records the limits of a column of `type` with modifier `typmod` (as pg_attribute keeps
+// them) in the slot of a placeholder of that type.
+void SetColumnLimits(ParamSlot& slot, Oid type, int typmod);
+// Whether a placeholder of `type` can have limits that its column's modifier sets.
+bool HasColumnLimits(Oid type);
 
 // Converts `value` for a placeholder of the slot's type. The slot may point into `value`,
 // which must then outlive the send. Raises ConversionError when the value does not fit.

@@ -13,6 +13,7 @@
 #include "dataset/Driver.h"
 #include "dataset/Errors.h"
 #include "drivers/postgres/PostgresDriver.h"
+#include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
 
@@ -83,6 +84,19 @@ class PostgresFixture : public ::testing::Test {
     else
       st->executeBatch(rows, outcomes);
     return outcomes;
+  }
+
+  // A new SQLite database at `path`, made to be a move's source, and the script lines that
+  // connect a move from it (Connect1) to the test's database (Connect2).
+  static std::unique_ptr<driver::Connection> CreateSqlite(const std::string& path) {
+    driver::ConnectParams params;
+    params.protocol = "sqlite-3";
+    params.database = path;
+    params.properties = {{"create", "true"}};
+    return driver::OpenSqliteConnection(params);
+  }
+  std::string ConnectsFrom(const std::string& sqlitePath) const {
+    return "Connect1 \"zdbc:sqlite-3:///" + sqlitePath + "\";\nConnect2 \"" + db_->Url() + "\";\n";
   }
 
   PgServer server_;

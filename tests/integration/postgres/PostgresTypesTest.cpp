@@ -192,15 +192,18 @@ TEST_F(PostgresTypes, PlacesBeyondANumericColumnsScaleAreRefusedNotRounded) {
     EXPECT_THROW(update->execute(row), ConversionError) << refused;
     row[0].setInt(2);
   }
-  // Fewer places are filled with zeros; a double is rounded as the server rounds any.
+  // A double is its shortest digits: refused where they have more places, as a decimal is.
+  row[1].setDouble(0.1 + 0.2);
+  EXPECT_THROW(insert->execute(row), ConversionError);
+  // Fewer places are filled with zeros.
   row[1].setDecimal(Decimal::parse("1.5"));
   EXPECT_EQ(insert->execute(row), 1);
   row[0].setInt(3);
-  row[1].setDouble(0.1 + 0.2);
+  row[1].setDouble(0.25);
   EXPECT_EQ(insert->execute(row), 1);
   EXPECT_EQ(
       Rows("select id, v from t order by id"),
-      (std::vector<std::vector<std::string>>{{"1", "0.0000"}, {"2", "1.5000"}, {"3", "0.3000"}}));
+      (std::vector<std::vector<std::string>>{{"1", "0.0000"}, {"2", "1.5000"}, {"3", "0.2500"}}));
 }
 
 TEST_F(PostgresTypes, TimestampsWithTimeZoneReadAndWriteAsUtc) {
