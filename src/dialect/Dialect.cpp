@@ -16,7 +16,32 @@ std::string Dialect::CurrentSchema(CatalogSession&) const {
 }
 
 std::string Dialect::SchemaOfUnqualifiedName(const std::string& currentSchema) const {
-  return UpperCase(currentSchema);
+  return currentSchema;
+}
+
+std::vector<CatalogTable> Dialect::TablesNamedLike(CatalogSession&, const std::string&,
+                                                   const std::string&) const {
+  return {};
+}
+
+std::optional<CatalogTable> Dialect::FindTable(CatalogSession& session, const std::string& schema,
+                                               const std::string& table) const {
+  const std::string schemaName = UnquoteName(Names(), schema);
+  const std::string tableName = UnquoteName(Names(), table);
+  const std::vector<CatalogTable> found = TablesNamedLike(session, schemaName, tableName);
+  for (const CatalogTable& t : found) {
+    if (t.name == tableName && (schemaName.empty() || t.schema == schemaName)) return t;
+  }
+  if (found.empty()) return std::nullopt;
+  if (found.size() == 1) return found.front();
+  // Taking one of them by chance would write into a table the script may not mean.
+  std::string names;
+  for (const CatalogTable& t : found) {
+    if (!names.empty()) names += ", ";
+    names += "\"" + (schemaName.empty() ? t.name : t.schema + "." + t.name) + "\"";
+  }
+  throw Error("Table \"" + table + "\" names several tables that differ only in letter case (" +
+              names + "): write its name exactly as the catalogue spells it");
 }
 
 bool Dialect::IsView(CatalogSession&, const std::string&, const std::string&) const {

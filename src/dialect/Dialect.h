@@ -29,6 +29,15 @@ class CatalogSession {
   virtual int64_t ExecSQL(const std::string& sql) = 0;
 };
 
+// A table as the server's catalogue holds it.
+struct CatalogTable {
+  std::string schema;  // empty where the server has none
+  std::string name;
+  // The table named so that the dialect's own catalogue operations (its unique key, its
+  // triggers) find exactly this one.
+  std::string reference;
+};
+
 // The base class is the dialect of a server the program knows nothing of: every catalogue
 // question has the neutral answer (no schema, no views, no key, no triggers, no generators)
 // and switching a constraint is refused.
@@ -43,10 +52,24 @@ class Dialect {
   virtual const NameRules& Names() const;
   std::string QuoteName(std::string_view name) const { return tarlic::QuoteName(Names(), name); }
 
+  // The tables whose schema and name match `schema` and `table` (names as the catalogue
+  // holds them, quotes taken off) in any letter case; an empty schema is the one a name
+  // without a schema is looked for in. None where the server has no catalogue of tables.
+  virtual std::vector<CatalogTable> TablesNamedLike(CatalogSession& session,
+                                                    const std::string& schema,
+                                                    const std::string& table) const;
+  // The table a script names by `schema` and `table` (the schema as SchemaOfUnqualifiedName
+  // gives it or as written, may be empty): the one spelt exactly so, else the one table that
+  // matches in any letter case; none when no table matches. Several that match only in
+  // another case raise an error naming them all.
+  std::optional<CatalogTable> FindTable(CatalogSession& session, const std::string& schema,
+                                        const std::string& table) const;
+
   // The schema a name without one belongs to; empty where the server has none.
   virtual std::string CurrentSchema(CatalogSession& session) const;
-  // The current schema as a script's table name without a schema is completed with: in
-  // upper case, as the catalogues hold unquoted names, where the server folds names so.
+  // The current schema as a script's table name without a schema is completed with: as the
+  // server spells it. Folding it would name another schema where the server tells them apart
+  // by case; the statements quote it where the server would not read it so unquoted.
   virtual std::string SchemaOfUnqualifiedName(const std::string& currentSchema) const;
   // Whether `owner`.`view` (the current schema for an empty owner) is a view.
   virtual bool IsView(CatalogSession& session, const std::string& owner,

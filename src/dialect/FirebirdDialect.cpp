@@ -288,8 +288,23 @@ class Firebird final : public Dialect {
  public:
   TServerKind Kind() const override { return skInterbase; }
   const NameRules& Names() const override {
-    static const NameRules rules{NameRules::Fold::Upper, '"', '"', StandardReservedWords()};
+    static const NameRules rules{NameRules::Fold::Upper, '"', '"', FirebirdReservedWords()};
     return rules;
+  }
+  // Compared here rather than by the server, whose UPPER does not fold every letter alike in
+  // every character set; a database holds few enough relations to read them all.
+  std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string&,
+                                            const std::string& table) const override {
+    std::vector<CatalogTable> found;
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    if (!session.OpenQuery("select RDB$RELATION_NAME from RDB$RELATIONS", query)) return found;
+    const std::string wanted = UpperCaseName(table);
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Trimmed(query->Fields(0));
+      if (UpperCaseName(name) == wanted) found.push_back({std::string(), name, name});
+    }
+    return found;
   }
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {

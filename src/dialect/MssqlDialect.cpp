@@ -45,8 +45,30 @@ class Mssql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMSSQL; }
   const NameRules& Names() const override {
-    static const NameRules rules{NameRules::Fold::None, '[', ']', StandardReservedWords()};
+    static const NameRules rules{NameRules::Fold::None, '[', ']', MssqlReservedWords()};
     return rules;
+  }
+  // The server compares names by the database's collation, which may tell cases apart.
+  std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
+                                            const std::string& table) const override {
+    std::vector<CatalogTable> found;
+    TDataSet* query = nullptr;
+    QueryCloser closer(query);
+    const std::string inSchema = schema.empty()
+                                     ? std::string("s.name = schema_name()")
+                                     : "upper(s.name) = upper(N" + SqlStringLiteral(schema) + ")";
+    if (!session.OpenQuery("select s.name, o.name from sys.objects o join sys.schemas s on "
+                           "s.schema_id = o.schema_id where o.type in ('U', 'V') and "
+                           "upper(o.name) = upper(N" +
+                               SqlStringLiteral(table) + ") and " + inSchema +
+                               " order by s.name, o.name",
+                           query))
+      return found;
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Trimmed(query->Fields(1));
+      found.push_back({Trimmed(query->Fields(0)), name, name});
+    }
+    return found;
   }
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {

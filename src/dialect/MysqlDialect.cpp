@@ -429,8 +429,26 @@ class Mysql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMySQL; }
   const NameRules& Names() const override {
-    static const NameRules rules{NameRules::Fold::None, '`', '`', StandardReservedWords()};
+    static const NameRules rules{NameRules::Fold::None, '`', '`', MysqlReservedWords()};
     return rules;
+  }
+  std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
+                                            const std::string& table) const override {
+    const std::string inSchema = schema.empty()
+                                     ? "TABLE_SCHEMA = database()"
+                                     : "lower(TABLE_SCHEMA) = lower(" + Literal(schema) + ")";
+    std::vector<CatalogTable> found;
+    for (const Row& r :
+         ReadRows(session,
+                  "select TABLE_SCHEMA, TABLE_NAME from information_schema.TABLES where "
+                  "TABLE_TYPE in (" +
+                      std::string(my::kTableTypes) + ",'VIEW') and lower(TABLE_NAME) = lower(" +
+                      Literal(table) + ") and " + inSchema +
+                      " order by cast(TABLE_SCHEMA as binary), cast(TABLE_NAME as binary)")) {
+      const Relation relation{Text(r[0]), Text(r[1])};
+      found.push_back({relation.schema, relation.name, relation.Quoted()});
+    }
+    return found;
   }
 
   // Back-quoted: the mover writes schema.table into its statements as it stands, and a

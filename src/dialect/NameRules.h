@@ -13,8 +13,9 @@ namespace tarlic {
 
 struct NameRules {
   // What the server makes of an unquoted name: folded to upper case (Firebird, Oracle), to
-  // lower case (PostgreSQL), or read as written (MySQL, SQLite, MS SQL Server).
-  enum class Fold : unsigned char { None, Upper, Lower };
+  // lower case (PostgreSQL), read as written (MySQL, MS SQL Server), or matched against the
+  // catalogue without regard to the case of its ASCII letters (SQLite).
+  enum class Fold : unsigned char { None, Upper, Lower, Any };
   Fold fold = Fold::None;
   char open = '"';
   char close = '"';
@@ -30,8 +31,22 @@ bool ReadsUnquotedAs(const NameRules& rules, std::string_view written, std::stri
 // `name` (exactly as the catalogue holds it) as SQL text that the server reads as that name.
 std::string QuoteName(const NameRules& rules, std::string_view name);
 
+// The name that `text` stands for when the whole of it is one name in the server's quotes
+// (as the dialects write a schema for a script's name); otherwise `text` as it is.
+std::string UnquoteName(const NameRules& rules, std::string_view text);
+
 // Standard SQL's reserved words, in upper case and sorted: what every server reserves at
-// least. The dialects add their own.
+// least. The lists of each server below hold these as well.
 std::span<const std::string_view> StandardReservedWords();
+
+// Each server's reserved words as its manual lists them (Firebird 3, PostgreSQL 15 with the
+// words it keeps from column names, MariaDB 10.11 together with MySQL 8, SQLite's keywords,
+// Oracle's SQL reserved words, Transact-SQL's reserved keywords), joined to the standard's.
+std::span<const std::string_view> FirebirdReservedWords();
+std::span<const std::string_view> PostgresReservedWords();
+std::span<const std::string_view> MysqlReservedWords();
+std::span<const std::string_view> SqliteReservedWords();
+std::span<const std::string_view> OracleReservedWords();
+std::span<const std::string_view> MssqlReservedWords();
 
 }  // namespace tarlic

@@ -5,6 +5,7 @@
 #include "dataset/DataSet.h"
 #include "dialect/Dialect.h"
 #include "dialect/SqlQuoting.h"
+#include "util/Strings.h"
 
 namespace tarlic {
 
@@ -13,8 +14,25 @@ namespace {
 class Sqlite final : public Dialect {
  public:
   const NameRules& Names() const override {
-    static const NameRules rules{NameRules::Fold::None, '"', '"', StandardReservedWords()};
+    static const NameRules rules{NameRules::Fold::Any, '"', '"', SqliteReservedWords()};
     return rules;
+  }
+  // SQLite tells names apart only beyond the case of ASCII letters, as SameText does.
+  std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
+                                            const std::string& table) const override {
+    std::vector<CatalogTable> found;
+    TDataSet* rows = nullptr;
+    const std::string master =
+        schema.empty() ? std::string("sqlite_master") : QuoteName(schema) + ".sqlite_master";
+    if (!session.OpenQuery("select name from " + master + " where type in ('table', 'view')", rows))
+      return found;
+    for (; !rows->Eof(); rows->Next()) {
+      const std::string name = rows->Fields(0).AsString();
+      if (SameText(name, table))
+        found.push_back({schema, name, schema.empty() ? name : schema + "." + name});
+    }
+    rows->Close();
+    return found;
   }
 
   // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,

@@ -96,9 +96,12 @@ void TDBMove::Reset() {
   result_.Problems.clear();
 }
 
-void TDBMove::Target(TDataSet* destination, std::vector<std::string> keyFields) {
+void TDBMove::Target(TDataSet* destination, std::vector<std::string> keyFields, NameQuoting quote,
+                     std::string table) {
   destination_ = destination;
   keyFields_ = std::move(keyFields);
+  quote_ = std::move(quote);
+  table_ = std::move(table);
 }
 
 void TDBMove::ForgetDestination(const TDataSet* destination) {
@@ -213,16 +216,16 @@ void TDBMove::Prepare() {
     rec.Statement = nullptr;
     rec.OwnStatement.reset();
     if (!plan_.prepares[kind] || !UsesSQL()) continue;
-    const std::string table = Provider->PSGetTableName();
+    const std::string table = table_.empty() ? Provider->PSGetTableName() : table_;
     switch (rec.UpdateKind) {
       case ukModify:
-        rec.SQL = BuildUpdateSQL(table, &DestFieldNames, &keyFields_, NamedParams);
+        rec.SQL = BuildUpdateSQL(table, &DestFieldNames, &keyFields_, NamedParams, quote_);
         break;
       case ukInsert:
-        rec.SQL = BuildInsertSQL(table, &DestFieldNames, NamedParams);
+        rec.SQL = BuildInsertSQL(table, &DestFieldNames, NamedParams, quote_);
         break;
       case ukDelete:
-        rec.SQL = BuildDeleteSQL(table, &keyFields_, NamedParams);
+        rec.SQL = BuildDeleteSQL(table, &keyFields_, NamedParams, quote_);
         break;
     }
     if (rec.UpdateKind != ukInsert && !settings_.ExtraCondition.empty())

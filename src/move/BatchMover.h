@@ -17,6 +17,7 @@
 #include "dataset/Value.h"
 #include "move/MovePlan.h"
 #include "move/MoveSettings.h"
+#include "move/MoveStatements.h"
 #include "move/MoveWriter.h"
 
 namespace tarlic {
@@ -69,7 +70,11 @@ class TDBMove : private MoveWriter::Statements {
   void SetSource(TDataSet* source) { source_ = source; }
   // Where they go: a dataset of the destination table that yields its fields, and the
   // table's key fields (empty: none known), as the data module points a move after Reset.
-  void Target(TDataSet* destination, std::vector<std::string> keyFields);
+  // `quote` writes a column or key name as the destination's server reads it and `table` is
+  // the table as SQL text; without them names go into the statements as they are and the
+  // table as the destination dataset's own text names it.
+  void Target(TDataSet* destination, std::vector<std::string> keyFields, NameQuoting quote = {},
+              std::string table = {});
   TDataSet* Destination() const { return destination_; }
   // A destination dataset about to go: the mover no longer points at it.
   void ForgetDestination(const TDataSet* destination);
@@ -171,6 +176,8 @@ class TDBMove : private MoveWriter::Statements {
   TDataSet* source_ = nullptr;       // not owned
   TDataSet* destination_ = nullptr;  // not owned
   std::vector<std::string> keyFields_;
+  NameQuoting quote_;
+  std::string table_;
   int32_t commitCount_ = 0;
   bool useSQL_ = false;
 

@@ -43,7 +43,7 @@ void TOpBatchMove::Execute() {
   // The mover writes into the full name: a schema written in the script must not be lost,
   // or the rows would land in the same-named table of the current schema.
   const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, table.FullName);
+  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
   TMoveSettings settings = MoveSettingsOf(BatchMode, AbortOnProblem, FieldMap);
   settings.ExtraCondition = ExtraCondition;
   SetMoveLabel(table.FullName, 0);

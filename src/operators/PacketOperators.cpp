@@ -1,5 +1,6 @@
 // PrepareSelect, UnprepareSelect and PacketBM.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "slots/DataModule.h"
+#include "slots/UnitDialect.h"
 #include "util/Format.h"
 #include "util/Strings.h"
 
@@ -119,6 +121,53 @@ std::vector<int64_t> ReadBoundaries(TMoveUnit& unit, const std::string& sql, int
   return boundaries;
 }
 
+// The column of `table` (SQL text) that `key` names: spelt exactly so, else the one column
+// matching in any case of ASCII letters; empty when there is none or no telling.
+std::string KeyColumn(TMoveUnit& unit, const std::string& table, const std::string& key) {
+  TDataSet* columns = nullptr;
+  if (!unit.OpenQuery("select * from " + table + " where (1 = 2)", columns)) return {};
+  std::string found;
+  int matches = 0;
+  for (int i = 0; i < columns->FieldCount(); ++i) {
+    const std::string name = columns->Fields(i).FieldName();
+    if (name == key) {
+      found = name;
+      matches = 1;
+      break;
+    }
+    if (SameText(name, key)) {
+      found = name;
+      ++matches;
+    }
+  }
+  columns->Close();
+  return matches == 1 ? found : std::string();
+}
+
+// "select KEY from TABLE order by KEY" on the source, its table and key named as the
+// source's server reads them (found in its catalogue as a move's destination is); a table
+// or key the catalogue does not hold goes as written, for the server to report.
+std::string KeyQuery(int32_t connection, const std::string& table, const std::string& key) {
+  std::string tableSql = table;
+  std::string keySql = key;
+  TMoveUnit& unit = DataModule().GetMoveUnit(connection);
+  if (unit.Connected()) {
+    TTableName name;
+    const auto dot = table.find('.');
+    name.TableName = dot == std::string::npos ? table : table.substr(dot + 1);
+    if (dot != std::string::npos) name.Schema = table.substr(0, dot);
+    name.FullName = table;
+    if (const std::optional<TMoveTable> found = FindTableOnServer(name, connection)) {
+      tableSql = found->sql;
+      const std::string column = KeyColumn(unit, tableSql, key);
+      const NameRules& rules = DialectOf(unit).Names();
+      if (!column.empty() && !ReadsUnquotedAs(rules, key, column))
+        keySql = QuoteName(rules, column);
+    }
+  }
+  return "select " + keySql + " from " + tableSql + " order by " + keySql;
+}
+
 }  // namespace
 
 void TOpPrepareSelect::Parse(int32_t connection) {
@@ -182,7 +231,7 @@ void TOpPacketBM::Execute() {
   const int32_t destination = OtherConnection(Connection);
   // The full name, as BatchMove uses it: a schema written in the script must not be lost.
   const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, table.FullName);
+  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
 
   TDataSet* query = db.PreparedQueries.Find(Identifier);
   if (!query) {
@@ -194,9 +243,8 @@ void TOpPacketBM::Execute() {
   int64_t rowCount = 0;
   KeyRange range{};
   const std::vector<int64_t> boundaries = ReadBoundaries(
-      db.GetMoveUnit(Connection),
-      "select " + KeyFieldName + " from " + SourceTableName + " order by " + KeyFieldName,
-      PacketSize, rowCount, range);
+      db.GetMoveUnit(Connection), KeyQuery(Connection, SourceTableName, KeyFieldName), PacketSize,
+      rowCount, range);
   WriteLog("Query size (approximatly): " + std::to_string(rowCount));
 
   const TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);

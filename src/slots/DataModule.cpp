@@ -4,6 +4,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "move/AccessMover.h"
+#include "slots/UnitDialect.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 
@@ -56,6 +57,10 @@ TMoveUnit& TmDB::Connect(int32_t n, const std::string& connectString,
 }
 
 TDBMove* TmDB::PrepareMove(int32_t sourceN, int32_t destN, const std::string& tableName) {
+  return PrepareMove(sourceN, destN, TMoveTable{tableName, tableName});
+}
+
+TDBMove* TmDB::PrepareMove(int32_t sourceN, int32_t destN, const TMoveTable& table) {
   TMoveUnit& source = GetMoveUnit(sourceN);
   TMoveUnit& dest = GetMoveUnit(destN);
   TDataSet* destination = dest.DestData.get();
@@ -66,9 +71,13 @@ TDBMove* TmDB::PrepareMove(int32_t sourceN, int32_t destN, const std::string& ta
   destination->Close();
   // A condition no row meets: opening the dataset gives the table's columns and no rows.
   FindAccessClass(*destination)
-      ->SetCommandText(destination, "select * from " + tableName + " where (1 = 2)");
-  const std::string keys = dest.GetUniqueKeyFields(tableName);
-  mover.Target(destination, keys.empty() ? std::vector<std::string>() : Split(keys, ','));
+      ->SetCommandText(destination, "select * from " + table.sql + " where (1 = 2)");
+  const std::string keys = dest.GetUniqueKeyFields(table.catalog);
+  // The dialects live as long as the program: the mover may keep one by reference.
+  const Dialect& dialect = DialectOf(dest);
+  mover.Target(
+      destination, keys.empty() ? std::vector<std::string>() : Split(keys, ','),
+      [&dialect](std::string_view name) { return dialect.QuoteName(name); }, table.sql);
   return &mover;
 }
 

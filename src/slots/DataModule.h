@@ -84,6 +84,13 @@ class TMoveUnit {
   TmDB* owner_ = nullptr;
 };
 
+// A destination table as a move names it: `sql`, the text its statements carry, and
+// `catalog`, the name the destination's catalogue queries (its unique key) find it by.
+struct TMoveTable {
+  std::string sql;
+  std::string catalog;
+};
+
 class TmDB {
  public:
   TmDB();
@@ -104,8 +111,10 @@ class TmDB {
   TMoveUnit& Connect(int32_t n, const std::string& connectString,
                      const std::optional<TLogin>& login);
   // Readies the mover of slot `sourceN` to move into table `tableName` of slot `destN`;
-  // null when the destination slot is not connected.
+  // null when the destination slot is not connected. The mover writes the column and key
+  // names as the destination's server reads them; the table goes as given.
   TDBMove* PrepareMove(int32_t sourceN, int32_t destN, const std::string& tableName);
+  TDBMove* PrepareMove(int32_t sourceN, int32_t destN, const TMoveTable& table);
   // Sets each named parameter of `dataSet`; raises for a name it does not have.
   void SetParams(TDataSet* dataSet, const std::vector<std::string>& names,
                  const std::vector<Value>& values);

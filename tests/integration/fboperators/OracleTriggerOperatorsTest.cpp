@@ -33,7 +33,7 @@ TEST(OracleTriggerOperators, SwitchesTheCatalogueNamesOffAndOnAgain) {
   kinds.Include(tkBeforeInsert);
   kinds.Include(tkInsteadUpdate);
   oracle->ClearCalls();
-  oracle->Answer(One(TextValue("scott")));  // the current schema
+  oracle->Answer(One(TextValue("SCOTT")));  // the current schema, as Oracle spells it
   oracle->Answer(One(IntValue(0)));         // T is no view
   oracle->Answer(
       ScriptedAnswer::Rows({"T", "N", "TRIGGER_TYPE", "TRIGGERING_EVENT"},

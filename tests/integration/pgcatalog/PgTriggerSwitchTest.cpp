@@ -74,14 +74,14 @@ TEST_F(PgTriggerSwitch, KindsSwitchOffWhatTheyNameAndActivateRestoresTheModes) {
     const Texts unactivated = LinesStartingWith(run.lines, "Unactivated ");
     ASSERT_EQ(unactivated.size(), 1u);
     EXPECT_EQ(unactivated[0], "Unactivated " + std::to_string(c.found) + " triggers " + kindsText +
-                                  " on table PUBLIC.CUSTOMERS in DB2");
+                                  " on table public.CUSTOMERS in DB2");
     if (c.found > 0) {
       EXPECT_TRUE(HasLines(run.lines, {unactivated[0], c.names})) << run.log;
     }
     const Texts activated = LinesStartingWith(run.lines, "Activated ");
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_EQ(activated[0], "Activated " + std::to_string(c.found) + " triggers " + kindsText +
-                                " on table PUBLIC.CUSTOMERS in DB2");
+                                " on table public.CUSTOMERS in DB2");
     // Everything as it was, the trigger that fires always included; nothing left for the
     // end-of-run restore.
     EXPECT_EQ(TriggerStates("customers"), before_);
@@ -110,7 +110,7 @@ TEST_F(PgTriggerSwitch, TheEndOfRunRestoreSwitchesEverythingBackInItsMode) {
   const RunResult run = Run("Unactivate2 customers;\nUnactivate2 other;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   // Every enabled user trigger of every kind, the truncate trigger too; not the disabled one.
-  EXPECT_TRUE(HasLines(run.lines, {"Unactivated 9 triggers  on table PUBLIC.CUSTOMERS in DB2",
+  EXPECT_TRUE(HasLines(run.lines, {"Unactivated 9 triggers  on table public.CUSTOMERS in DB2",
                                    "t_ad,t_ai,t_always,t_au,t_bd,t_bi,t_biu,t_bu,t_trunc"}))
       << run.log;
   EXPECT_TRUE(HasLines(run.lines, {"", "Activate 10 triggers from 10 (on DB2)"})) << run.log;
@@ -159,7 +159,7 @@ TEST_F(PgTriggerSwitch, NamesFindTheirTableInAnyCaseAndSchema) {
       HasLines(off.lines, {"Unactivated 1 triggers bi on table SALES.ORDERS in DB2", "Audit Me"}))
       << off.log;
   EXPECT_TRUE(
-      HasLines(off.lines, {"Unactivated 1 triggers bi on table PUBLIC.DUP in DB2", "dup_bi"}))
+      HasLines(off.lines, {"Unactivated 1 triggers bi on table public.DUP in DB2", "dup_bi"}))
       << off.log;
   EXPECT_TRUE(HasLines(off.lines, {"Activate 2 triggers from 2 (on DB2)", "Audit Me,dup_bi"}))
       << off.log;

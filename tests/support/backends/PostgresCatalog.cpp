@@ -36,7 +36,7 @@ class PostgresHooks : public CatalogHooks {
   }
 
   std::string TableInLog(const TestDatabase&, std::string_view table) const override {
-    return "PUBLIC." + UpperCase(table);
+    return "public." + UpperCase(table);
   }
 
   std::string CreateGenerator(std::string_view name) const override {

@@ -75,5 +75,33 @@ TEST(StatementBuilderTest, NamesGoInVerbatim) {
             "(RATE%D = :RATE%D) and (%s = :%s)");
 }
 
+// Through a server's quoting: plain names as they are (the worked example's texts), every
+// other in quotes; a placeholder the placeholder syntax would cut short is quoted too.
+TEST(StatementBuilderTest, NamesGoThroughTheQuotingGiven) {
+  const NameQuoting quote = [](std::string_view name) {
+    if (name == "ID" || name == "NAME") return std::string(name);
+    return "\"" + std::string(name) + "\"";
+  };
+  EXPECT_EQ(BuildUpdateSQL("T", &kIdName, &kId, true, quote),
+            BuildUpdateSQL("T", &kIdName, &kId, true));
+  EXPECT_EQ(BuildInsertSQL("T", &kIdName, false, quote), BuildInsertSQL("T", &kIdName, false));
+
+  const Names names{"user", "k = k or 1", "größe"};
+  const Names keys{"user", "k = k or 1"};
+  const Case cases[] = {
+      {"insert named", BuildInsertSQL("\"order\"", &names, true, quote),
+       "insert into \"order\"\r\n(\"user\",\"k = k or 1\",\"größe\")\r\nvalues\r\n"
+       "(:user,:\"k = k or 1\",:größe)"},
+      {"update positional", BuildUpdateSQL("T", &names, &keys, false, quote),
+       "update T set\r\n\"user\" = ?,\r\n\"k = k or 1\" = ?,\r\n\"größe\" = ?\r\n"
+       "where (\"user\" = ?) and (\"k = k or 1\" = ?)"},
+      {"delete named", BuildDeleteSQL("T", &keys, true, quote),
+       "delete from T\r\nwhere (\"user\" = :user) and (\"k = k or 1\" = :\"k = k or 1\")"},
+      {"quote in a placeholder", BuildSetList(new Names{"a\"b"}, true, quote),
+       "\"a\"b\" = :\"a\"\"b\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.built, c.expected) << c.label;
+}
+
 }  // namespace
 }  // namespace tarlic
