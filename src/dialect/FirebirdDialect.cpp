@@ -307,10 +307,18 @@ class Firebird final : public Dialect {
     return found;
   }
 
+  // The table as the catalogue spells it (a table found there), else as the server reads the
+  // name unquoted.
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
-    TDataSet* rows = nullptr;
-    if (!session.OpenQuery(WithTableName(kUniqueKeySql, table), rows)) return {};
-    return FirstKeyColumns(*rows);  // the tool query is left open
+    for (const std::string& name : {table, UpperCaseName(table)}) {
+      TDataSet* rows = nullptr;
+      std::string sql = kUniqueKeySql;
+      sql.replace(sql.find("%s"), 2, EscapeSqlQuotes(name));
+      if (!session.OpenQuery(sql, rows)) return {};
+      const std::string keys = FirstKeyColumns(*rows);  // the tool query is left open
+      if (!keys.empty() || name == UpperCaseName(table)) return keys;
+    }
+    return {};
   }
 
   void SwitchConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::string& name,

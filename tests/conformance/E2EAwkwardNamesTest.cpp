@@ -124,16 +124,12 @@ TEST_P(AwkwardNames, ATableNamedInAnotherCaseIsTheCataloguesOne) {
     auto dest = Open(B(), "dst", true);
     MakeTable(*dest, "Customer");
   }
-  // Firebird's key query looks for the table in upper case and finds no key for "Customer":
-  // there only the appends, which need none.
-  const bool keyed = B().Kind() != skInterbase;
-  const RunResult run = Run(
-      Connects() + Step("customer", "app", "batAppend") +
-      (keyed ? Step("Customer", "au", "batAppendUpdate") : Step("Customer", "five", "batAppend")));
+  const RunResult run = Run(Connects() + Step("customer", "app", "batAppend") +
+                            Step("Customer", "au", "batAppendUpdate"));
   ASSERT_EQ(run.exitCode, 0) << run.log;
   auto dest = Open(B(), "dst");
   const std::vector<Row> expected = {Values(1, "old"), Values(2, "old"), Values(3, "old"),
-                                     Values(4, keyed ? "au" : "a"), Values(5, "au")};
+                                     Values(4, "au"), Values(5, "au")};
   EXPECT_EQ(Rows(*dest, "Customer"), expected);
 }
 
