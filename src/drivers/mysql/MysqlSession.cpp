@@ -93,6 +93,13 @@ void Session::fail(unsigned code, const std::string& sqlState, const std::string
     if (callers) {
       lost_ = true;
       ++rollbacks_;
+      try {
+        ThrowFailure(code, sqlState, message, context, rollbackOnTimeout_);
+      } catch (const DatabaseError& e) {
+        lostBecause_ = e.what();
+        lostState_ = e.sqlState();
+        throw;
+      }
     }
   }
   ThrowFailure(code, sqlState, message, context, rollbackOnTimeout_);
@@ -100,10 +107,10 @@ void Session::fail(unsigned code, const std::string& sqlState, const std::string
 
 void Session::requireUsable(uint64_t preparedAt) const {
   if (lost_ && preparedAt != rollbacks_)
-    throw TransactionRolledBack(
-        "MySQL: the server rolled back the transaction this statement was prepared in; it "
-        "does not run outside it before the transaction is ended",
-        "25000", 0);
+    throw TransactionRolledBack(lostBecause_ +
+                                    "; a statement prepared inside that transaction does not "
+                                    "run before the transaction is ended",
+                                lostState_, 0);
 }
 
 }  // namespace tarlic::driver::mysql

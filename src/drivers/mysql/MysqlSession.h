@@ -74,8 +74,10 @@ class Session {
   MysqlStatement* streaming_ = nullptr;
   bool explicit_ = false;
   bool batchTransaction_ = false;
-  bool lost_ = false;       // the server rolled the transaction back; not ended since
-  uint64_t rollbacks_ = 0;  // transactions of the caller's the server rolled back
+  bool lost_ = false;        // the server rolled the transaction back; not ended since
+  uint64_t rollbacks_ = 0;   // transactions of the caller's the server rolled back
+  std::string lostBecause_;  // the failure that rolled the last one back
+  std::string lostState_;
 };
 
 }  // namespace tarlic::driver::mysql
