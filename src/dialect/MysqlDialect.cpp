@@ -254,6 +254,12 @@ std::string RecoveryBlock(const SavedTrigger& t, const std::string& original) {
   block += CommentLines("The " + t.timing + " " + t.event +
                         " triggers of the table fired in this order: " + order) +
            "-- (add FOLLOWS or PRECEDES to keep it).\n";
+  // The client leaves comments out of what it sends unless told to keep them.
+  for (const char* marker : {"--", "#", "/*"}) {
+    if (t.body.find(marker) == std::string::npos) continue;
+    block += "-- Its body holds comments: run this file with mariadb --comments to keep them.\n";
+    break;
+  }
   block +=
       "SET @tarlic_sql_mode = @@session.sql_mode, @tarlic_cs = @@session.character_set_client, "
       "@tarlic_coll = @@session.collation_connection;\n";

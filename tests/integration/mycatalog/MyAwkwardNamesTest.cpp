@@ -72,8 +72,9 @@ TEST_F(MyAwkwardNames, TriggersAndKeysGoOffAndComeBackAsTheyWere) {
 // the file's comments and its statement.
 TEST_F(MyAwkwardNames, AKilledRunLeavesARecoveryFileTheClientRuns) {
   my_->Exec(
-      "create trigger `two\nlines; drop table x` before insert on `k = k or 1` for each row "
-      "precedes `tr``q` set new.wert = 'z'");
+      "delimiter //\ncreate trigger `two\nlines; drop table x` before insert on `k = k or 1` "
+      "for each row precedes `tr``q` begin -- a comment the client must keep\n"
+      "set new.wert = 'z'; end//\ndelimiter ;\n");
   triggers_ = Triggers("k = k or 1");
   ASSERT_EQ(triggers_.size(), 4u);
   WriteFileBytes(dir_.File("script.tls"), ConnectLine(2, *db_) +
@@ -91,6 +92,8 @@ TEST_F(MyAwkwardNames, AKilledRunLeavesARecoveryFileTheClientRuns) {
 
   const Texts files = RecoveryFiles();
   ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(ReadFileBytes(files[0]).find("run this file with mariadb --comments"),
+            std::string::npos);
   ASSERT_EQ(my_->RunFile(files[0]), 0) << ReadFileBytes(files[0]);
   EXPECT_EQ(Triggers("k = k or 1"), triggers_) << ReadFileBytes(files[0]);
   EXPECT_EQ(ForeignKeys(), keys_) << ReadFileBytes(files[0]);
