@@ -5,10 +5,8 @@
 // connection of the test.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "E2EFixture.h"
@@ -48,14 +46,8 @@ TEST_F(MysqlDeadlockMove, TheReportCountsTheCommittedRowsAndNothingOfTheRolledBa
   });
   // The move's packet 501-600 has updated row 521 and waits for row 551; asking for 521
   // closes the circle.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (Rows("select count(*) from information_schema.INNODB_TRX where trx_state = 'LOCK WAIT' "
-              "and trx_mysql_thread_id <> " +
-              otherThread)[0][0] == "0") {
-    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the move never waited for row 551";
-    // The server refreshes this table only when it was last read 0.1 s ago or more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
+  EXPECT_TRUE(AwaitWaitingStatement("lower(INFO) like 'update%' and ID <> " + otherThread, 40))
+      << "the move never waited for row 551";
   Exec("update t set v = 'other' where k = 521", {}, other.get());
   const RunResult result = run.get();
   other->commit();

@@ -6,12 +6,10 @@
 // it), and none of its rows stays in the table. Row by row and through array binding.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MysqlFixture.h"
@@ -50,14 +48,9 @@ class MysqlRolledBack : public MysqlFixture {
   // Runs `batch` on a thread of its own; once it waits for a lock, the other transaction
   // asks for row 1, which the victim holds: a deadlock.
   void DeadlockDuring(const std::function<void()>& batch) {
+    const std::string victimThread = Rows("select connection_id()", victim_.get())[0][0];
     std::future<void> running = std::async(std::launch::async, batch);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Rows("select count(*) from information_schema.INNODB_TRX where trx_state = 'LOCK "
-                "WAIT'")[0][0] == "0") {
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the batch never waited for a lock";
-      // The server refreshes this table only when it was last read 0.1 s ago or more.
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    EXPECT_TRUE(AwaitWaitingStatement("ID = " + victimThread)) << "the batch never waited";
     Exec("update t set v = 21 where k = 1", {}, other_.get());
     running.get();
   }
