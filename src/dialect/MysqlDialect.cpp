@@ -30,7 +30,12 @@ namespace tarlic {
 namespace {
 
 using my::Literal;
-using my::QuoteIdent;
+
+// A name as SQL text that the server reads as exactly that name: as it stands when plain,
+// else back-quoted.
+std::string Ident(std::string_view name) {
+  return MysqlDialect().QuoteName(name);
+}
 
 using Row = std::vector<std::optional<std::string>>;
 
@@ -63,7 +68,7 @@ std::string OwnerAndName(std::string_view owner, std::string_view name) {
 struct Relation {
   std::string schema;
   std::string name;
-  std::string Quoted() const { return QuoteIdent(schema) + "." + QuoteIdent(name); }
+  std::string Quoted() const { return Ident(schema) + "." + Ident(name); }
 };
 
 std::optional<Relation> FindRelation(CatalogSession& session, std::string_view name,
@@ -125,15 +130,18 @@ struct SavedTrigger final : KeptTrigger {
 
 std::string QuotedDefiner(const std::string& definer) {
   const auto at = definer.rfind('@');
-  if (at == std::string::npos) return QuoteIdent(definer);  // a role
-  return QuoteIdent(definer.substr(0, at)) + "@" + QuoteIdent(definer.substr(at + 1));
+  if (at == std::string::npos) return Ident(definer);  // a role
+  return Ident(definer.substr(0, at)) + "@" + Ident(definer.substr(at + 1));
 }
 
-// The text read through a utf8mb4 connection is sent back as it came; a trigger written in
-// another character set with characters beyond ASCII is therefore created as utf8mb4.
-void SessionCharset(const SavedTrigger& t, std::string& charset, std::string& collation) {
+// The text read through a utf8mb4 connection is sent back as it came; a trigger whose
+// statement (its body, and the names of the trigger, its table and its definer) holds
+// characters beyond ASCII while it was written in another character set is therefore
+// created as utf8mb4.
+void SessionCharset(const SavedTrigger& t, const std::string& create, std::string& charset,
+                    std::string& collation) {
   const bool utf8 = StartsWithText(t.charset, "utf8");
-  if (IsPlainWord(t.charset) && IsPlainWord(t.collation) && (utf8 || IsAscii(t.body))) {
+  if (IsPlainWord(t.charset) && IsPlainWord(t.collation) && (utf8 || IsAscii(create))) {
     charset = t.charset;
     collation = t.collation;
   } else {
@@ -143,8 +151,8 @@ void SessionCharset(const SavedTrigger& t, std::string& charset, std::string& co
 }
 
 std::string CreateStatement(const SavedTrigger& t, const std::string& orderClause) {
-  return "CREATE DEFINER=" + QuotedDefiner(t.definer) + " TRIGGER " + QuoteIdent(t.table.schema) +
-         "." + QuoteIdent(t.name) + " " + t.timing + " " + t.event + " ON " + t.table.Quoted() +
+  return "CREATE DEFINER=" + QuotedDefiner(t.definer) + " TRIGGER " + Ident(t.table.schema) + "." +
+         Ident(t.name) + " " + t.timing + " " + t.event + " ON " + t.table.Quoted() +
          " FOR EACH ROW " + orderClause + t.body;
 }
 
@@ -209,9 +217,9 @@ std::string OrderClause(CatalogSession& session, const SavedTrigger& t) {
   while (self < t.order.size() && t.order[self] != t.name) ++self;
   if (self == t.order.size()) return {};
   for (size_t i = self; i-- > 0;)
-    if (present(t.order[i])) return "FOLLOWS " + QuoteIdent(t.order[i]) + " ";
+    if (present(t.order[i])) return "FOLLOWS " + Ident(t.order[i]) + " ";
   for (size_t i = self + 1; i < t.order.size(); ++i)
-    if (present(t.order[i])) return "PRECEDES " + QuoteIdent(t.order[i]) + " ";
+    if (present(t.order[i])) return "PRECEDES " + Ident(t.order[i]) + " ";
   return {};
 }
 
@@ -221,28 +229,37 @@ std::string Delimiter(const std::string& statement) {
   return "\x01\x01";
 }
 
-std::string CommentLines(const std::string& text) {
+// `text` as comment lines for the command line client: a line break inside a name or a
+// body starts another comment line, never a line of SQL.
+std::string CommentLines(const std::string& text, const char* prefix = "-- ") {
   std::string out;
-  for (const std::string& line : SplitLines(text)) out += "--   " + line + "\n";
+  for (const std::string& line : SplitLines(text)) out += prefix + line + "\n";
   return out;
 }
 
 // The recovery file's block for a trigger: the statement with the session settings it was
 // created under, for the mariadb/mysql command line client.
 std::string RecoveryBlock(const SavedTrigger& t, const std::string& original) {
+  const std::string create = CreateStatement(t, "");
   std::string charset;
   std::string collation;
-  SessionCharset(t, charset, collation);
-  const std::string create = CreateStatement(t, "");
+  SessionCharset(t, create, charset, collation);
   const std::string delimiter = Delimiter(create);
   std::string order;
-  for (const std::string& name : t.order) order += (order.empty() ? "" : ", ") + QuoteIdent(name);
-  std::string block = "-- Trigger " + QuoteIdent(t.table.schema) + "." + QuoteIdent(t.name) +
-                      " of table " + t.table.Quoted() + ".\n";
-  if (!original.empty()) block += "-- SHOW CREATE TRIGGER gave:\n" + CommentLines(original);
-  block += "-- The " + t.timing + " " + t.event +
-           " triggers of the table fired in this order: " + order +
-           "\n-- (add FOLLOWS or PRECEDES to keep it).\n";
+  for (const std::string& name : t.order) order += (order.empty() ? "" : ", ") + Ident(name);
+  std::string block = CommentLines("Trigger " + Ident(t.table.schema) + "." + Ident(t.name) +
+                                   " of table " + t.table.Quoted() + ".");
+  if (!original.empty())
+    block += "-- SHOW CREATE TRIGGER gave:\n" + CommentLines(original, "--   ");
+  block += CommentLines("The " + t.timing + " " + t.event +
+                        " triggers of the table fired in this order: " + order) +
+           "-- (add FOLLOWS or PRECEDES to keep it).\n";
+  // The client leaves comments out of what it sends unless told to keep them.
+  for (const char* marker : {"--", "#", "/*"}) {
+    if (t.body.find(marker) == std::string::npos) continue;
+    block += "-- Its body holds comments: run this file with mariadb --comments to keep them.\n";
+    break;
+  }
   block +=
       "SET @tarlic_sql_mode = @@session.sql_mode, @tarlic_cs = @@session.character_set_client, "
       "@tarlic_coll = @@session.collation_connection;\n";
@@ -264,7 +281,7 @@ void CreateTrigger(CatalogSession& session, const SavedTrigger& t, const std::st
   if (before.empty()) throw Error("Cannot read the session settings to create trigger " + t.name);
   std::string charset;
   std::string collation;
-  SessionCharset(t, charset, collation);
+  SessionCharset(t, create, charset, collation);
   const std::string restore = "SET SESSION sql_mode = " + Literal(Text(before[0][0])) +
                               ", character_set_client = " + Text(before[0][1]) +
                               ", collation_connection = " + Text(before[0][2]);
@@ -342,11 +359,11 @@ ForeignKey FindForeignKey(CatalogSession& session, const std::string& name) {
   std::string from;
   std::string to;
   for (const Row& c : columns) {
-    from += (from.empty() ? "" : ", ") + QuoteIdent(Text(c[0]));
-    to += (to.empty() ? "" : ", ") + QuoteIdent(Text(c[3]));
+    from += (from.empty() ? "" : ", ") + Ident(Text(c[0]));
+    to += (to.empty() ? "" : ", ") + Ident(Text(c[3]));
   }
   const Relation target{Text(columns[0][1]), Text(columns[0][2])};
-  key.recreate = "ALTER TABLE " + key.table.Quoted() + " ADD CONSTRAINT " + QuoteIdent(key.name) +
+  key.recreate = "ALTER TABLE " + key.table.Quoted() + " ADD CONSTRAINT " + Ident(key.name) +
                  " FOREIGN KEY (" + from + ") REFERENCES " + target.Quoted() + " (" + to +
                  ") ON DELETE " + deleteRule + " ON UPDATE " + updateRule;
   return key;
@@ -419,8 +436,8 @@ std::optional<int64_t> HighestCounted(CatalogSession& session, const Relation& t
                    Exactly("TABLE_SCHEMA", table.schema) + " and " +
                    Exactly("TABLE_NAME", table.name) + " and EXTRA like '%auto_increment%'");
   if (columns.empty()) return std::nullopt;
-  const std::vector<Row> rows = ReadRows(
-      session, "select max(" + QuoteIdent(Text(columns[0][0])) + ") from " + table.Quoted());
+  const std::vector<Row> rows =
+      ReadRows(session, "select max(" + Ident(Text(columns[0][0])) + ") from " + table.Quoted());
   if (rows.empty() || !rows[0][0]) return std::nullopt;
   return ParseInt64(Text(rows[0][0]));
 }
@@ -456,7 +473,7 @@ class Mysql final : public Dialect {
   std::string CurrentSchema(CatalogSession& session) const override {
     const std::vector<Row> rows = ReadRows(session, "select database()");
     if (rows.empty() || !rows[0][0]) return {};
-    return QuoteIdent(*rows[0][0]);
+    return my::QuoteIdent(*rows[0][0]);
   }
 
   // MySQL tells database names apart by case on most systems: its name stays as it is.
@@ -499,11 +516,12 @@ class Mysql final : public Dialect {
       const ForeignKey key = FindForeignKey(session, name);
       const std::string recoveryKey = ServerIdentity(session) + '\0' + key.recreate;
       RecoveryFile& file = off.Recovery;
-      file.Keep(recoveryKey, "-- Foreign key " + QuoteIdent(key.name) + " of table " +
-                                 key.table.Quoted() + ".\n" + key.recreate + ";\n");
+      file.Keep(recoveryKey, CommentLines("Foreign key " + Ident(key.name) + " of table " +
+                                          key.table.Quoted() + ".") +
+                                 key.recreate + ";\n");
       try {
         session.ExecSQL("ALTER TABLE " + key.table.Quoted() + " DROP FOREIGN KEY " +
-                        QuoteIdent(key.name));
+                        Ident(key.name));
       } catch (...) {
         file.Forget(recoveryKey);
         throw;
@@ -575,9 +593,8 @@ class Mysql final : public Dialect {
       found->recoveryKey = key;
       std::string original;
       try {
-        const std::vector<Row> rows =
-            ReadRows(session, "SHOW CREATE TRIGGER " + QuoteIdent(relation->schema) + "." +
-                                  QuoteIdent(trigger));
+        const std::vector<Row> rows = ReadRows(
+            session, "SHOW CREATE TRIGGER " + Ident(relation->schema) + "." + Ident(trigger));
         if (!rows.empty() && rows[0].size() > 2) original = Text(rows[0][2]);
       } catch (const std::exception&) {
         // The block below holds the statement in full; this is only for the reader.
@@ -585,7 +602,7 @@ class Mysql final : public Dialect {
       RecoveryFile& file = off.Recovery;
       file.Keep(key, RecoveryBlock(*found, original));
       try {
-        session.ExecSQL("DROP TRIGGER " + QuoteIdent(relation->schema) + "." + QuoteIdent(trigger));
+        session.ExecSQL("DROP TRIGGER " + Ident(relation->schema) + "." + Ident(trigger));
       } catch (...) {
         file.Forget(key);
         throw;

@@ -245,6 +245,20 @@ void RecordFirst(std::vector<BatchOutcome>& outcomes, const DatabaseError& e) {
   outcome.sqlState = e.sqlState();
 }
 
+// Tells the session, while the batch runs, whether the transaction open is the batch's own.
+class OwnTransaction {
+ public:
+  OwnTransaction(Session& session, bool own) : session_(session) {
+    session_.setBatchTransaction(own);
+  }
+  ~OwnTransaction() { session_.setBatchTransaction(false); }
+  OwnTransaction(const OwnTransaction&) = delete;
+  OwnTransaction& operator=(const OwnTransaction&) = delete;
+
+ private:
+  Session& session_;
+};
+
 // Sets the array size back to single rows when it goes, whatever happens.
 class ArraySize {
  public:
@@ -270,6 +284,12 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     throw Error("A batched execute needs a statement that returns no rows");
   BatchPlan& plan = statement.batchPlan();
   const size_t n = rows.count();
+  try {
+    statement.requireUsable();
+  } catch (const DatabaseError& e) {
+    RecordFirst(outcomes, e);
+    return;
+  }
   if (n > 1 && !plan.decided) try {
       Decide(statement);
     } catch (const DatabaseError& e) {
@@ -285,6 +305,7 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
   Session& session = statement.session();
   session.claim(nullptr);
   const bool own = !session.inTransaction();
+  OwnTransaction mark(session, own);
   try {
     session.exec(own ? "START TRANSACTION" : "SAVEPOINT tarlic_batch");
   } catch (const DatabaseError& e) {
@@ -297,13 +318,16 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     ArraySize size(s, static_cast<unsigned>(n));
     try {
       statement.bindArrays(plan.binds.data());
-      if (mysql_stmt_execute(s) != 0) ThrowStmtError(s);
+      if (mysql_stmt_execute(s) != 0) session.raise(s);
       // One row each, or the rows are not what they seem: undone and run one by one.
       refused = mysql_stmt_affected_rows(s) != static_cast<my_ulonglong>(n);
     } catch (const DatabaseError& e) {
       if (!e.rowOnly()) {
-        // The batch's rows are not written; neither is anything after them tried.
-        if (e.scope() != FailureScope::Connection) try {
+        // The batch's rows are not written; neither is anything after them tried. A
+        // transaction the server rolled back has no savepoint left to go back to, and a
+        // statement sent now would run outside it.
+        const bool rolledBack = dynamic_cast<const TransactionRolledBack*>(&e) != nullptr;
+        if (e.scope() != FailureScope::Connection && !rolledBack) try {
             session.exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT tarlic_batch");
           } catch (const DatabaseError&) {
             // The failure at hand is what the batch reports.

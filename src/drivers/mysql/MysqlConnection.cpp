@@ -123,6 +123,17 @@ void SetOption(MYSQL* conn, const ClientOption& option, const std::string& value
         "08001", 0, FailureScope::Object);
 }
 
+// Whether a lock wait timeout rolls the whole transaction back on this server (a setting
+// fixed when the server starts); a server without InnoDB has no such timeout.
+bool RollsBackOnTimeout(MYSQL* conn) {
+  static constexpr std::string_view kQuery = "SELECT @@innodb_rollback_on_timeout";
+  if (mysql_real_query(conn, kQuery.data(), kQuery.size()) != 0) return false;
+  mysql::ResultHandle result(mysql_store_result(conn));
+  if (!result) return false;
+  MYSQL_ROW row = mysql_fetch_row(result.get());
+  return row != nullptr && row[0] != nullptr && std::string_view(row[0]) != "0";
+}
+
 }  // namespace
 
 namespace mysql {
@@ -182,7 +193,8 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
     throw DatabaseError("MySQL: the server does not speak utf8mb4 on this connection", "08001", 0,
                         FailureScope::Object);
 
-  auto session = std::make_shared<mysql::Session>(std::move(conn), params.protocol);
+  auto session =
+      std::make_shared<mysql::Session>(std::move(conn), params.protocol, RollsBackOnTimeout(c));
   // Timestamps as stored (UTC), a value that does not fit a column refused rather than cut,
   // and explicit transactions read committed.
   session->exec(

@@ -50,9 +50,9 @@ FailureScope ScopeOfError(unsigned code, std::string_view sqlState) {
   if (sqlState.size() == 5) {
     const std::string_view cls = sqlState.substr(0, 2);
     if (cls == "08") return FailureScope::Connection;
-    // Names and syntax (42), the transaction's state (25), a missing database (3D), login
-    // (28), features (0A): every row alike.
-    for (std::string_view object : {"42", "25", "3D", "28", "0A"})
+    // Names and syntax (42), the transaction's state (25) or its rollback (40), a missing
+    // database (3D), login (28), features (0A): every row alike.
+    for (std::string_view object : {"42", "25", "40", "3D", "28", "0A"})
       if (cls == object) return FailureScope::Object;
   }
   // Keys and constraints (23), data (22), and anything not recognised (the server's
@@ -60,15 +60,26 @@ FailureScope ScopeOfError(unsigned code, std::string_view sqlState) {
   return FailureScope::Row;
 }
 
+bool RollsBackTransaction(unsigned code, std::string_view sqlState, bool rollbackOnTimeout) {
+  if (code == ER_LOCK_DEADLOCK) return true;
+  if (code == ER_LOCK_WAIT_TIMEOUT) return rollbackOnTimeout;
+  // Class 40, transaction rollback: the serialization failures (40001) and whatever else
+  // the server reports as having ended the transaction.
+  return sqlState.size() == 5 && sqlState.substr(0, 2) == "40";
+}
+
 void ThrowFailure(unsigned code, std::string_view sqlState, std::string_view message,
-                  std::string_view context) {
+                  std::string_view context, bool rollbackOnTimeout) {
   std::string text;
   if (!context.empty()) {
     text.append(context);
     text.append(": ");
   }
   text.append(message.empty() ? std::string_view("unknown MySQL error") : message);
-  if (code == ER_LOCK_DEADLOCK) text.append(" (the server rolled the whole transaction back)");
+  if (RollsBackTransaction(code, sqlState, rollbackOnTimeout)) {
+    text.append(" (the server rolled the whole transaction back)");
+    throw TransactionRolledBack(text, std::string(sqlState), static_cast<long>(code));
+  }
   const FailureScope scope = ScopeOfError(code, sqlState);
   if (scope == FailureScope::Connection)
     throw ConnectionLost(text, std::string(sqlState), static_cast<long>(code));

@@ -10,23 +10,28 @@ void Session::claim(const MysqlStatement* by) {
   if (streaming_ != nullptr && streaming_ != by) streaming_->releaseConnection();
 }
 
-bool Session::inTransaction() const {
-  if (explicit_) return true;
+bool Session::serverInTransaction() const {
   unsigned status = 0;
   if (mariadb_get_infov(conn(), MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return false;
   return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+bool Session::inTransaction() const {
+  return explicit_ || serverInTransaction();
 }
 
 void Session::startTransaction() {
   claim(nullptr);
   if (inTransaction())
     throw DatabaseError("MySQL: a transaction is open already", "25001", 0, FailureScope::Object);
-  if (mysql_autocommit(conn(), 0) != 0) ThrowError(conn(), "START TRANSACTION");
+  lost_ = false;
+  if (mysql_autocommit(conn(), 0) != 0) raise("START TRANSACTION");
   explicit_ = true;
 }
 
 void Session::commit() {
   claim(nullptr);
+  lost_ = false;
   if (!inTransaction()) return;
   const bool failed = mysql_commit(conn()) != 0;
   if (failed) {
@@ -43,27 +48,69 @@ void Session::commit() {
   }
   if (explicit_) {
     explicit_ = false;
-    if (mysql_autocommit(conn(), 1) != 0) ThrowError(conn(), "COMMIT");
+    if (mysql_autocommit(conn(), 1) != 0) raise("COMMIT");
   }
 }
 
 void Session::rollback() {
   claim(nullptr);
+  lost_ = false;
   if (!inTransaction()) return;
-  if (mysql_rollback(conn()) != 0) ThrowError(conn(), "ROLLBACK");
+  if (mysql_rollback(conn()) != 0) raise("ROLLBACK");
   if (explicit_) {
     explicit_ = false;
-    if (mysql_autocommit(conn(), 1) != 0) ThrowError(conn(), "ROLLBACK");
+    if (mysql_autocommit(conn(), 1) != 0) raise("ROLLBACK");
   }
 }
 
 void Session::exec(std::string_view sql, std::string_view context) {
   claim(nullptr);
-  if (mysql_real_query(conn(), sql.data(), sql.size()) != 0) ThrowError(conn(), context);
+  if (mysql_real_query(conn(), sql.data(), sql.size()) != 0) raise(context);
   // Whatever rows it returned are not wanted.
   do {
     if (MYSQL_RES* result = mysql_store_result(conn())) mysql_free_result(result);
   } while (mysql_next_result(conn()) == 0);
+}
+
+void Session::raise(std::string_view context) {
+  fail(mysql_errno(conn()), mysql_sqlstate(conn()), mysql_error(conn()), context);
+}
+
+void Session::raise(MYSQL_STMT* stmt, std::string_view context) {
+  fail(mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt), context);
+}
+
+void Session::fail(unsigned code, const std::string& sqlState, const std::string& message,
+                   std::string_view context) {
+  if (RollsBackTransaction(code, sqlState, rollbackOnTimeout_)) {
+    const bool callers = explicit_ || (!batchTransaction_ && serverInTransaction());
+    explicit_ = false;
+    // The server has undone it already; the rollback makes sure nothing of it stays open
+    // (switching autocommit on inside a transaction would commit it), and the connection is
+    // back to committing each statement, as after any other end of a transaction.
+    mysql_rollback(conn());
+    mysql_autocommit(conn(), 1);
+    if (callers) {
+      lost_ = true;
+      ++rollbacks_;
+      try {
+        ThrowFailure(code, sqlState, message, context, rollbackOnTimeout_);
+      } catch (const DatabaseError& e) {
+        lostBecause_ = e.what();
+        lostState_ = e.sqlState();
+        throw;
+      }
+    }
+  }
+  ThrowFailure(code, sqlState, message, context, rollbackOnTimeout_);
+}
+
+void Session::requireUsable(uint64_t preparedAt) const {
+  if (lost_ && preparedAt != rollbacks_)
+    throw TransactionRolledBack(lostBecause_ +
+                                    "; a statement prepared inside that transaction does not "
+                                    "run before the transaction is ended",
+                                lostState_, 0);
 }
 
 }  // namespace tarlic::driver::mysql

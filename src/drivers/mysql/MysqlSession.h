@@ -1,10 +1,17 @@
 // The Connector/C connection shared by a connection object and its statements (so it
 // outlives every statement prepared on it), with what they coordinate through it: the one
 // result stream the connection can carry at a time and the explicit transaction.
+//
+// The server may roll a transaction back by itself (a deadlock, a serialization failure, a
+// lock wait timeout where it rolls back on timeout). The session then ends the transaction
+// on its side as well: it is no longer in one, and statements prepared while it was open are
+// not run again until its owner has ended it (commit, rollback or a new transaction), so
+// that the rows meant for it never land outside it.
 #pragma once
 
 #include <mysql.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,8 +23,10 @@ class MysqlStatement;
 
 class Session {
  public:
-  Session(ConnHandle conn, std::string protocol)
-      : conn_(std::move(conn)), protocol_(std::move(protocol)) {}
+  Session(ConnHandle conn, std::string protocol, bool rollbackOnTimeout)
+      : conn_(std::move(conn)),
+        protocol_(std::move(protocol)),
+        rollbackOnTimeout_(rollbackOnTimeout) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -40,11 +49,35 @@ class Session {
   // Runs a text that returns no rows; raises the server's failure.
   void exec(std::string_view sql, std::string_view context = {});
 
+  // Raises the failure last reported on the connection (or on `stmt`). One with which the
+  // server rolled the transaction back ends it here too (TransactionRolledBack).
+  [[noreturn]] void raise(std::string_view context = {});
+  [[noreturn]] void raise(MYSQL_STMT* stmt, std::string_view context = {});
+
+  // Stamps a statement when it is prepared; a statement whose stamp is older than the last
+  // transaction the server rolled back, while its owner has not ended it, is refused.
+  uint64_t rollbacks() const { return rollbacks_; }
+  void requireUsable(uint64_t preparedAt) const;
+
+  // Around a transaction that a batch opens for itself: should the server roll it back, no
+  // transaction of the caller's is lost.
+  void setBatchTransaction(bool own) { batchTransaction_ = own; }
+
  private:
+  [[noreturn]] void fail(unsigned code, const std::string& sqlState, const std::string& message,
+                         std::string_view context);
+  bool serverInTransaction() const;
+
   ConnHandle conn_;
   std::string protocol_;
+  bool rollbackOnTimeout_;
   MysqlStatement* streaming_ = nullptr;
   bool explicit_ = false;
+  bool batchTransaction_ = false;
+  bool lost_ = false;        // the server rolled the transaction back; not ended since
+  uint64_t rollbacks_ = 0;   // transactions of the caller's the server rolled back
+  std::string lostBecause_;  // the failure that rolled the last one back
+  std::string lostState_;
 };
 
 }  // namespace tarlic::driver::mysql

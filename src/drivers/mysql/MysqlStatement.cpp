@@ -34,6 +34,7 @@ void MysqlStatement::prepare(std::string_view sql) {
   columnBinds_.clear();
   sql_.assign(sql);
   batchPlan_.decided = false;
+  preparedAt_ = session_->rollbacks();
   if (!stmt_) {
     stmt_.reset(mysql_stmt_init(session_->conn()));
     if (!stmt_) ThrowError(session_->conn(), "MySQL prepare");
@@ -109,6 +110,7 @@ void MysqlStatement::bindArrays(MYSQL_BIND* binds) {
 
 int64_t MysqlStatement::execute(std::span<const Value> values) {
   requirePrepared();
+  requireUsable();
   closeCursor();
   session_->claim(this);
   if (plainText_) {
@@ -118,7 +120,7 @@ int64_t MysqlStatement::execute(std::span<const Value> values) {
   }
   bindParams(values);
   MYSQL_STMT* s = stmt_.get();
-  if (mysql_stmt_execute(s) != 0) ThrowStmtError(s);
+  if (mysql_stmt_execute(s) != 0) session_->raise(s);
   if (columns_.empty()) {
     const my_ulonglong rows = mysql_stmt_affected_rows(s);
     return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<int64_t>(rows);
@@ -132,7 +134,7 @@ int64_t MysqlStatement::execute(std::span<const Value> values) {
 
 int64_t MysqlStatement::executePlain() {
   MYSQL* c = session_->conn();
-  if (mysql_real_query(c, sql_.data(), sql_.size()) != 0) ThrowError(c);
+  if (mysql_real_query(c, sql_.data(), sql_.size()) != 0) session_->raise();
   plainResult_.reset(mysql_store_result(c));
   if (!plainResult_) {
     if (mysql_field_count(c) != 0) ThrowError(c);

@@ -41,6 +41,8 @@ class MysqlStatement final : public Statement {
   const std::string& sqlText() const { return sql_; }
   bool plainText() const { return plainText_; }
   BatchPlan& batchPlan() { return batchPlan_; }
+  // Refused when the server has rolled back the transaction it was prepared in.
+  void requireUsable() const { session_->requireUsable(preparedAt_); }
   size_t paramCount() const { return paramSlots_.size(); }
   // Whether `value` fits the column of placeholder `i` without losing digits.
   bool fits(const Value& value, size_t i) const;
@@ -64,6 +66,7 @@ class MysqlStatement final : public Statement {
   StmtHandle stmt_;
   std::string sql_;
   BatchPlan batchPlan_;
+  uint64_t preparedAt_ = 0;  // the session's count of server rollbacks at prepare
   bool prepared_ = false;
   bool plainText_ = false;
   std::vector<ColumnInfo> params_;

@@ -35,10 +35,11 @@ MyClient::MyClient(const MyServer& server, std::string database)
 }
 
 std::vector<std::string> MyClient::Args() const {
-  return {"--no-defaults",          "--protocol=TCP",
-          "--host=" + server_.host, "--port=" + std::to_string(server_.port),
-          "--user=" + server_.user, "--default-character-set=utf8mb4",
-          "--database=" + database_};
+  return {"--no-defaults", "--protocol=TCP", "--host=" + server_.host,
+          "--port=" + std::to_string(server_.port), "--user=" + server_.user,
+          "--default-character-set=utf8mb4",
+          // Comments in trigger bodies reach the server, as the recovery file asks.
+          "--comments", "--database=" + database_};
 }
 
 void MyClient::Exec(const std::string& sql) const {

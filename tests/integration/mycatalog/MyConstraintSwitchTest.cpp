@@ -47,12 +47,10 @@ TEST_F(MyConstraintSwitch, OffAndOnAgainLeavesTheCatalogueAsItWas) {
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(ForeignKeys(), before_);
   EXPECT_TRUE(RecoveryFiles().empty());
-  // The statements as the log shows them.
-  EXPECT_TRUE(
-      HasLines(run.lines, {"ALTER TABLE `" + db_->name() +
-                           "`.`c` ADD CONSTRAINT `fk_pair` FOREIGN KEY (`pb`, `pa`) "
-                           "REFERENCES `" +
-                           db_->name() + "`.`p` (`b`, `a`) ON DELETE CASCADE ON UPDATE SET NULL"}))
+  // The statements as the log shows them: plain names as they are.
+  EXPECT_TRUE(HasLines(run.lines, {"ALTER TABLE " + db_->name() +
+                                   ".c ADD CONSTRAINT fk_pair FOREIGN KEY (pb, pa) REFERENCES " +
+                                   db_->name() + ".p (b, a) ON DELETE CASCADE ON UPDATE SET NULL"}))
       << run.log;
   // The rules work as before: the cascade deletes the child row.
   my_->Exec("insert into c values (2, 10, 20, null); delete from p");

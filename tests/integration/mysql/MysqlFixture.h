@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ServerEnv.h"
@@ -58,6 +60,21 @@ class MysqlFixture : public ::testing::Test {
       for (const Value& v : row) out.push_back(v.isNull() ? "<null>" : v.asText());
     }
     return rows;
+  }
+
+  // Waits until a statement of a session that `which` picks out of
+  // information_schema.PROCESSLIST (for instance "ID = 12") has run for a while, as one
+  // waiting for a lock does; false when none has after `seconds`. The process list, unlike
+  // the lock tables, is never answered from a cache.
+  bool AwaitWaitingStatement(const std::string& which, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (Rows("select count(*) from information_schema.PROCESSLIST where COMMAND <> 'Sleep' "
+                "and TIME_MS >= 300 and " +
+                which)[0][0] == "0") {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
   }
 
   MyServer server_;
