@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dataset/Decimal.h"
+#include "dataset/DoubleDigits.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
 #include "drivers/mysql/MysqlError.h"
@@ -190,10 +191,7 @@ void CheckNumber(const Value& value, const ParamLimit& limit) {
     if (value.type() == DataType::Float) return;
     // What the column keeps is the double nearest the number: the same number only when its
     // digits are that double's own.
-    char text[kFormatBufferSize];
-    text[FormatDecimal(number, text)] = '\0';
-    Decimal kept;
-    if (!DecimalFromReal(std::strtod(text, nullptr), kept) || !(kept == number))
+    if (!ExactDoubleOfDecimal(number))
       Refuse(value, limit, "has more digits than a double holds, so it would be rounded in");
     return;
   }

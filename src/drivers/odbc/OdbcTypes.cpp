@@ -10,6 +10,7 @@
 
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
+#include "dataset/DoubleDigits.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
 #include "drivers/odbc/OdbcError.h"
@@ -220,10 +221,7 @@ bool ExactNumber(const Value& value, Decimal& out) {
 
 // Whether `number` is exactly the double nearest to it: its digits are that double's own.
 bool HeldByDouble(const Decimal& number) {
-  char text[kFormatBufferSize];
-  text[FormatDecimal(number, text)] = '\0';
-  Decimal kept;
-  return DecimalFromReal(std::strtod(text, nullptr), kept) && kept == number;
+  return ExactDoubleOfDecimal(number).has_value();
 }
 
 // What the placeholder's described type would change of `value` without an error: the

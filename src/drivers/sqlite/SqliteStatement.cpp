@@ -7,6 +7,7 @@
 
 #include "dataset/DateTime.h"
 #include "dataset/Decimal.h"
+#include "dataset/DoubleDigits.h"
 #include "dataset/Errors.h"
 #include "dataset/ValueText.h"
 #include "drivers/sqlite/SqliteError.h"
@@ -34,14 +35,11 @@ double ExactDouble(const Value& value) {
     number = value.rawDecimal();
   else if (value.type() != DataType::Text || !ParseDecimal(value.bytes(), number))
     return value.asDouble();  // refuses what is no number
-  char text[kFormatBufferSize];
-  text[FormatDecimal(number, text)] = '\0';
-  const double real = std::strtod(text, nullptr);
-  Decimal kept;
-  if (!DecimalFromReal(real, kept) || !(kept == number))
+  const std::optional<double> real = ExactDoubleOfDecimal(number);
+  if (!real)
     throw ConversionError("value " + value.asText() +
                           " has more digits than a REAL holds: it would be rounded");
-  return real;
+  return *real;
 }
 
 bool MidnightTime(const Time& t) {
