@@ -2,6 +2,7 @@
 // standard input, capturing standard output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ProcessOptions {
   StdinKind stdinKind = StdinKind::File;
   std::string stdinFile;
   int timeoutSeconds = 120;  // a guard against hangs, not a measurement
+  // Asked again and again while the process runs: once it says yes, the process is killed
+  // with SIGKILL, as a crash or an operator's kill -9 would end it.
+  std::function<bool()> killWhen;
 };
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
