@@ -118,11 +118,12 @@ void RecoveryFile::Forget(const std::string& key) {
 void RecoveryFile::Write() const {
   std::string text =
       "-- Objects that tarlic (process " + std::to_string(::getpid()) +
-      ") dropped to switch them off\n"
-      "-- and had not created again when this file was last written. Each block creates\n"
-      "-- one again. The file goes away when the run has restored them all; if it is left,\n"
+      ") dropped or switched off\n"
+      "-- and had not restored when this file was last written. Each block restores\n"
+      "-- one. The file goes away when the run has restored them all; if it is left,\n"
       "-- the run ended early: check which objects are missing, then run the blocks with\n"
-      "-- the server's command line client, for instance  mariadb -u USER -p < FILE\n";
+      "-- the server's command line client, for instance  mariadb -u USER -p < FILE\n"
+      "-- or  psql -f FILE\n";
   for (const auto& entry : entries_) text += "\n" + entry.second;
 
   const std::string temporary = path_ + ".tmp";
