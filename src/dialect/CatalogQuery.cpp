@@ -98,11 +98,11 @@ std::string RecoveryKey(const SlotSwitchedOff& off, const std::string& restore) 
 
 }  // namespace
 
-void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off,
+void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off, const char* client,
                           const std::string& statement, const std::string& restore,
                           bool offBefore) {
   const std::string key = RecoveryKey(off, restore);
-  off.Recovery.Keep(key, restore + ";\n");
+  off.Recovery.Keep(key, restore + ";\n", client);
   try {
     session.ExecSQL(statement);
   } catch (...) {
@@ -133,7 +133,7 @@ void SwitchTriggerRecoverably(CatalogSession& session, SlotSwitchedOff& off, con
     SwitchOnRecoverably(session, off, restore);
     return;
   }
-  SwitchOffRecoverably(session, off,
+  SwitchOffRecoverably(session, off, dialect.RecoveryClient(),
                        FormatTriggerSQL(dialect.TriggerDisableSQL(), triggerSql, tableSql), restore,
                        TriggerSwitchedOff(off, trigger, table));
 }

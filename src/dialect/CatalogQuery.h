@@ -61,7 +61,7 @@ void DeleteEntry(std::vector<std::string>& list, std::string_view name);
 // file before `statement` runs, so that a run ending before it switches the object on leaves
 // that statement behind. When the server refuses `statement`, the entry leaves the file
 // again, unless the run had switched the object off before (`offBefore`): then it is still off.
-void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off,
+void SwitchOffRecoverably(CatalogSession& session, SlotSwitchedOff& off, const char* client,
                           const std::string& statement, const std::string& restore, bool offBefore);
 // Runs `restore`, then takes it out of the recovery file: the object is back.
 void SwitchOnRecoverably(CatalogSession& session, SlotSwitchedOff& off, const std::string& restore);

@@ -50,6 +50,8 @@ class Dialect {
   // How the server reads names, and a name (as the catalogue holds it) as SQL text the
   // server reads as exactly that name.
   virtual const NameRules& Names() const;
+  // How the DBA runs this server's blocks of the recovery file, as the file's head shows it.
+  virtual const char* RecoveryClient() const { return "the server's command line client"; }
   std::string QuoteName(std::string_view name) const { return tarlic::QuoteName(Names(), name); }
 
   // The tables whose schema and name match `schema` and `table` (names as the catalogue

@@ -44,6 +44,9 @@ std::string NameLiteral(std::string_view name) {
 class Mssql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMSSQL; }
+  const char* RecoveryClient() const override {
+    return "sqlcmd -S SERVER -U USER -d DATABASE -i FILE";
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::None, '[', ']', MssqlReservedWords()};
     return rules;

@@ -160,6 +160,7 @@ class Oracle final : public Dialect {
 
  public:
   TServerKind Kind() const override { return skOracle; }
+  const char* RecoveryClient() const override { return "sqlplus USER/PASSWORD@DATABASE @FILE"; }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Upper, '"', '"', OracleReservedWords()};
     return rules;
@@ -234,7 +235,8 @@ class Oracle final : public Dialect {
       DeleteEntry(off.Constraints, name);
     } else {
       const bool offBefore = FindEntry(off.Constraints, name) != off.Constraints.end();
-      SwitchOffRecoverably(session, off, head + "disable", head + "enable", offBefore);
+      SwitchOffRecoverably(session, off, RecoveryClient(), head + "disable", head + "enable",
+                           offBefore);
       SetEntry(off.Constraints, name, "1");
     }
   }

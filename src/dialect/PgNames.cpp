@@ -1,5 +1,7 @@
 #include "dialect/PgNames.h"
 
+#include "dialect/SqlQuoting.h"
+
 namespace tarlic::pg {
 
 std::vector<NamePart> SplitName(std::string_view name) {
@@ -31,19 +33,8 @@ std::vector<NamePart> SplitName(std::string_view name) {
   return parts;
 }
 
-std::string QuoteIdent(std::string_view name) {
-  std::string out(1, '"');
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
-}
-
 std::string Literal(std::string_view text) {
-  // An E'' constant reads backslashes as escapes under every setting, so both they and the
-  // quotes are doubled.
+  if (text.find('\\') == std::string_view::npos) return SqlStringLiteral(text);
   std::string out = "E'";
   for (char c : text) {
     if (c == '\'' || c == '\\') out += c;

@@ -1,6 +1,6 @@
 // Names on PostgreSQL: how a name written in a script finds its object in the catalogue, and
-// how the catalogue's names go back into SQL. A name reaches SQL only as a quoted identifier
-// or inside a string constant, never as raw text.
+// how they go into string constants. Into SQL text the catalogue's names go through the
+// dialect's QuoteName.
 #pragma once
 
 #include <string>
@@ -20,10 +20,10 @@ struct NamePart {
 // Splits "schema.table" at the dots outside double quotes; "" inside quotes is one quote.
 std::vector<NamePart> SplitName(std::string_view name);
 
-// The identifier between double quotes, quotes inside doubled.
-std::string QuoteIdent(std::string_view name);
-
-// A string constant that means the same whatever standard_conforming_strings says.
+// A string constant that means the same whatever standard_conforming_strings says: the
+// plain SQL constant (SqlStringLiteral), which reads alike under both settings unless it
+// holds a backslash; a text with one goes as an E'' constant, which reads backslashes as
+// escapes under every setting.
 std::string Literal(std::string_view text);
 
 // The condition that a catalogue column names the part: the same letters in any case.

@@ -1,7 +1,14 @@
 // PostgreSQL: the pg_catalog tables. Names written in a script are looked up as PgNames.h
-// says and go back into SQL as quoted identifiers. Triggers are switched through their
-// table, foreign keys by dropping them and re-creating them from the server's own text of
-// their definition, sequences with setval.
+// says; the catalogue's names go back into SQL through QuoteName (plain names as they are,
+// others quoted) and into string constants as constants. Triggers are switched through
+// their table, foreign keys by dropping them and re-creating them from the server's own text
+// of their definition, sequences with setval.
+//
+// Before a trigger is switched off, the statement that switches it on again in the mode it
+// fired in (always, replica or origin) goes into the run's recovery file (RecoveryFile.h);
+// before a foreign key is dropped, the statement that re-creates it. A run that ends at any
+// moment before it restores them (a kill, a lost server, RestoreTriggers off) leaves a file
+// that psql runs as it is.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +19,7 @@
 #include "dialect/CatalogQuery.h"
 #include "dialect/Dialect.h"
 #include "dialect/PgNames.h"
+#include "dialect/RecoveryFile.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
 
@@ -19,15 +27,22 @@ namespace tarlic {
 
 namespace {
 
+// How the DBA runs the recovery file's PostgreSQL blocks: each connects to its own database.
+constexpr const char* kPsqlRun = "psql -h HOST -p PORT -U USER -d postgres -f FILE";
+
 using pg::Literal;
-using pg::QuoteIdent;
+
+// A name exactly as the catalogue keeps it, as SQL text the server reads as that name.
+std::string Ident(std::string_view name) {
+  return PostgresDialect().QuoteName(name);
+}
 
 // The table's name as the catalogue keeps it, with its schema, and its oid.
 struct Relation {
   std::string schema;
   std::string name;
   std::string oid;
-  std::string Quoted() const { return QuoteIdent(schema) + "." + QuoteIdent(name); }
+  std::string Quoted() const { return Ident(schema) + "." + Ident(name); }
 };
 
 constexpr const char* kTableKinds = "'r','p'";
@@ -98,7 +113,60 @@ std::string TriggerStatement(const Relation& table, const std::string& trigger, 
              : mode == 'R' ? "ENABLE REPLICA TRIGGER "
                            : "ENABLE TRIGGER ";
   }
-  return "ALTER TABLE " + table.Quoted() + " " + action + QuoteIdent(trigger);
+  return "ALTER TABLE " + table.Quoted() + " " + action + Ident(trigger);
+}
+
+// The server a statement went to, as the recovery file names it: its database, and the
+// address and port with the database, which also tell its entries apart from those of
+// another server's or database's objects of the same names.
+struct Server {
+  std::string database;
+  std::string identity;
+};
+
+// The select-list columns that give the Server of the session.
+constexpr const char* kServerColumns =
+    "pg_catalog.current_database(), coalesce(pg_catalog.host("
+    "pg_catalog.inet_server_addr()), 'local') || ':' || pg_catalog.current_setting('port')";
+
+Server ServerOf(TDataSet& row, int first) {
+  const std::string database = row.Fields(first).AsString();
+  return {database, row.Fields(first + 1).AsString() + "/" + database};
+}
+
+Server ThisServer(CatalogSession& session) {
+  TDataSet* query = nullptr;
+  QueryCloser closer(query);
+  if (!session.OpenQuery(std::string("select ") + kServerColumns, query) || query->Eof()) return {};
+  return ServerOf(*query, 0);
+}
+
+// Text as one argument of a psql meta-command: in single quotes, which psql reads with
+// backslash escapes and doubled quotes.
+std::string PsqlArgument(std::string_view text) {
+  std::string out(1, '\'');
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out + '\'';
+}
+
+// A block of the recovery file: what it restores, as comment lines (a name may hold a line
+// break), then the statement on the database it belongs to, so that `psql -f` runs each
+// block where it belongs whichever database it was started on.
+std::string RecoveryBlock(const Server& server, const std::string& what,
+                          const std::string& statement) {
+  std::string block;
+  for (const std::string& line : SplitLines("PostgreSQL " + server.identity + ": " + what + "."))
+    block += "-- " + line + "\n";
+  return block + "\\connect " + PsqlArgument(server.database) + "\n" + statement + ";\n";
 }
 
 // The foreign key that `name` ("constraint", "schema.constraint" or
@@ -108,6 +176,7 @@ struct ForeignKey {
   Relation table;
   std::string name;
   std::string recreate;
+  Server server;
 };
 
 ForeignKey FindForeignKey(CatalogSession& session, const std::string& name) {
@@ -138,8 +207,8 @@ ForeignKey FindForeignKey(CatalogSession& session, const std::string& name) {
   const std::string sql =
       "select n.nspname, c.relname, c.oid::pg_catalog.text, k.conname, "
       "pg_catalog.pg_get_constraintdef(k.oid), k.confrelid::pg_catalog.regclass::pg_catalog.text, "
-      "pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname), " +
-      rank +
+      "rn.nspname, rc.relname, " +
+      std::string(kServerColumns) + ", " + rank +
       " from pg_catalog.pg_constraint k join pg_catalog.pg_class c on c.oid = k.conrelid join "
       "pg_catalog.pg_namespace n on n.oid = c.relnamespace join pg_catalog.pg_class rc on "
       "rc.oid = k.confrelid join pg_catalog.pg_namespace rn on rn.oid = rc.relnamespace where " +
@@ -154,20 +223,23 @@ ForeignKey FindForeignKey(CatalogSession& session, const std::string& name) {
   key.name = query->Fields(3).AsString();
   std::string definition = query->Fields(4).AsString();
   const std::string shownTarget = " REFERENCES " + query->Fields(5).AsString() + "(";
-  const std::string fullTarget = " REFERENCES " + query->Fields(6).AsString() + "(";
-  const std::string firstRank = query->Fields(7).AsString();
+  const std::string fullTarget = " REFERENCES " + Ident(query->Fields(6).AsString()) + "." +
+                                 Ident(query->Fields(7).AsString()) + "(";
+  key.server = ServerOf(*query, 8);
+  constexpr int kRank = 10;
+  const std::string firstRank = query->Fields(kRank).AsString();
   query->Next();
-  if (!query->Eof() && query->Fields(7).AsString() == firstRank) {
+  if (!query->Eof() && query->Fields(kRank).AsString() == firstRank) {
     std::string tables = key.table.schema + "." + key.table.name;
-    for (; !query->Eof() && query->Fields(7).AsString() == firstRank; query->Next())
+    for (; !query->Eof() && query->Fields(kRank).AsString() == firstRank; query->Next())
       tables += ", " + query->Fields(0).AsString() + "." + query->Fields(1).AsString();
     throw Error("Constraint \"" + name + "\" names foreign keys of several tables (" + tables +
                 "): write it as schema.table.constraint");
   }
   const auto at = definition.find(shownTarget);
   if (at != std::string::npos) definition.replace(at, shownTarget.size(), fullTarget);
-  key.recreate = "ALTER TABLE " + key.table.Quoted() + " ADD CONSTRAINT " + QuoteIdent(key.name) +
-                 " " + definition;
+  key.recreate =
+      "ALTER TABLE " + key.table.Quoted() + " ADD CONSTRAINT " + Ident(key.name) + " " + definition;
   return key;
 }
 
@@ -272,11 +344,23 @@ class Postgres final : public Dialect {
                         bool enable) const override {
     std::vector<std::string>& switched = off.Constraints;
     if (!enable) {
-      // The entry keeps the only copy of the key's definition: it is made once the key is
-      // gone, and not when the drop was refused.
+      // The statement re-creating the key is on the disk before the key goes; the run's entry
+      // is made once the key is gone, and not when the drop was refused.
       const ForeignKey key = FindForeignKey(session, name);
-      session.ExecSQL("ALTER TABLE " + key.table.Quoted() + " DROP CONSTRAINT " +
-                      QuoteIdent(key.name));
+      const std::string recoveryKey = key.server.identity + '\0' + key.recreate;
+      RecoveryFile& file = off.Recovery;
+      file.Keep(recoveryKey,
+                RecoveryBlock(key.server,
+                              "Foreign key " + Ident(key.name) + " of table " + key.table.Quoted(),
+                              key.recreate),
+                kPsqlRun);
+      try {
+        session.ExecSQL("ALTER TABLE " + key.table.Quoted() + " DROP CONSTRAINT " +
+                        Ident(key.name));
+      } catch (...) {
+        file.Forget(recoveryKey);
+        throw;
+      }
       SetEntry(switched, name, key.recreate);
       return;
     }
@@ -292,6 +376,7 @@ class Postgres final : public Dialect {
       // Not there (the usual case) or not to be told apart: it is re-created.
     }
     if (!inPlace) session.ExecSQL(recreate);
+    off.Recovery.Forget(ThisServer(session).identity + '\0' + recreate);
     DeleteEntry(switched, name);
   }
 
@@ -340,21 +425,39 @@ class Postgres final : public Dialect {
     if (!relation) throw Error("Table " + table + " of trigger " + trigger + " not found");
     TDataSet* query = nullptr;
     QueryCloser closer(query);
-    if (!session.OpenQuery("select t.tgenabled::pg_catalog.text, pg_catalog.current_database() "
-                           "from pg_catalog.pg_trigger t where not t.tgisinternal and t.tgrelid "
-                           "= " +
+    if (!session.OpenQuery("select t.tgenabled::pg_catalog.text, " + std::string(kServerColumns) +
+                               " from pg_catalog.pg_trigger t where not t.tgisinternal and "
+                               "t.tgrelid = " +
                                relation->oid + " and t.tgname = " + Literal(trigger),
                            query) ||
         query->Eof())
       throw Error("Trigger " + trigger + " of table " + table + " not found");
     const std::string mode = query->Fields(0).AsString();
-    const std::string key = query->Fields(1).AsString() + '\0' + relation->oid + '\0' + trigger;
+    const Server server = ServerOf(*query, 1);
+    const std::string key = server.identity + '\0' + relation->oid + '\0' + trigger;
     query->Close();
 
     auto& kept = off.KeptTriggers;
+    RecoveryFile& file = off.Recovery;
     if (!enable) {
-      session.ExecSQL(TriggerStatement(*relation, trigger, false, 'O'));
-      if (mode == "A" || mode == "R") kept[key] = std::make_unique<KeptMode>(mode[0]);
+      // The statement giving the trigger back its mode is on the disk before it goes off.
+      const char keptMode = mode == "A" || mode == "R" ? mode[0] : 'O';
+      const char* fired = keptMode == 'A'   ? "always"
+                          : keptMode == 'R' ? "only for replication"
+                                            : "as an ordinary trigger";
+      file.Keep(key,
+                RecoveryBlock(server,
+                              "Trigger " + Ident(trigger) + " of table " + relation->Quoted() +
+                                  ", switched off; it fired " + fired,
+                              TriggerStatement(*relation, trigger, true, keptMode)),
+                kPsqlRun);
+      try {
+        session.ExecSQL(TriggerStatement(*relation, trigger, false, 'O'));
+      } catch (...) {
+        file.Forget(key);
+        throw;
+      }
+      if (keptMode != 'O') kept[key] = std::make_unique<KeptMode>(keptMode);
       return;
     }
     const auto it = kept.find(key);
@@ -362,6 +465,7 @@ class Postgres final : public Dialect {
         it == kept.end() ? nullptr : dynamic_cast<const KeptMode*>(it->second.get());
     session.ExecSQL(TriggerStatement(*relation, trigger, true, keptMode ? keptMode->mode : 'O'));
     if (keptMode) kept.erase(it);
+    file.Forget(key);
   }
 
   // The sequences of the current schema, named so that the server reads each name back as
@@ -370,12 +474,12 @@ class Postgres final : public Dialect {
     TDataSet* query = nullptr;
     QueryCloser closer(query);
     if (!session.OpenQuery(
-            "select pg_catalog.quote_ident(c.relname) from pg_catalog.pg_class c join "
+            "select c.relname from pg_catalog.pg_class c join "
             "pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relkind = 'S' and "
             "n.nspname = pg_catalog.current_schema() order by c.relname collate \"C\"",
             query))
       return false;
-    for (; !query->Eof(); query->Next()) list.push_back(query->Fields(0).AsString());
+    for (; !query->Eof(); query->Next()) list.push_back(Ident(query->Fields(0).AsString()));
     return true;
   }
 

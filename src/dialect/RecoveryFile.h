@@ -2,7 +2,9 @@
 // not created again, the SQL that creates it again. It is written (and flushed to the disk)
 // before the object is dropped, so that a run that dies between the drop and the re-creation
 // (a kill, a crash, a lost machine) leaves the definition behind for the DBA to run; it goes
-// away with its last entry.
+// away with its last entry. An object that a server switches off in place without keeping
+// how it was (a PostgreSQL trigger forgets whether it fired always or only for replication)
+// has its entry too: the statement that switches it on as it was.
 //
 // The folder is TARLIC_RECOVERY_DIR, else the current folder; the name
 // tarlic-recovery-<date>-<time>-<process id>.sql, fixed at the first entry; a run's record of

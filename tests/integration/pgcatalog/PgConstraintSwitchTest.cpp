@@ -44,11 +44,11 @@ TEST_F(PgConstraintSwitch, OffDropsTheKeyAndOnBringsBackItsExactDefinition) {
           "Constraint2 FK_FULL on;\n"
           "Constraint2 fk_multi on;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
-  // The log shows each statement, with the names as the catalogue keeps them, quoted.
-  EXPECT_TRUE(
-      HasLines(run.lines, {"ALTER TABLE \"public\".\"child\" DROP CONSTRAINT \"fk_multi\""}))
+  // The log shows each statement, with the names as the catalogue keeps them: plain names as
+  // they are, the schema of the referenced table too.
+  EXPECT_TRUE(HasLines(run.lines, {"ALTER TABLE public.child DROP CONSTRAINT fk_multi"}))
       << run.log;
-  EXPECT_TRUE(HasLines(run.lines, {"ALTER TABLE \"public\".\"child\" ADD CONSTRAINT \"fk_multi\" "
+  EXPECT_TRUE(HasLines(run.lines, {"ALTER TABLE public.child ADD CONSTRAINT fk_multi "
                                    "FOREIGN KEY (b, a) REFERENCES public.parent(y, x) ON UPDATE "
                                    "SET NULL ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED"}))
       << run.log;
@@ -134,8 +134,7 @@ TEST_F(PgConstraintSwitch, UnknownAmbiguousAndNotSwitchedOffNamesAreRefused) {
   }
   const RunResult qualified = Run("Result on;\nConstraint2 public.c2.fk_dup off;\n");
   ASSERT_EQ(qualified.exitCode, 0) << qualified.log;
-  EXPECT_TRUE(
-      HasLines(qualified.lines, {"ALTER TABLE \"public\".\"c2\" DROP CONSTRAINT \"fk_dup\""}))
+  EXPECT_TRUE(HasLines(qualified.lines, {"ALTER TABLE public.c2 DROP CONSTRAINT fk_dup"}))
       << qualified.log;
   EXPECT_EQ(ForeignKeys(), keys);
 }

@@ -5,6 +5,7 @@
 
 #include "LogLines.h"
 #include "PgCatalogFixture.h"
+#include "ScopedEnv.h"
 
 namespace tarlic::test {
 namespace {
@@ -182,6 +183,7 @@ TEST_F(PgTriggerSwitch, NamesFindTheirTableInAnyCaseAndSchema) {
 // switches it off and on again and must give back the ordinary mode it found, not the mode
 // the first run saw.
 TEST_F(PgTriggerSwitch, ARunDoesNotSeeWhatAnEarlierRunInTheProcessSwitchedOff) {
+  ScopedEnv recoveryDir("TARLIC_RECOVERY_DIR", dir_.path().string());
   const RunResult first = RunScriptInProcess(
       dir_, ConnectLine(2, *db_) + "RestoreTriggers off;\nUnactivate2 bi customers;\n", "first");
   ASSERT_EQ(first.exitCode, 0) << first.log;

@@ -38,24 +38,37 @@ TEST(PgNamesTest, NamesSplitAtDotsOutsideQuotes) {
 }
 
 TEST(PgNamesTest, IdentifiersAndConstantsAreQuoted) {
-  EXPECT_EQ(pg::QuoteIdent("order"), "\"order\"");
-  EXPECT_EQ(pg::QuoteIdent("a\"b"), "\"a\"\"b\"");
-  // Backslashes are doubled as well: an E'' constant reads them as escapes.
+  const Dialect& pg = PostgresDialect();
+  struct Case {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"orders", "orders"},                                // plain names as they are
+      {"order_2", "order_2"},   {"Orders", "\"Orders\""},  // the server would fold it
+      {"ORDERS", "\"ORDERS\""}, {"Order Lines", "\"Order Lines\""},
+      {"user", "\"user\""},  // reserved
+      {"a\"b", "\"a\"\"b\""},   {"grüße", "\"grüße\""},
+      {"2x", "\"2x\""},         {"", "\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pg.QuoteName(c.name), c.sql) << c.name;
+  EXPECT_EQ(pg::Literal("O'Brien"), "'O''Brien'");
+  EXPECT_EQ(pg::Literal(""), "''");
+  // With a backslash an E'' constant, which reads it the same under every setting.
   EXPECT_EQ(pg::Literal("O'Brien\\"), "E'O''Brien\\\\'");
-  EXPECT_EQ(pg::Literal(""), "E''");
 }
 
-// The SQL text with every E'' constant taken out, so that what is left is what the server
-// reads as SQL.
+// The SQL text with every constant ('' or E'') taken out, so that what is left is what the
+// server reads as SQL.
 std::string WithoutConstants(const std::string& sql) {
   std::string out;
   for (size_t i = 0; i < sql.size(); ++i) {
-    if (sql.compare(i, 2, "E'") != 0) {
+    const bool escapes = sql.compare(i, 2, "E'") == 0;
+    if (!escapes && sql[i] != '\'') {
       out += sql[i];
       continue;
     }
-    for (i += 2; i < sql.size(); ++i) {
-      if (sql[i] == '\\') {
+    for (i += escapes ? 2 : 1; i < sql.size(); ++i) {
+      if (escapes && sql[i] == '\\') {
         ++i;
       } else if (sql[i] == '\'') {
         if (i + 1 < sql.size() && sql[i + 1] == '\'') {
@@ -65,7 +78,7 @@ std::string WithoutConstants(const std::string& sql) {
         }
       }
     }
-    out += "E''";
+    out += "''";
   }
   return out;
 }
