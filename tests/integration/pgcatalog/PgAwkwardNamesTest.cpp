@@ -63,7 +63,7 @@ TEST_F(PgAwkwardNames, TriggersAreSwitchedOffAndBackInTheirModes) {
                                    "Audit \"Q\" ü,user"}))
       << run.log;
   EXPECT_TRUE(HasLines(run.lines,
-                       {"Unactivated 1 triggers bi on table PUBLIC.MIXEDCASE in DB2", "MixedTrig"}))
+                       {"Unactivated 1 triggers bi on table public.MIXEDCASE in DB2", "MixedTrig"}))
       << run.log;
   EXPECT_TRUE(HasLines(run.lines, {"Activate 3 triggers from 3 (on DB2)"})) << run.log;
   EXPECT_EQ(Triggers(), triggers_);
