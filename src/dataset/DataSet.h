@@ -80,7 +80,12 @@ class TDataSet : public TComponent {
   void DescribeFields();
   bool Active() const { return active_; }
   bool Eof() const { return eof_; }
+  // Moves to the next row. A row with a value that the driver could not read is a row all
+  // the same: the dataset stands on it, with RowFailure set.
   void Next();
+  // Why the current row could not be read whole (a ConversionError naming the column and
+  // its value); null for a row read whole. Its fields then raise it, except ValueAsRead.
+  const std::exception_ptr& RowFailure() const { return rowFailure_; }
   bool IsUniDirectional() const { return true; }  // no dataset here scrolls backwards
 
   // Fields exist from Open until the text changes or an Open finds other columns; they
@@ -153,6 +158,8 @@ class TDataSet : public TComponent {
   // After the last row or a Close: gives up a statement that only Open prepared.
   void ReleaseTransientStatement();
   void BuildFields(const std::vector<driver::ColumnInfo>& columns);
+  // The driver's fetch into the row buffer; false at the end of the rows.
+  bool Fetch();
 
   TCustomConnection* connection_ = nullptr;
   std::string commandText_;
@@ -167,6 +174,7 @@ class TDataSet : public TComponent {
   bool eof_ = true;
   int64_t rowsAffected_ = 0;
   std::vector<Value> row_;
+  std::exception_ptr rowFailure_;  // of the current row
   std::vector<std::unique_ptr<TField>> fields_;
   int disabledControls_ = 0;
 };

@@ -113,7 +113,8 @@ std::string TDBMove::KeyDescription() const {
   return DescribeKey(keyFields_, [&](size_t k) -> std::optional<std::string> {
     const TFieldPair* pair = KeyPair(k);
     if (!pair) return std::nullopt;
-    return pair->SourceField->AsString();
+    // Also on a row with a value that could not be read: what could be read names it.
+    return pair->SourceField->ValueAsRead().asText();
   });
 }
 
