@@ -119,6 +119,7 @@ bool TDataSet::Fetch() {
   try {
     return statement_->fetch(row_);
   } catch (const ConversionError&) {
+    if (!keepsUnreadableRows_) throw;
     // The driver has read the row's other values and stays on course for the next row.
     rowFailure_ = std::current_exception();
     return true;

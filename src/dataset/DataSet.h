@@ -80,9 +80,12 @@ class TDataSet : public TComponent {
   void DescribeFields();
   bool Active() const { return active_; }
   bool Eof() const { return eof_; }
-  // Moves to the next row. A row with a value that the driver could not read is a row all
-  // the same: the dataset stands on it, with RowFailure set.
   void Next();
+  // Off (as a dataset starts): a row with a value that the driver cannot read makes Open or
+  // Next raise the driver's ConversionError. On (a mover's source, which makes such a row
+  // its problem and goes on): the dataset stands on the row all the same, with RowFailure
+  // set.
+  void SetKeepsUnreadableRows(bool on) { keepsUnreadableRows_ = on; }
   // Why the current row could not be read whole (a ConversionError naming the column and
   // its value); null for a row read whole. Its fields then raise it, except ValueAsRead.
   const std::exception_ptr& RowFailure() const { return rowFailure_; }
@@ -174,6 +177,7 @@ class TDataSet : public TComponent {
   bool eof_ = true;
   int64_t rowsAffected_ = 0;
   std::vector<Value> row_;
+  bool keepsUnreadableRows_ = false;
   std::exception_ptr rowFailure_;  // of the current row
   std::vector<std::unique_ptr<TField>> fields_;
   int disabledControls_ = 0;

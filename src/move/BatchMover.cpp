@@ -302,6 +302,8 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
 
   source.DisableControls();
   dest.DisableControls();
+  // A row with a value that cannot be read is that row's problem, not the end of the move.
+  source.SetKeepsUnreadableRows(true);
   try {
     source.Open();
     // Writing through statements needs only the destination's columns, not its rows.

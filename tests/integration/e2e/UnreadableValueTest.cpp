@@ -140,6 +140,18 @@ TEST_P(UnreadableValue, StopsTheMoveAtItsRowWithTheRowsBeforeItCommitted) {
   EXPECT_EQ(Landed(), (std::vector<Row>{{Int(1)}, {Int(2)}}));
 }
 
+// Outside a move nothing makes such a row a problem: a query that reads it fails, naming the
+// value, rather than seeing a null.
+class UnreadableOutsideAMove : public UnreadableValue {};
+
+TEST_P(UnreadableOutsideAMove, AnyOtherReaderOfTheRowFailsNamingTheValue) {
+  const RunResult run = Run("Connect1 \"" + Url(From(), "src") +
+                            "\";\nTest1 \"select D from SRC where ID = 3\" \"\" \"no date\";\n");
+  EXPECT_EQ(run.exitCode, 1) << run.log;
+  const std::string problem = Source().bad[0].problem;
+  EXPECT_NE(run.log.find(problem.substr(problem.find("; ") + 2)), std::string::npos) << run.log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, UnreadableValue,
                          ::testing::Combine(::testing::Values(&Sources()[0], &Sources()[1]),
                                             ::testing::Values("1", "3"), ::testing::Bool()),
@@ -147,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(Sources, UnreadableValue,
                            return std::string(std::get<0>(info.param)->backend) +
                                   (std::get<1>(info.param)[0] == '1' ? "RowByRow" : "Batched") +
                                   (std::get<2>(info.param) ? "WithRejects" : "ReadAhead");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableOutsideAMove,
+                         ::testing::Combine(::testing::Values(&Sources()[0], &Sources()[1]),
+                                            ::testing::Values("1"), ::testing::Values(false)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(std::get<0>(info.param)->backend);
                          });
 
 }  // namespace

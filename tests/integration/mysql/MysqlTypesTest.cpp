@@ -150,6 +150,29 @@ TEST_F(MysqlTypes, ValuesNoValueHoldsExactlyFailTheirRowNamingColumnAndValue) {
   }
 }
 
+// The row's other values are read before its failure is raised, so that the row can be
+// named by its key; a value after the unreadable one too.
+TEST_F(MysqlTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
+  Exec("set session sql_mode = ''");
+  Exec("create table t (k int, d date, u bigint unsigned, s varchar(10))");
+  Exec(
+      "insert into t values (1, '0000-00-00', 18446744073709551615, 'one'), "
+      "(2, '2024-01-02', 2, 'two')");
+  auto select = conn_->createStatement();
+  select->prepare("select k, d, u, s from t order by k");
+  select->execute({});
+  std::vector<Value> row(4);
+  try {
+    select->fetch(row);
+    ADD_FAILURE() << "read as " << row[1].asText();
+  } catch (const ConversionError& e) {
+    EXPECT_TRUE(Contains(e.what(), "column d: the zero date")) << e.what();
+  }
+  EXPECT_EQ(row, (std::vector<Value>{Int(1), Null(), Null(), Text("one")}));
+  ASSERT_TRUE(select->fetch(row));
+  EXPECT_EQ(row, (std::vector<Value>{Int(2), Day(2024, 1, 2), Int(2), Text("two")}));
+}
+
 TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {
   Exec(
       "create table t (s varchar(3), d decimal(5,2), i tinyint unsigned, dt date, ts datetime, "

@@ -171,6 +171,27 @@ TEST_F(PostgresTypes, ANumericBeyond38DigitsFailsItsRowAndIsNeverRounded) {
   }
 }
 
+// The row's other values are read before its failure is raised, so that the row can be
+// named by its key; a value after the unreadable one too.
+TEST_F(PostgresTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
+  Exec("create table t (k int, d date, v numeric, s varchar(10))");
+  Exec("insert into t values (1, 'infinity', 'NaN', 'one'), (2, '2024-01-02', 2, 'two')");
+  auto select = conn_->createStatement();
+  select->prepare("select k, d, v, s from t order by k");
+  select->execute({});
+  std::vector<Value> row(4);
+  try {
+    select->fetch(row);
+    ADD_FAILURE() << "read as " << row[1].asText();
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find("column d: date value infinity"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(row, (std::vector<Value>{Int(1), Null(), Null(), Text("one")}));
+  ASSERT_TRUE(select->fetch(row));
+  EXPECT_EQ(row, (std::vector<Value>{Int(2), Day(2024, 1, 2), Dec("2"), Text("two")}));
+}
+
 TEST_F(PostgresTypes, PlacesBeyondANumericColumnsScaleAreRefusedNotRounded) {
   Exec("create table t (id int, v numeric(18,4))");
   Exec("insert into t values (1, 0)");

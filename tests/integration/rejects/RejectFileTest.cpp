@@ -183,14 +183,16 @@ TEST_P(MistypedRejectTest, AValueOfAnotherTypeThanItsColumnIsKeptAsRead) {
 }
 
 TEST_P(MistypedRejectTest, AFileThatCannotTakeARowEndsTheMoveWithItsCountsRight) {
-  // The first move makes the reject table with two columns; the second brings three.
-  ASSERT_EQ(Move("select ID, QTY from SRC where ID = 2").exitCode, 2);
-  const RunResult run = Move("select ID, QTY, NAME from SRC where ID > 1 order by ID");
+  // Row 3 is in the destination already. The first move makes the reject table with the
+  // two columns it brings; the second brings three, which the file cannot take.
+  Open(To(), "dst")->Exec("insert into T values (3, 0, 'there')");
+  ASSERT_EQ(Move("select ID, NAME from SRC where ID = 3").exitCode, 2);
+  const RunResult run = Move("select ID, QTY, NAME from SRC where ID > 2 order by ID");
   ASSERT_EQ(run.exitCode, 1) << run.log;
   EXPECT_NE(run.log.find("Reject file \"rejects.db\": table "), std::string::npos) << run.log;
-  // Rows 3 to 5 of the batch landed after the refused row 2; the report counts them.
+  // Rows 4 and 5 of the batch landed after the refused row 3; the report counts them.
   EXPECT_EQ(Landed(), 3);
-  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"3"});
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, MistypedRejectTest, ::testing::Values("Postgres", "Sqlite"),
