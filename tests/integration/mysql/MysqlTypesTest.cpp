@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "DriverRows.h"
 #include "MysqlFixture.h"
 #include "Values.h"
 #include "dataset/Errors.h"
@@ -158,19 +159,12 @@ TEST_F(MysqlTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
   Exec(
       "insert into t values (1, '0000-00-00', 18446744073709551615, 'one'), "
       "(2, '2024-01-02', 2, 'two')");
-  auto select = conn_->createStatement();
-  select->prepare("select k, d, u, s from t order by k");
-  select->execute({});
-  std::vector<Value> row(4);
-  try {
-    select->fetch(row);
-    ADD_FAILURE() << "read as " << row[1].asText();
-  } catch (const ConversionError& e) {
-    EXPECT_TRUE(Contains(e.what(), "column d: the zero date")) << e.what();
-  }
-  EXPECT_EQ(row, (std::vector<Value>{Int(1), Null(), Null(), Text("one")}));
-  ASSERT_TRUE(select->fetch(row));
-  EXPECT_EQ(row, (std::vector<Value>{Int(2), Day(2024, 1, 2), Int(2), Text("two")}));
+  std::vector<std::string> failures;
+  EXPECT_EQ(QueryRowsReadingPast(*conn_, "select k, d, u, s from t order by k", failures),
+            (std::vector<Row>{{Int(1), Null(), Null(), Text("one")},
+                              {Int(2), Day(2024, 1, 2), Int(2), Text("two")}}));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(Contains(failures[0], "column d: the zero date")) << failures[0];
 }
 
 TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {

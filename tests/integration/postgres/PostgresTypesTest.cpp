@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DriverRows.h"
 #include "PostgresFixture.h"
 #include "Values.h"
 
@@ -176,20 +177,12 @@ TEST_F(PostgresTypes, ANumericBeyond38DigitsFailsItsRowAndIsNeverRounded) {
 TEST_F(PostgresTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
   Exec("create table t (k int, d date, v numeric, s varchar(10))");
   Exec("insert into t values (1, 'infinity', 'NaN', 'one'), (2, '2024-01-02', 2, 'two')");
-  auto select = conn_->createStatement();
-  select->prepare("select k, d, v, s from t order by k");
-  select->execute({});
-  std::vector<Value> row(4);
-  try {
-    select->fetch(row);
-    ADD_FAILURE() << "read as " << row[1].asText();
-  } catch (const ConversionError& e) {
-    EXPECT_NE(std::string(e.what()).find("column d: date value infinity"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_EQ(row, (std::vector<Value>{Int(1), Null(), Null(), Text("one")}));
-  ASSERT_TRUE(select->fetch(row));
-  EXPECT_EQ(row, (std::vector<Value>{Int(2), Day(2024, 1, 2), Dec("2"), Text("two")}));
+  std::vector<std::string> failures;
+  EXPECT_EQ(QueryRowsReadingPast(*conn_, "select k, d, v, s from t order by k", failures),
+            (std::vector<Row>{{Int(1), Null(), Null(), Text("one")},
+                              {Int(2), Day(2024, 1, 2), Dec("2"), Text("two")}}));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(Contains(failures[0], "column d: date value infinity")) << failures[0];
 }
 
 TEST_F(PostgresTypes, PlacesBeyondANumericColumnsScaleAreRefusedNotRounded) {
