@@ -88,6 +88,7 @@ void TDataSet::ReleaseStatements() {
   if (statement_ && statement_->cursorOpen()) statement_->closeCursor();
   active_ = false;
   eof_ = true;
+  rowFailure_ = nullptr;
   prepared_ = false;
   keepPrepared_ = false;
   statement_.reset();
@@ -109,7 +110,20 @@ void TDataSet::BuildFields(const std::vector<driver::ColumnInfo>& columns) {
   row_.resize(columns.size());
   fields_.reserve(columns.size());
   for (size_t i = 0; i < columns.size(); ++i)
-    fields_.push_back(std::make_unique<TField>(columns[i], static_cast<int>(i), &row_[i]));
+    fields_.push_back(
+        std::make_unique<TField>(columns[i], static_cast<int>(i), &row_[i], &rowFailure_));
+}
+
+bool TDataSet::Fetch() {
+  rowFailure_ = nullptr;
+  try {
+    return statement_->fetch(row_);
+  } catch (const ConversionError&) {
+    if (!keepsUnreadableRows_) throw;
+    // The driver has read the row's other values and stays on course for the next row.
+    rowFailure_ = std::current_exception();
+    return true;
+  }
 }
 
 void TDataSet::Open() {
@@ -124,7 +138,7 @@ void TDataSet::Open() {
   active_ = true;
   eof_ = false;
   try {
-    eof_ = !statement_->fetch(row_);
+    eof_ = !Fetch();
   } catch (...) {
     Close();
     throw;
@@ -146,13 +160,14 @@ void TDataSet::Close() {
   if (statement_ && statement_->cursorOpen()) statement_->closeCursor();
   active_ = false;
   eof_ = true;
+  rowFailure_ = nullptr;
   ReleaseTransientStatement();
 }
 
 void TDataSet::Next() {
   if (!active_) throw Error(std::string(ClassName()) + ": the dataset is not open");
   if (eof_) return;
-  eof_ = !statement_->fetch(row_);
+  eof_ = !Fetch();
   if (eof_) ReleaseTransientStatement();
 }
 

@@ -81,6 +81,14 @@ class TDataSet : public TComponent {
   bool Active() const { return active_; }
   bool Eof() const { return eof_; }
   void Next();
+  // Off (as a dataset starts): a row with a value that the driver cannot read makes Open or
+  // Next raise the driver's ConversionError. On (a mover's source, which makes such a row
+  // its problem and goes on): the dataset stands on the row all the same, with RowFailure
+  // set.
+  void SetKeepsUnreadableRows(bool on) { keepsUnreadableRows_ = on; }
+  // Why the current row could not be read whole (a ConversionError naming the column and
+  // its value); null for a row read whole. Its fields then raise it, except ValueAsRead.
+  const std::exception_ptr& RowFailure() const { return rowFailure_; }
   bool IsUniDirectional() const { return true; }  // no dataset here scrolls backwards
 
   // Fields exist from Open until the text changes or an Open finds other columns; they
@@ -153,6 +161,8 @@ class TDataSet : public TComponent {
   // After the last row or a Close: gives up a statement that only Open prepared.
   void ReleaseTransientStatement();
   void BuildFields(const std::vector<driver::ColumnInfo>& columns);
+  // The driver's fetch into the row buffer; false at the end of the rows.
+  bool Fetch();
 
   TCustomConnection* connection_ = nullptr;
   std::string commandText_;
@@ -167,6 +177,8 @@ class TDataSet : public TComponent {
   bool eof_ = true;
   int64_t rowsAffected_ = 0;
   std::vector<Value> row_;
+  bool keepsUnreadableRows_ = false;
+  std::exception_ptr rowFailure_;  // of the current row
   std::vector<std::unique_ptr<TField>> fields_;
   int disabledControls_ = 0;
 };

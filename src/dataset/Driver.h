@@ -13,6 +13,10 @@
 //   connection is gone). sqlState() carries the SQLSTATE-like code when the server gives
 //   one. A value that does not fit what the server expects raises ConversionError, always
 //   a failure of its row.
+// - A fetched value that the program's values cannot hold raises ConversionError from
+//   fetch only once the row's other values are read (ReadRowValues below), the unreadable
+//   ones left null; the cursor goes on, so the next fetch reads the next row. A failure of
+//   the fetch itself is anything else, and the cursor's end.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +113,24 @@ class Statement {
   virtual void closeCursor() = 0;
   virtual bool cursorOpen() const = 0;
 };
+
+// Reads a fetched row, `read(i, row[i])` for each column in order. A value that cannot be
+// read is left null and the next one read all the same; the first such failure is raised
+// after the last column, so that the caller still has the row's readable values (its key
+// among them) to name the row by.
+template <typename Read>
+void ReadRowValues(std::span<Value> row, Read&& read) {
+  std::exception_ptr unreadable;
+  for (size_t i = 0; i < row.size(); ++i) {
+    try {
+      read(i, row[i]);
+    } catch (const ConversionError&) {
+      row[i].clear();
+      if (!unreadable) unreadable = std::current_exception();
+    }
+  }
+  if (unreadable) std::rethrow_exception(unreadable);
+}
 
 // Where to connect, already taken apart from the connect string.
 struct ConnectParams {

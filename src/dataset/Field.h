@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "dataset/Driver.h"
@@ -13,7 +14,10 @@ namespace tarlic {
 
 class TField {
  public:
-  TField(const driver::ColumnInfo& column, int index, tarlic::Value* value)
+  // `rowFailure`: the dataset's failure of its current row, raised by every read of the
+  // value while it is set.
+  TField(const driver::ColumnInfo& column, int index, tarlic::Value* value,
+         const std::exception_ptr* rowFailure)
       : name_(column.name),
         type_(column.type),
         size_(column.size),
@@ -21,7 +25,8 @@ class TField {
         dataSize_(column.dataSize),
         readOnly_(column.readOnly),
         index_(index),
-        value_(value) {}
+        value_(value),
+        rowFailure_(rowFailure) {}
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
 
@@ -36,17 +41,23 @@ class TField {
   bool ReadOnly() const { return readOnly_; }
   int Index() const { return index_; }
 
-  bool IsNull() const { return value_->isNull(); }
-  const tarlic::Value& AsVariant() const { return *value_; }
-  std::string AsString() const { return value_->asText(); }
-  int64_t AsInteger() const { return value_->asInt(); }
-  double AsFloat() const { return value_->asDouble(); }
-  Decimal AsDecimal() const { return value_->asDecimal(); }
+  // The value of the current row. On a row with a value that could not be read, each of
+  // these raises that failure: such a row is never taken for one with nulls in it.
+  bool IsNull() const { return Read().isNull(); }
+  const tarlic::Value& AsVariant() const { return Read(); }
+  std::string AsString() const { return Read().asText(); }
+  int64_t AsInteger() const { return Read().asInt(); }
+  double AsFloat() const { return Read().asDouble(); }
+  Decimal AsDecimal() const { return Read().asDecimal(); }
+  // The value as the driver read it, also on a row with a value that could not be read
+  // (TDataSet::RowFailure tells): null where it could not. For a reader that has looked at
+  // the row's failure first.
+  const tarlic::Value& ValueAsRead() const { return *value_; }
 
   void SetValue(const tarlic::Value& value) { value_->assign(value); }
   void Clear() { value_->clear(); }
   // Takes over the value of another field; a null stays null.
-  void Assign(const TField& source) { value_->assign(*source.value_); }
+  void Assign(const TField& source) { value_->assign(source.Read()); }
 
   // Same name, type and sizes: an open with the same columns keeps its field objects.
   bool Describes(const driver::ColumnInfo& column) const {
@@ -56,6 +67,12 @@ class TField {
   }
 
  private:
+  const tarlic::Value& Read() const {
+    if (*rowFailure_) [[unlikely]]
+      std::rethrow_exception(*rowFailure_);
+    return *value_;
+  }
+
   std::string name_;
   tarlic::DataType type_;
   int32_t size_;
@@ -64,6 +81,7 @@ class TField {
   bool readOnly_;
   int index_;
   tarlic::Value* value_;
+  const std::exception_ptr* rowFailure_;
 };
 
 }  // namespace tarlic

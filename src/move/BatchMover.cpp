@@ -122,7 +122,8 @@ std::string TDBMove::KeyDescription() const {
   return DescribeKey(keyFields_, [&](size_t k) -> std::optional<std::string> {
     const TFieldPair* pair = KeyPair(k);
     if (!pair) return std::nullopt;
-    return pair->SourceField->AsString();
+    // Also on a row with a value that could not be read: what could be read names it.
+    return pair->SourceField->ValueAsRead().asText();
   });
 }
 
@@ -311,6 +312,8 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
 
   source.DisableControls();
   dest.DisableControls();
+  // A row with a value that cannot be read is that row's problem, not the end of the move.
+  source.SetKeepsUnreadableRows(true);
   try {
     source.Open();
     // Writing through statements needs only the destination's columns, not its rows.

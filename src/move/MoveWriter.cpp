@@ -55,9 +55,15 @@ MoveWriter::MoveWriter(const MovePlan& plan, const std::vector<TFieldPair>& pair
 size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, RejectTable* rejects,
                           std::exception_ptr& pending, bool& interrupted) {
   size_t count = 0;
+  unreadable_ = nullptr;
   if (plan_.keyed) batchKeys_.Clear();
   try {
+    if (rejects) rejects->ThrowIfFailed();
     while (count < limit && rows.More()) {
+      // A row with a value that could not be read is a batch of its own, which sends
+      // nothing: its failure is its outcome, in its place among the rows.
+      const std::exception_ptr& unreadable = rows.RowFailure();
+      if (unreadable && count > 0) break;
       Value* row = &rows_[count * width_];
       for (size_t i = 0; i < width_; ++i) {
         const Value& v = rows.At(i);
@@ -72,6 +78,10 @@ size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, Rejec
       withheld_[count] = 0;
       rows.Take();
       ++count;
+      if (unreadable) {
+        unreadable_ = unreadable;
+        break;
+      }
     }
   } catch (const Interrupted&) {
     interrupted = true;
@@ -100,6 +110,12 @@ void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) 
       if (sentOf_[r] >= 0)
         for (size_t i = 0; i < width_; ++i)
           sentRows_[static_cast<size_t>(sentOf_[r]) * width_ + i].assign(rows_[r * width_ + i]);
+  }
+  // A row that could not be read is sent nowhere: its failure is its outcome.
+  if (unreadable_) {
+    outcomes_.clear();
+    outcomes_.emplace_back().fail(unreadable_);
+    return;
   }
   // Every row sent has its outcome, unless a failure that ends the batch came first: a
   // destination that says less cannot be trusted with the rest of the move.

@@ -49,7 +49,10 @@ class MoveWriter {
 
   // Gathers up to `limit` rows; stops before a row whose key might repeat one gathered
   // (two rows of one key in one batch could meet in another order than row by row). A
-  // failure to read, or a stop request, is left in `pending` after the rows before it.
+  // row with a value that could not be read is gathered alone, and Send gives it its
+  // failure as its outcome without sending it. A failure to read, or a stop request, is
+  // left in `pending` after the rows before it; so is a reject file that could not take an
+  // earlier refused row.
   size_t Gather(RowSource& rows, size_t limit, TDataSet& source, RejectTable* rejects,
                 std::exception_ptr& pending, bool& interrupted);
   // Sends the first `count` gathered rows, but those withheld. With `stopAtRefusal` a batch
@@ -94,6 +97,7 @@ class MoveWriter {
   std::vector<int> keyColumns_;  // per key: its value's place in a row, or -1
   BatchKeys batchKeys_;          // the keys of the rows gathered so far (keyed modes)
   std::vector<Value> rows_;
+  std::exception_ptr unreadable_;  // the failure of the one row gathered, if it is unreadable
   std::vector<Value> insertRows_;
   std::vector<int> insertOf_;  // per gathered row: its insert row, or -1
   // Per gathered row: the rows its statement changed when that was more than one, and it is

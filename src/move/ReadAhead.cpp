@@ -63,6 +63,7 @@ TReadAhead::TReadAhead(TDataSet& source, std::span<const TField* const> fields, 
   chunks_.resize(std::max(kChunks, (rowsAhead + kChunkRows - 1) / kChunkRows));
   for (Chunk& chunk : chunks_) {
     chunk.values.resize(kChunkRows * width_);
+    chunk.rowFailures.resize(kChunkRows);
     for (size_t i = 0; i < chunk.values.size(); ++i)
       if (const size_t room = TextRoom(*fields_[i % width_]))
         chunk.values[i].buffer().reserve(room);
@@ -103,13 +104,16 @@ void TReadAhead::Fill(Chunk& start, size_t& produced) {
     }
     try {
       ThrowIfInterrupted();
+      // A row with a value that could not be read travels with its failure, for the mover
+      // to turn into that row's problem.
+      chunk->rowFailures[chunk->rows] = source_.RowFailure();
       Value* row = &chunk->values[chunk->rows * width_];
       for (size_t i = 0; i < width_; ++i) {
-        const TField& field = *fields_[i];
-        if (field.IsNull()) {
+        const Value& value = fields_[i]->ValueAsRead();
+        if (value.isNull()) {
           row[i].clear();
         } else {
-          row[i].assign(field.AsVariant());
+          row[i].assign(value);
           bytes += row[i].bytes().size();
         }
       }
@@ -191,6 +195,10 @@ void TReadAhead::CheckRow() {
 std::span<const Value> TReadAhead::Row() const {
   const Chunk& chunk = chunks_[taken_ % chunks_.size()];
   return {chunk.values.data() + index_ * width_, width_};
+}
+
+const std::exception_ptr& TReadAhead::RowFailure() const {
+  return chunks_[taken_ % chunks_.size()].rowFailures[index_];
 }
 
 void TReadAhead::Next() {

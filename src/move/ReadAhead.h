@@ -46,6 +46,9 @@ class TReadAhead {
   void CheckRow();
   // The current row's values, one per field.
   std::span<const Value> Row() const;
+  // Why the current row could not be read whole (TDataSet::RowFailure as the reading
+  // thread met it); null for a row read whole.
+  const std::exception_ptr& RowFailure() const;
   // Moves on, as the source's Next; raises the failure of the source's own move, if that
   // is what came after the current row.
   void Next();
@@ -59,11 +62,12 @@ class TReadAhead {
 
  private:
   struct Chunk {
-    std::vector<Value> values;  // kChunkRows rows of width_ values, reused
-    size_t rows = 0;            // rows filled
-    std::exception_ptr error;   // what ended the reading after the last row, if anything
-    bool errorOnNext = false;   // the failure came from the source's Next after the last row
-    bool last = false;          // the source's rows end after the last row
+    std::vector<Value> values;                    // kChunkRows rows of width_ values, reused
+    std::vector<std::exception_ptr> rowFailures;  // per row: the source's RowFailure
+    size_t rows = 0;                              // rows filled
+    std::exception_ptr error;  // what ended the reading after the last row, if anything
+    bool errorOnNext = false;  // the failure came from the source's Next after the last row
+    bool last = false;         // the source's rows end after the last row
   };
 
   void Read() noexcept;

@@ -164,8 +164,13 @@ void RejectTable::Describe(TDataSet& source) {
     auto statement = file_.Connection().createStatement();
     statement->prepare(create);
     statement->execute({});
+    // A SELECT of the values rather than a VALUES row: the SQLite driver then stores each
+    // value as the value it is, not converted to the type declared for its column, which
+    // would refuse what a source without types of its own may hold (a text in an integer
+    // column of a SQLite file). The declared types still bring the values that have them
+    // back as those types when the file is read.
     insert_ = file_.Connection().createStatement();
-    insert_->prepare("insert into " + Quoted(name_) + " (" + names + ") values (" + marks + ")");
+    insert_->prepare("insert into " + Quoted(name_) + " (" + names + ") select " + marks);
   } catch (const std::exception& e) {
     file_.Fail("table " + name_ + ": " + e.what());
   }
@@ -179,37 +184,51 @@ void RejectTable::Keep(size_t slot, TDataSet& source) {
   Value* row = &kept_[slot * width];
   for (size_t i = 0; i < width; ++i) {
     const TField& field = source.Fields(static_cast<int>(i));
-    if (field.IsNull())
-      row[i].clear();
-    else
-      row[i].assign(field.AsVariant());
+    // A value that could not be read is kept as the null it was read as; the reason names it.
+    row[i].assign(field.ValueAsRead());
   }
 }
 
 void RejectTable::Write(TDataSet& source, std::string_view reason) {
-  Describe(source);
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    const TField& field = source.Fields(static_cast<int>(i));
-    if (field.IsNull())
-      row_[i].clear();
-    else
-      row_[i].assign(field.AsVariant());
+  if (failure_) return;
+  try {
+    Describe(source);
+    for (size_t i = 0; i < columns_.size(); ++i)
+      row_[i].assign(source.Fields(static_cast<int>(i)).ValueAsRead());
+    Insert(nullptr, reason);
+  } catch (...) {
+    failure_ = std::current_exception();
   }
-  Insert(nullptr, reason);
 }
 
 void RejectTable::WriteKept(size_t slot, TDataSet& source, std::string_view reason) {
-  // The source has moved past the row, but its columns are those the row was kept with.
-  Describe(source);
-  if ((slot + 1) * columns_.size() > kept_.size())
-    file_.Fail("the refused row of " + name_ + " was not kept");
-  Insert(&kept_[slot * columns_.size()], reason);
+  if (failure_) return;
+  try {
+    // The source has moved past the row, but its columns are those the row was kept with.
+    Describe(source);
+    if ((slot + 1) * columns_.size() > kept_.size())
+      file_.Fail("the refused row of " + name_ + " was not kept");
+    Insert(&kept_[slot * columns_.size()], reason);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+void RejectTable::ThrowIfFailed() const {
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 void RejectTable::Insert(const Value* values, std::string_view reason) {
   const size_t width = columns_.size();
-  if (values)
-    for (size_t i = 0; i < width; ++i) row_[i].assign(values[i]);
+  // Each value goes in as it was read, an exact decimal as its text (see DeclaredType)
+  // whatever the column it came from.
+  for (size_t i = 0; i < width; ++i) {
+    const Value& value = values ? values[i] : row_[i];
+    if (value.type() == DataType::Decimal)
+      row_[i].setText(value.asText());
+    else if (values)
+      row_[i].assign(value);
+  }
   row_[width].setText(reason);
   row_[width + 1].setTimestamp(LocalNow());
   file_.BeginWrite();
@@ -225,6 +244,7 @@ void RejectTable::Insert(const Value* values, std::string_view reason) {
 RejectBinding::RejectBinding(const TDBMove& mover, RejectFile* file) : file_(file) {
   if (!file_ || !mover.Destination()) return;
   table_ = &file_->Table(mover.Destination()->PSGetTableName());
+  table_->Rebind();
 }
 
 RejectBinding::~RejectBinding() {
@@ -237,7 +257,13 @@ RejectBinding::~RejectBinding() {
 }
 
 void RejectBinding::Finish() {
-  if (file_) file_->Commit();
+  if (!file_) return;
+  file_->Commit();
+  if (table_) table_->ThrowIfFailed();
+}
+
+std::exception_ptr RejectBinding::Failure() const {
+  return table_ ? table_->Failure() : nullptr;
 }
 
 }  // namespace tarlic

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +25,10 @@ class RejectFile;
 
 // The refused rows of one destination table. The mover calls Keep for every row it
 // gathers into a batch (it has moved past that row by the time the batch's outcomes tell
-// which rows failed) and Write or WriteKept for each refused row.
+// which rows failed) and Write or WriteKept for each refused row. A row the file cannot
+// take does not raise there, in the middle of a batch whose other rows' outcomes are still
+// to be counted: its failure is kept, no later row is written, and ThrowIfFailed raises it
+// where the mover can end the move with its counts right.
 class RejectTable {
  public:
   RejectTable(RejectFile& file, std::string name);
@@ -37,6 +41,11 @@ class RejectTable {
   void Write(TDataSet& source, std::string_view reason);
   // Keeps the row gathered into place `slot` from `source` as refused for `reason`.
   void WriteKept(size_t slot, TDataSet& source, std::string_view reason);
+  // Raises the failure of the first row the file could not take in this move, if any.
+  void ThrowIfFailed() const;
+  const std::exception_ptr& Failure() const { return failure_; }
+  // A new move: an earlier move's failure is that move's.
+  void Rebind() { failure_ = nullptr; }
 
  private:
   // Takes the source's columns on first use (creating the table when the file has none of
@@ -51,6 +60,7 @@ class RejectTable {
   std::unique_ptr<driver::Statement> insert_;
   std::vector<Value> kept_;  // the gathered rows, columns_.size() values each
   std::vector<Value> row_;   // the row being written: columns, reason, time
+  std::exception_ptr failure_;
 };
 
 class RejectFile {
@@ -80,9 +90,9 @@ class RejectFile {
 };
 
 // Binds a reject file (or none) to one move: the mover's destination table chooses the
-// reject table, which the move's settings then carry. Finish commits what the move refused;
-// a binding that ends without Finish (the move failed) still commits, so that no refused
-// row is lost.
+// reject table, which the move's settings then carry. Finish commits what the move refused
+// and raises the failure of a row the file could not take; a binding that ends without
+// Finish (the move failed) still commits, so that no refused row is lost.
 class RejectBinding {
  public:
   RejectBinding(const TDBMove& mover, RejectFile* file);
@@ -93,6 +103,8 @@ class RejectBinding {
   // The reject table of the move; null without a reject file.
   RejectTable* Table() const { return table_; }
   void Finish();
+  // The failure of a row the file could not take in this move; null for none.
+  std::exception_ptr Failure() const;
 
  private:
   RejectFile* file_;

@@ -31,7 +31,11 @@ bool RowSource::More() {
 }
 
 const Value& RowSource::At(size_t i) const {
-  return ahead_ ? row_[i] : fields_[i]->AsVariant();
+  return ahead_ ? row_[i] : fields_[i]->ValueAsRead();
+}
+
+const std::exception_ptr& RowSource::RowFailure() const {
+  return ahead_ ? ahead_->RowFailure() : source_.RowFailure();
 }
 
 }  // namespace tarlic

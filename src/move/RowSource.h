@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <span>
 #include <vector>
 
@@ -27,8 +28,10 @@ class RowSource {
   // request seen before the row (where a single thread looks for one) or the failure of
   // the step itself.
   bool More();
-  // Value `i` of the current row.
+  // Value `i` of the current row (null where it could not be read).
   const Value& At(size_t i) const;
+  // Why the current row could not be read whole; null for a row read whole.
+  const std::exception_ptr& RowFailure() const;
   // The current row is taken: the next More steps past it. A row not taken is offered again.
   void Take() { taken_ = true; }
 

@@ -57,7 +57,9 @@ void RunMove(TDBMove& mover, TMoveSettings settings) {
     mover.Execute(settings);
     rejects.Finish();
   } catch (...) {
-    failure = std::current_exception();
+    // A move that stopped at a refused row the reject file could not take ends with the
+    // file's failure: the row's own is in the problems, but the file lacks the row.
+    failure = rejects.Failure() ? rejects.Failure() : std::current_exception();
   }
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);

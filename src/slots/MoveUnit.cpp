@@ -70,6 +70,8 @@ void TMoveUnit::Connect(const std::string& connectString, const std::optional<TL
   Connection = std::move(connection);
   ToolQuery = std::move(toolQuery);
   SourceData = std::move(sourceData);
+  // Select opens it, and so reads its first row, before the mover takes it.
+  SourceData->SetKeepsUnreadableRows(true);
   Mover->SetSource(SourceData.get());
   DestData = std::move(destData);
 }

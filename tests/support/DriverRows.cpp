@@ -1,5 +1,7 @@
 #include "DriverRows.h"
 
+#include "dataset/Errors.h"
+
 namespace tarlic::test {
 
 int64_t ExecSql(driver::Connection& db, std::string_view sql, const std::vector<Value>& params) {
@@ -21,6 +23,24 @@ std::vector<Row> QueryRows(driver::Connection& db, std::string_view sql,
   st->prepare(sql);
   st->execute(params);
   return FetchAll(*st);
+}
+
+std::vector<Row> QueryRowsReadingPast(driver::Connection& db, std::string_view sql,
+                                      std::vector<std::string>& failures) {
+  auto st = db.createStatement();
+  st->prepare(sql);
+  st->execute({});
+  std::vector<Row> rows;
+  Row row(st->columns().size());
+  while (true) {
+    try {
+      if (!st->fetch(row)) break;
+    } catch (const ConversionError& e) {
+      failures.push_back(e.what());
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace tarlic::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,9 @@ std::vector<Row> FetchAll(driver::Statement& st);
 // Every row of a query.
 std::vector<Row> QueryRows(driver::Connection& db, std::string_view sql,
                            const std::vector<Value>& params = {});
+// Every row of a query, also those with a value that cannot be read: such a row as the
+// fetch left it, and the text of its failure in `failures`.
+std::vector<Row> QueryRowsReadingPast(driver::Connection& db, std::string_view sql,
+                                      std::vector<std::string>& failures);
 
 }  // namespace tarlic::test

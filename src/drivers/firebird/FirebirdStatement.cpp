@@ -310,7 +310,10 @@ bool FirebirdStatement::fetch(std::span<Value> row) {
   const BlobContext blobs{session_->db(), cursorTransaction().handle(), session_->utf8(),
                           &scratch_};
   const auto& slots = out_.slots();
-  for (int i = 0; i < n; ++i) ReadValue(out_.var(i), slots[i], i + 1, blobs, row[i]);
+  ReadRowValues(row.first(static_cast<size_t>(n)), [&](size_t i, Value& value) {
+    const int column = static_cast<int>(i);
+    ReadValue(out_.var(column), slots[i], column + 1, blobs, value);
+  });
   return true;
 }
 

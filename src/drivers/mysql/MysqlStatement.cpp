@@ -176,18 +176,15 @@ void MysqlStatement::readRow(std::span<Value> row) {
     }
   }
   if (rebind && mysql_stmt_bind_result(s, columnBinds_.data()) != 0) ThrowStmtError(s);
-  for (size_t i = 0; i < row.size(); ++i) {
+  ReadRowValues(row, [&](size_t i, Value& out) {
     const ColumnSlot& slot = columnSlots_[i];
-    if (slot.isNull) {
-      row[i].clear();
-      continue;
-    }
+    if (slot.isNull) return out.clear();
     try {
-      ReadColumn(slot, row[i]);
+      ReadColumn(slot, out);
     } catch (const ConversionError& e) {
       throw ConversionError("column " + slot.name + ": " + e.what());
     }
-  }
+  });
 }
 
 bool MysqlStatement::fetch(std::span<Value> row) {
@@ -199,8 +196,11 @@ bool MysqlStatement::fetch(std::span<Value> row) {
   if (!buffered_.empty()) {
     BufferedRow front = std::move(buffered_.front());
     buffered_.pop_front();
-    if (front.error) std::rethrow_exception(front.error);
+    // A row whose fetch failed has no values; one with a value that could not be read has
+    // the others, as a row read from the connection would.
+    if (front.error && front.values.empty()) std::rethrow_exception(front.error);
     for (size_t i = 0; i < row.size(); ++i) row[i].assign(front.values[i]);
+    if (front.error) std::rethrow_exception(front.error);
     return true;
   }
   if (!streaming_) {

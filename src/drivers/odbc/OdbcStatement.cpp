@@ -184,14 +184,14 @@ bool OdbcStatement::fetch(std::span<Value> row) {
       throw;
     }
   }
-  for (size_t i = 0; i < row.size(); ++i) {
+  ReadRowValues(row, [&](size_t i, Value& out) {
     try {
       ReadColumn(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), readers_[i], session_->wide,
-                 session_->password, buffers_, row[i]);
+                 session_->password, buffers_, out);
     } catch (const ConversionError& e) {
       throw ConversionError("column " + columns_[i].name + ": " + e.what());
     }
-  }
+  });
   return true;
 }
 

@@ -249,19 +249,16 @@ bool PostgresStatement::fetch(std::span<Value> row) {
     return false;
   }
   const PGresult* r = result.get();
-  for (size_t i = 0; i < row.size(); ++i) {
+  ReadRowValues(row, [&](size_t i, Value& out) {
     const int field = static_cast<int>(i);
-    if (PQgetisnull(r, 0, field)) {
-      row[i].clear();
-      continue;
-    }
+    if (PQgetisnull(r, 0, field)) return out.clear();
     try {
       ReadField(readers_[i], binaryResults_, PQgetvalue(r, 0, field), PQgetlength(r, 0, field),
-                row[i]);
+                out);
     } catch (const ConversionError& e) {
       throw ConversionError("column " + columns_[i].name + ": " + e.what());
     }
-  }
+  });
   return true;
 }
 

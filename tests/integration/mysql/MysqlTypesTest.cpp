@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "DriverRows.h"
 #include "MysqlFixture.h"
 #include "Values.h"
 #include "dataset/Errors.h"
@@ -148,6 +149,22 @@ TEST_F(MysqlTypes, ValuesNoValueHoldsExactlyFailTheirRowNamingColumnAndValue) {
     EXPECT_TRUE(row[0].isNull());
     EXPECT_FALSE(select->fetch(row));
   }
+}
+
+// The row's other values are read before its failure is raised, so that the row can be
+// named by its key; a value after the unreadable one too.
+TEST_F(MysqlTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
+  Exec("set session sql_mode = ''");
+  Exec("create table t (k int, d date, u bigint unsigned, s varchar(10))");
+  Exec(
+      "insert into t values (1, '0000-00-00', 18446744073709551615, 'one'), "
+      "(2, '2024-01-02', 2, 'two')");
+  std::vector<std::string> failures;
+  EXPECT_EQ(QueryRowsReadingPast(*conn_, "select k, d, u, s from t order by k", failures),
+            (std::vector<Row>{{Int(1), Null(), Null(), Text("one")},
+                              {Int(2), Day(2024, 1, 2), Int(2), Text("two")}}));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(Contains(failures[0], "column d: the zero date")) << failures[0];
 }
 
 TEST_F(MysqlTypes, ValuesAColumnCannotHoldAreRefusedNotCutOrRounded) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DriverRows.h"
 #include "PostgresFixture.h"
 #include "Values.h"
 
@@ -169,6 +170,19 @@ TEST_F(PostgresTypes, ANumericBeyond38DigitsFailsItsRowAndIsNeverRounded) {
     EXPECT_EQ(row[0].asText(), "2.5");
     EXPECT_FALSE(select->fetch(row));
   }
+}
+
+// The row's other values are read before its failure is raised, so that the row can be
+// named by its key; a value after the unreadable one too.
+TEST_F(PostgresTypes, AnUnreadableValueLeavesTheRestOfItsRowRead) {
+  Exec("create table t (k int, d date, v numeric, s varchar(10))");
+  Exec("insert into t values (1, 'infinity', 'NaN', 'one'), (2, '2024-01-02', 2, 'two')");
+  std::vector<std::string> failures;
+  EXPECT_EQ(QueryRowsReadingPast(*conn_, "select k, d, v, s from t order by k", failures),
+            (std::vector<Row>{{Int(1), Null(), Null(), Text("one")},
+                              {Int(2), Day(2024, 1, 2), Dec("2"), Text("two")}}));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(Contains(failures[0], "column d: date value infinity")) << failures[0];
 }
 
 TEST_F(PostgresTypes, PlacesBeyondANumericColumnsScaleAreRefusedNotRounded) {

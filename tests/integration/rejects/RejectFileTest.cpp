@@ -136,5 +136,69 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<2>(info.param)[0] == '1' ? "RowByRow" : "Batched");
     });
 
+// A SQLite source holds what its rows were given, whatever their columns' types: a text in
+// an integer column is refused by the destination and kept in the reject file exactly as
+// read. A reject file that cannot take a refused row ends the move, with the report
+// counting every row that landed, those of the batch after the refused row among them.
+class MistypedRejectTest : public E2ETest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  const Backend& To() const { return BackendNamed(GetParam()); }
+
+  void SetUp() override {
+    TARLIC_REQUIRE_BACKEND(To());
+    ::setenv("TARLIC_BATCH_ROWS", "7", 1);
+    auto source = Open(Sqlite(), "src", true);
+    source->Exec("create table SRC (ID integer, QTY integer, NAME varchar(20))");
+    // The driver refuses a text bound for an integer column; SQLite takes it as a literal.
+    for (int id = 1; id <= 5; ++id)
+      source->Exec("insert into SRC values (" + std::to_string(id) + ", " +
+                   (id == 2 ? std::string("'lots-of-it'") : std::to_string(id * 10)) + ", 'n')");
+    Open(To(), "dst", true)
+        ->Exec("create table T (ID integer not null primary key, QTY integer, NAME varchar(20))");
+  }
+  void TearDown() override { ::unsetenv("TARLIC_BATCH_ROWS"); }
+
+  RunResult Move(const std::string& select) {
+    return Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(To(), "dst") +
+               "\";\nRejects rejects.db;\nSelect1 \"" + select +
+               "\";\nBatchMove1 T \"\" batAppend off off;\n");
+  }
+  int64_t Landed() { return Open(To(), "dst")->Count("T"); }
+};
+
+TEST_P(MistypedRejectTest, AValueOfAnotherTypeThanItsColumnIsKeptAsRead) {
+  const RunResult run = Move("select ID, QTY, NAME from SRC order by ID");
+  ASSERT_EQ(run.exitCode, 2) << run.log;
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"4"});
+  EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"1"});
+  EXPECT_EQ(Landed(), 4);
+  driver::ConnectParams params;
+  params.protocol = "sqlite-3";
+  params.database = Path("rejects.db");
+  Db rejects(params);
+  // Named as the destination names its table.
+  const std::string table = rejects.Query("select name from sqlite_master").at(0).at(0).asText();
+  EXPECT_EQ(rejects.Query("select ID, QTY, typeof(QTY), NAME from \"" + table + "\""),
+            (std::vector<Row>{{Int(2), Text("lots-of-it"), Text("text"), Text("n")}}));
+}
+
+TEST_P(MistypedRejectTest, AFileThatCannotTakeARowEndsTheMoveWithItsCountsRight) {
+  // Row 3 is in the destination already. The first move makes the reject table with the
+  // two columns it brings; the second brings three, which the file cannot take.
+  Open(To(), "dst")->Exec("insert into T values (3, 0, 'there')");
+  ASSERT_EQ(Move("select ID, NAME from SRC where ID = 3").exitCode, 2);
+  const RunResult run = Move("select ID, QTY, NAME from SRC where ID > 2 order by ID");
+  ASSERT_EQ(run.exitCode, 1) << run.log;
+  EXPECT_NE(run.log.find("Reject file \"rejects.db\": table "), std::string::npos) << run.log;
+  // Rows 4 and 5 of the batch landed after the refused row 3; the report counts them.
+  EXPECT_EQ(Landed(), 3);
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, MistypedRejectTest, ::testing::Values("Postgres", "Sqlite"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
 }  // namespace
 }  // namespace tarlic::test
