@@ -38,7 +38,9 @@ bool IsAscii(std::string_view text) {
 // constant would pass through the database's code page, which need not hold its letters.
 // ASCII passes that way unchanged, so only other names need the N'...' form.
 std::string NameLiteral(std::string_view name) {
-  return (IsAscii(name) ? "" : "N") + SqlStringLiteral(name);
+  std::string literal = IsAscii(name) ? std::string() : std::string("N");
+  literal += SqlStringLiteral(name);
+  return literal;
 }
 
 class Mssql final : public Dialect {
