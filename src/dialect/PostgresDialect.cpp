@@ -295,6 +295,12 @@ class Postgres final : public Dialect {
     return found;
   }
 
+  // Quoted where it needs it, so that the catalogue statements that take a script's name
+  // apart (and fold what is unquoted) read the current schema as the server spells it.
+  std::string SchemaOfUnqualifiedName(const std::string& currentSchema) const override {
+    return QuoteName(currentSchema);
+  }
+
   std::string CurrentSchema(CatalogSession& session) const override {
     TDataSet* query = nullptr;
     QueryCloser closer(query);

@@ -38,6 +38,26 @@ TEST_F(PgTableNames, TheCurrentSchemaIsTheOneTheServerReports) {
   EXPECT_EQ(pg_->Scalar("select count(*) from sales.big2x"), "0");
 }
 
+// The triggers switched off are those of the table in "Sales", not of the folded sales.
+TEST_F(PgTableNames, TriggersOfTheCurrentSchemaAsTheServerSpellsIt) {
+  if (!Ready()) return;
+  pg_->Exec(
+      "create schema \"Sales\"; create schema sales;"
+      "create function nop() returns trigger language plpgsql as 'begin return new; end';"
+      "create table \"Sales\".t (id integer);"
+      "create table sales.t (id integer);"
+      "create trigger upper_t before insert on \"Sales\".t for each row execute function nop();"
+      "create trigger lower_t before insert on sales.t for each row execute function nop();"
+      "alter database \"" +
+      db_->name() + "\" set search_path to \"Sales\"");
+  const RunResult run = Run("RestoreTriggers off;\nUnactivate2 t;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(pg_->Rows("select tgname, tgenabled from pg_trigger where tgname in ('upper_t', "
+                      "'lower_t') order by tgname"),
+            (Texts{"lower_t|O", "upper_t|D"}));
+  pg_->Exec("alter table \"Sales\".t enable trigger upper_t");
+}
+
 TEST_F(PgTableNames, AMixedCaseTableNamedWithoutQuotes) {
   if (!Ready()) return;
   pg_->Exec(
