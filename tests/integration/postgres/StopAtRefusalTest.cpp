@@ -55,7 +55,7 @@ class PostgresStopAtRefusal : public PostgresFixture {
  protected:
   // The table of the case: t holds the rows an update or a delete meets; a delete is
   // refused where a child row still refers to its row.
-  void Setup(const Case& c) {
+  void MakeTables(const Case& c) {
     Exec("drop table if exists c");
     Exec("drop table if exists t");
     Exec("drop table if exists parents");
@@ -164,7 +164,7 @@ TEST_F(PostgresStopAtRefusal, EachPathEndsAtTheFirstRefusalWithOnlyTheRowsBefore
   for (const Case& c : cases) {
     for (bool inTransaction : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (inTransaction ? ", in a transaction" : ", autocommit"));
-      Setup(c);
+      MakeTables(c);
       const std::vector<Value> values = Values(c);
       auto st = conn_->createStatement();
       st->prepare(Sql(c.path));

@@ -88,6 +88,7 @@ TEST(StatementBuilderTest, NamesGoThroughTheQuotingGiven) {
 
   const Names names{"user", "k = k or 1", "größe"};
   const Names keys{"user", "k = k or 1"};
+  const Names quoteInside{"a\"b"};
   const Case cases[] = {
       {"insert named", BuildInsertSQL("\"order\"", &names, true, quote),
        "insert into \"order\"\r\n(\"user\",\"k = k or 1\",\"größe\")\r\nvalues\r\n"
@@ -97,7 +98,7 @@ TEST(StatementBuilderTest, NamesGoThroughTheQuotingGiven) {
        "where (\"user\" = ?) and (\"k = k or 1\" = ?)"},
       {"delete named", BuildDeleteSQL("T", &keys, true, quote),
        "delete from T\r\nwhere (\"user\" = :user) and (\"k = k or 1\" = :\"k = k or 1\")"},
-      {"quote in a placeholder", BuildSetList(new Names{"a\"b"}, true, quote),
+      {"quote in a placeholder", BuildSetList(&quoteInside, true, quote),
        "\"a\"b\" = :\"a\"\"b\""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.built, c.expected) << c.label;
