@@ -25,8 +25,17 @@ TEST(HidePasswordsTest, MasksThePasswordOfEveryShape) {
       // Properties after ";" without "?", joined by "&", or no URL at all.
       {"zdbc:firebird-3.0:///db;UID=u;PWD=secret;codepage=x",
        "zdbc:firebird-3.0:///db;UID=u;PWD=********;codepage=x"},
+      // An "&" ends no value: it may be a character of the password.
       {"zdbc:firebird-3.0:///db?UID=u&PWD=secret&codepage=x",
-       "zdbc:firebird-3.0:///db?UID=u&PWD=********&codepage=x"},
+       "zdbc:firebird-3.0:///db?UID=u&PWD=********"},
+      {"x?UID=u;PWD=Top&Secret13;codepage=x", "x?UID=u;PWD=********;codepage=x"},
+      // The items without "=" behind a password are the pieces a ";" of it cut off.
+      {"x?UID=u;PWD=Top;Secret13;codepage=x", "x?UID=u;PWD=********;codepage=x"},
+      {"x?PWD=Top;Sec;ret", "x?PWD=********"},
+      // ODBC's braces hold ";" and a doubled "}".
+      {"zdbc:odbc:Driver={PG Unicode};UID=u;PWD={a;b}}c};Server=h",
+       "zdbc:odbc:Driver={PG Unicode};UID=u;PWD=********;Server=h"},
+      {"dbx:ODBC://:@DSN=my dsn;Password={x;y}", "dbx:ODBC://:@DSN=my dsn;Password=********"},
       {"garbage?PWD=secret", "garbage?PWD=********"},
       {"PWD=secret;UID=u", "PWD=********;UID=u"},
       {"password=secret", "password=********"},
@@ -35,12 +44,34 @@ TEST(HidePasswordsTest, MasksThePasswordOfEveryShape) {
       {"x?UID=u;PWD=;codepage=x", "x?UID=u;PWD=********;codepage=x"},
       // A quoted value is masked to its closing quote, whatever separators it holds.
       {"x?PWD=\"s3;c&r\"\"et\";codepage=x", "x?PWD=********;codepage=x"},
-      {"x?PWD='s3;c&r''et'&UID=u", "x?PWD=********&UID=u"},
+      {"x?PWD='s3;c&r''et';UID=u", "x?PWD=********;UID=u"},
       {"x?PWD=\"unclosed;UID=u", "x?PWD=********"},
       // Driver strings: user:password@database.
       {"ib://SYSDBA:secret@srv:C:\\db.gdb", "ib://SYSDBA:********@srv:C:\\db.gdb"},
       {"dbx:ora://secret@ORCL", "dbx:ora://********@ORCL"},
       {"ora://scott:@ORCL", "ora://scott:@ORCL"},
+      {"dbx:MySQL://scott:Top:Se/cret@db", "dbx:MySQL://scott:********@db"},
+      // The same with "://" mistyped or left out, zdbc: written that way, Oracle's user/pw.
+      {"dbx:PostgreSQL//scott:TopSecret5@127.0.0.1:/db",
+       "dbx:PostgreSQL//scott:********@127.0.0.1:/db"},
+      {"dbx:MySQL:/scott:TopSecret15@db", "dbx:MySQL:/scott:********@db"},
+      {"dbx:MySQL:scott:TopSecret@db", "dbx:MySQL:scott:********@db"},
+      {"MySQL:// scott:TopSecret@db", "MySQL:// scott:********@db"},
+      {"dbx:MySQLscott:TopSecret@db", "dbx:MySQLscott:********@db"},
+      {"dbx:TopSecret@db", "dbx:********@db"},
+      {"zdbc:postgresql://scott:TopSecret@h:5432/db", "zdbc:postgresql://scott:********@h:5432/db"},
+      {"scott/tiger@ORCL", "scott/********@ORCL"},
+      // An "@" inside a property value is no credentials' end.
+      {"zdbc:postgresql://h/db?UID=me@corp;PWD=pw",
+       "zdbc:postgresql://h/db?UID=me@corp;PWD=********"},
+      // A path, a user and a password in one text.
+      {"/srv/db.fdb SYSDBA masterkey", "/srv/db.fdb SYSDBA ********"},
+      {"dbhost:/srv/db.fdb  SYSDBA  master key ", "dbhost:/srv/db.fdb  SYSDBA  ******** "},
+      {"zdbc:firebird-3.0:///srv/db.fdb SYSDBA pw?codepage=x",
+       "zdbc:firebird-3.0:///srv/db.fdb SYSDBA ********?codepage=x"},
+      {"Driver={SQL Server Native Client 11.0};Server=h",
+       "Driver={SQL Server Native Client 11.0};Server=h"},
+      {"/srv/my db.fdb", "/srv/my db.fdb"},
       // Nothing to hide: a name that only ends like one, a value that only looks like one.
       {"zdbc:sqlite:///a.db", "zdbc:sqlite:///a.db"},
       {"zdbc:sqlite:///a.db?MYPWD=1;x=PWD=2", "zdbc:sqlite:///a.db?MYPWD=1;x=PWD=2"},
@@ -59,6 +90,12 @@ TEST(HidePasswordsTest, MessagesLoseThePasswordsOfTheirConnectText) {
   EXPECT_EQ(HidePasswordsIn("a password a=b", text), "a password a=b");
   EXPECT_EQ(HidePasswordsIn("cannot reach ib://u:pw@db", "ib://u:pw@db"),
             "cannot reach ib://u:********@db");
+  // A longer one wherever the message holds it, in any letter case, and each piece of one
+  // that a ";" cut into properties.
+  EXPECT_EQ(HidePasswordsIn("role \"topsecret9\" is unknown", "x?PWD=TopSecret9"),
+            "role \"********\" is unknown");
+  EXPECT_EQ(HidePasswordsIn("invalid connection option \"Secret13\"", "x?PWD=Top;Secret13"),
+            "invalid connection option \"********\"");
 }
 
 }  // namespace
