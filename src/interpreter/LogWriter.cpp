@@ -78,12 +78,13 @@ void LogWriter::AddSecret(std::string value) {
 
 // A secret of a few characters is masked only where it stands apart from letters and
 // digits: masked inside every word, a one-letter password would leave no line readable.
+// Letter case is ignored: a server may fold what it quotes back (an unknown name, a role).
 std::string LogWriter::Masked(std::string_view text) const {
   constexpr size_t kShort = 4;
   const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
   std::string shown(text);
   for (const std::string& secret : secrets_) {
-    for (size_t pos = 0; (pos = shown.find(secret, pos)) != std::string::npos;) {
+    for (size_t pos = 0; (pos = FindAnyCase(shown, secret, pos)) != std::string::npos;) {
       const size_t end = pos + secret.size();
       if (secret.size() < kShort &&
           ((pos > 0 && word(shown[pos - 1]) && word(secret.front())) ||

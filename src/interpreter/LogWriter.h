@@ -37,8 +37,9 @@ class LogWriter {
   const std::string& LogName() const { return logName_; }
 
   // A value that no log line and no console message may show from now on (a macro taken
-  // from the environment or a secret file): it is written as a mask instead. One of fewer
-  // than four characters is masked where no letter or digit joins it.
+  // from the environment or a secret file): it is written as a mask instead, in whatever
+  // letter case the text holds it. One of fewer than four characters is masked where no
+  // letter or digit joins it.
   void AddSecret(std::string value);
   // `text` with every secret masked.
   std::string Masked(std::string_view text) const;
