@@ -36,8 +36,6 @@ std::string ReadSecretFile(const std::string& path) {
   std::string value = content.str();
   // The line end an editor adds is no part of the secret.
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-  if (value.find('\n') != std::string::npos)
-    throw Error("Secret file \"" + path + "\" holds more than one line");
   return value;
 }
 
@@ -51,6 +49,19 @@ std::string Escaped(const std::string& value) {
     if (value[i] == '%' && i > 0) out += '%';
   }
   return out;
+}
+
+// The value is pasted into the statement text, where a double quote ends the token that
+// holds it (the rest of the secret would become tokens of its own, shown and sent where
+// they do not belong) and a line break is no part of any password. Such a value is refused,
+// naming the macro and where it came from, never the value.
+void RefuseUnscriptable(const std::string& value, const std::string& name,
+                        const std::string& origin) {
+  const size_t bad = value.find_first_of("\"\r\n");
+  if (bad == std::string::npos) return;
+  throw Error("The value of macro \"" + name + "\" (" + origin + ") holds " +
+              (value[bad] == '"' ? "a double quote" : "a line break") +
+              ", which no script token can hold");
 }
 
 }  // namespace
@@ -77,6 +88,11 @@ void TOpDefineSecret::Execute() {
   } else {
     value = ReadSecretFile(Where);
   }
+  // Refused before it becomes a secret: a value that is never used needs no mask, and the
+  // mask of a lone quote would blank every quote of the log.
+  RefuseUnscriptable(
+      value, Name,
+      (From == Source::Environment ? "environment variable \"" : "secret file \"") + Where + "\"");
   CurrentSession().Log->AddSecret(value);
   AddMacro(Name + "=" + Escaped(value));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "E2EFixture.h"
+#include "util/Strings.h"
 
 namespace tarlic::test {
 namespace {
@@ -96,6 +97,49 @@ TEST_F(SecretMacroTest, ASecretThatCannotBeTakenFailsItsStatement) {
     EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("s3cr"), std::string::npos) << run.log;
     EXPECT_EQ(Open(Sqlite(), "s")->Count("K"), 0);
+  }
+}
+
+// A double quote would end the token that holds the value and a line break is no part of
+// a password: the statement that takes such a value fails, naming the macro and where the
+// value came from, never the value; the connect that follows gets no part of it either.
+TEST_F(SecretMacroTest, AValueNoTokenCanHoldFailsNamingTheMacro) {
+  const auto writeFile = [&](const std::string& name, const std::string& content) {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    ASSERT_EQ(::chmod(Path(name).c_str(), 0600), 0);
+  };
+  writeFile("quote", "Quo\"tePw9\n");
+  writeFile("lines", "LinePw9\nLinePw9b\n");
+  const struct {
+    const char* env;  // the variable's value, or nullptr for the file
+    std::string define;
+    std::string message;
+  } cases[] = {
+      {"Quo\"tePw9", "DefineEnv PW=TARLIC_TEST_SECRET;",
+       "The value of macro \"PW\" (environment variable \"TARLIC_TEST_SECRET\") holds a double "
+       "quote, which no script token can hold"},
+      {"LinePw9\nLinePw9b", "DefineEnv PW=TARLIC_TEST_SECRET;",
+       "The value of macro \"PW\" (environment variable \"TARLIC_TEST_SECRET\") holds a line "
+       "break, which no script token can hold"},
+      {"LinePw9\rLinePw9b", "DefineEnv PW=TARLIC_TEST_SECRET;", "holds a line break"},
+      {nullptr, "DefineFile \"PW=" + Path("quote") + "\";",
+       "The value of macro \"PW\" (secret file \"" + Path("quote") + "\") holds a double quote"},
+      {nullptr, "DefineFile \"PW=" + Path("lines") + "\";",
+       "The value of macro \"PW\" (secret file \"" + Path("lines") + "\") holds a line break"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.define);
+    if (c.env) ::setenv("TARLIC_TEST_SECRET", c.env, 1);
+    const RunResult run =
+        Run("Echo on;\nBreakOnError off;\n" + c.define + "\nConnect2 \"zdbc:firebird-3.0:///" +
+            Path("f.fdb") + "?UID=SYSDBA;PWD=%PW%;create=true\";\n");
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    for (const char* part : {"tepw9", "linepw9"}) {
+      EXPECT_EQ(LowerCase(run.log).find(part), std::string::npos) << part << "\n" << run.log;
+      EXPECT_EQ(LowerCase(run.out).find(part), std::string::npos) << part << "\n" << run.out;
+    }
   }
 }
 
