@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,16 +57,23 @@ class SemicolonPasswordTest : public E2ETest {
     return run;
   }
 
+  // A database of the test on `backend`'s server with the table WHO that the runs fill;
+  // `database` gets its name.
+  std::unique_ptr<Db> WhoDatabase(const std::string& backend, std::string& database) {
+    auto admin = Open(BackendNamed(backend), "semi", true);
+    database = BackendNamed(backend).Params(dir_, "semi").database;
+    admin->Exec("create table WHO (NAME varchar(80))");
+    return admin;
+  }
+
   static std::string Login() { return "tarlic_semi_" + std::to_string(::getpid()); }
 };
 
 TEST_F(SemicolonPasswordTest, PostgresTakesItThroughDbxAndOdbcBraces) {
   PgServer pg;
   TARLIC_PG_SERVER_FROM_ENV(pg);
-  const Backend& backend = BackendNamed("Postgres");
-  auto admin = Open(backend, "semi", true);
-  const std::string database = backend.Params(dir_, "semi").database;
-  admin->Exec("create table WHO (NAME varchar(63))");
+  std::string database;
+  auto admin = WhoDatabase("Postgres", database);
   ScopedLogin login(*admin, "create role " + Login() + " login password '" + kPassword + "'",
                     {"drop owned by " + Login(), "drop role " + Login()});
   admin->Exec("grant insert on WHO to " + Login());
@@ -94,10 +101,8 @@ TEST_F(SemicolonPasswordTest, PostgresTakesItThroughDbxAndOdbcBraces) {
 TEST_F(SemicolonPasswordTest, MariadbTakesItThroughDbx) {
   MyServer my;
   TARLIC_MY_SERVER_FROM_ENV(my);
-  const Backend& backend = BackendNamed("Mariadb");
-  auto admin = Open(backend, "semi", true);
-  const std::string database = backend.Params(dir_, "semi").database;
-  admin->Exec("create table WHO (NAME varchar(80))");
+  std::string database;
+  auto admin = WhoDatabase("Mariadb", database);
   const std::string user = "'" + Login() + "'@'%'";
   ScopedLogin login(*admin, "create user " + user + " identified by '" + kPassword + "'",
                     {"drop user if exists " + user});
