@@ -1,5 +1,7 @@
 // The "zdbc:" connection URL:
 //   zdbc:protocol:[//host[:port]/]database[?name=value{;name=value}]
+// Every ";" after the "?" ends a property, so no value (a password among them) can hold one;
+// a password with ";" goes beside the URL (Connect's user and password, a dbx: string).
 #pragma once
 
 #include <cstdint>
