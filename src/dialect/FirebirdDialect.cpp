@@ -287,6 +287,18 @@ void EnableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::
 class Firebird final : public Dialect {
  public:
   TServerKind Kind() const override { return skInterbase; }
+  // isql: SET TERM, q'' strings; a body's ";" stays inside it also without SET TERM.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.alternativeQuotes = true;
+      r.changeTerminator = SqlScriptRules::TerminatorCommand::SetTerm;
+      r.blockObjects = {"PROCEDURE", "TRIGGER", "FUNCTION", "PACKAGE"};
+      r.blockStarts = {"EXECUTE BLOCK"};
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Upper, '"', '"', FirebirdReservedWords()};
     return rules;
