@@ -201,8 +201,9 @@ class Splitter {
     const std::string_view tag = s_.substr(i, j + 1 - i);
     const size_t close = s_.find(tag, j + 1);
     if (close == npos)
-      throw SqlScriptError("the dollar-quoted text " + std::string(tag) + " that opens here is not closed",
-                           LineOf(i));
+      throw SqlScriptError(
+          "the dollar-quoted text " + std::string(tag) + " that opens here is not closed",
+          LineOf(i));
     return close + tag.size();
   }
 
@@ -217,8 +218,11 @@ class Splitter {
     if (quote + 1 >= s_.size())
       throw SqlScriptError("the quoted text that opens here is not closed", LineOf(quote));
     const char open = s_[quote + 1];
-    const char close = open == '(' ? ')' : open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>'
-                                                                                               : open;
+    const char close = open == '('   ? ')'
+                       : open == '[' ? ']'
+                       : open == '{' ? '}'
+                       : open == '<' ? '>'
+                                     : open;
     for (size_t j = quote + 2; j + 1 < s_.size(); ++j)
       if (s_[j] == close && s_[j + 1] == '\'') return j + 2;
     throw SqlScriptError("the quoted text that opens here is not closed", LineOf(quote));
@@ -261,9 +265,9 @@ class Splitter {
     }
     if (head_.empty()) return false;
     const std::string& verb = head_.front();
-    const bool creates = verb == "CREATE" || verb == "RECREATE" ||
-                         (verb == "ALTER" && rules_.changeTerminator ==
-                                                 SqlScriptRules::TerminatorCommand::SetTerm);
+    const bool creates =
+        verb == "CREATE" || verb == "RECREATE" ||
+        (verb == "ALTER" && rules_.changeTerminator == SqlScriptRules::TerminatorCommand::SetTerm);
     if (!creates) return false;
     for (size_t k = 1; k < head_.size(); ++k)
       if (Contains(rules_.blockObjects, head_[k])) return true;
@@ -289,7 +293,8 @@ class Splitter {
     block_ = pendingEnd_ = awaitBlock_ = false;
     depth_ = parens_ = 0;
     if (text.empty()) return;
-    if (rules_.changeTerminator == SqlScriptRules::TerminatorCommand::SetTerm && SetTerm(text, line))
+    if (rules_.changeTerminator == SqlScriptRules::TerminatorCommand::SetTerm &&
+        SetTerm(text, line))
       return;
     out_.push_back({std::string(text), line});
   }

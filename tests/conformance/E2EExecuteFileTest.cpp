@@ -58,7 +58,8 @@ class ExecuteFile : public BackendE2ETest {
         return "create trigger \"CustomerAdded\" after insert on \"Customer\"\n"
                "begin\n"
                "  insert into \"Audit\" values ('added; ' || new.\"FirstName\");\n"
-               "  insert into \"Audit\" values (case when new.\"Id\" > 0 then 'second' else 'none' end);\n"
+               "  insert into \"Audit\" values (case when new.\"Id\" > 0 then 'second' else 'none' "
+               "end);\n"
                "end;\n";
     }
   }
@@ -85,24 +86,26 @@ TEST_P(ExecuteFile, RunsEveryStatementAsTheServersClientCutsThem) {
   std::filesystem::create_directories(dir_.File("sql"));
   WriteSql("schema.sql",
            "-- the customers; \"quoted\" and 'quoted' words in a comment\n"
-           "create table " + Q("Customer") + " (" + Q("Id") + " integer not null primary key, " +
-               Q("FirstName") + " varchar(40));\n"
+           "create table " +
+               Q("Customer") + " (" + Q("Id") + " integer not null primary key, " + Q("FirstName") +
+               " varchar(40));\n"
                "/* a comment of two lines; it's\n"
-               "   \"here\" */ create table " + Q("Audit") + " (" + Q("Note") + " varchar(80));\n" +
-               Trigger() + "insert into " + Q("Customer") + " values (1, 'O''Hara; -- kept');\n" +
-               "insert into " + Q("Customer") + " values (2, 'Ann') -- the last\n");
+               "   \"here\" */ create table " +
+               Q("Audit") + " (" + Q("Note") + " varchar(80));\n" + Trigger() + "insert into " +
+               Q("Customer") + " values (1, 'O''Hara; -- kept');\n" + "insert into " +
+               Q("Customer") + " values (2, 'Ann') -- the last\n");
   WriteSql("customers.sql", "-- by \"Id\"\nselect " + Q("Id") + ", " + Q("FirstName") + " from " +
                                 Q("Customer") + " order by " + Q("Id") + ";\n");
   auto dest = Open(Sqlite(), "dst", true);
   dest->Exec("create table T (\"Id\" integer primary key, \"FirstName\" varchar(40))");
   dest.reset();
 
-  const RunResult run = RunInFolder("Connect1 \"" + Url(B(), "db") + "\";\nConnect2 \"" +
-                                    Url(Sqlite(), "dst") +
-                                    "\";\n"
-                                    "ExecuteFile1 schema.sql;\n"
-                                    "SelectFile1 \"customers.sql\";\n"
-                                    "BatchMove1 T \"\" batAppend;\n");
+  const RunResult run =
+      RunInFolder("Connect1 \"" + Url(B(), "db") + "\";\nConnect2 \"" + Url(Sqlite(), "dst") +
+                  "\";\n"
+                  "ExecuteFile1 schema.sql;\n"
+                  "SelectFile1 \"customers.sql\";\n"
+                  "BatchMove1 T \"\" batAppend;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   const size_t statements = B().Kind() == skPostgreSQL ? 6 : 5;
   EXPECT_EQ(Count(run, "SQL executed successfully"), statements) << run.log;
@@ -110,8 +113,10 @@ TEST_P(ExecuteFile, RunsEveryStatementAsTheServersClientCutsThem) {
 
   auto db = Open(B(), "db");
   EXPECT_EQ(db->Query("select " + Q("Note") + " from " + Q("Audit") + " order by " + Q("Note")),
-            (std::vector<Row>{{Text("added; Ann")}, {Text("added; O'Hara; -- kept")},
-                              {Text("second")}, {Text("second")}}));
+            (std::vector<Row>{{Text("added; Ann")},
+                              {Text("added; O'Hara; -- kept")},
+                              {Text("second")},
+                              {Text("second")}}));
   db.reset();
   EXPECT_EQ(Open(Sqlite(), "dst")->Query("select \"Id\", \"FirstName\" from T order by 1"),
             (std::vector<Row>{{Int(1), Text("O'Hara; -- kept")}, {Int(2), Text("Ann")}}));
@@ -122,15 +127,21 @@ TEST_P(ExecuteFile, StopsAtTheFirstFailureNamingTheFileAndLine) {
   std::filesystem::create_directories(dir_.File("sql"));
   WriteSql("broken.sql", "create table " + Q("T1") + " (" + Q("A") +
                              " integer);\n"
-                             "insert into " + Q("T1") + " values (1);\n"
+                             "insert into " +
+                             Q("T1") +
+                             " values (1);\n"
                              "\n"
                              "-- the next one fails\n"
-                             "insert into " + Q("NoSuchTable") + " values (1);\n"
-                             "insert into " + Q("T1") + " values (2);\n");
+                             "insert into " +
+                             Q("NoSuchTable") +
+                             " values (1);\n"
+                             "insert into " +
+                             Q("T1") + " values (2);\n");
   const RunResult run = RunInFolder("Connect1 \"" + Url(B(), "db") +
                                     "\";\n"
                                     "ExecuteFile1 broken.sql;\n"
-                                    "Execute1 \"insert into " + Q("T1") + " values (3)\";\n");
+                                    "Execute1 \"insert into " +
+                                    Q("T1") + " values (3)\";\n");
   EXPECT_EQ(run.exitCode, 1) << run.log;
   EXPECT_EQ(Count(run, "SQL executed successfully"), 2u) << run.log;
   EXPECT_NE(run.log.find("sql/broken.sql:5: "), std::string::npos) << run.log;
@@ -144,8 +155,9 @@ TEST_P(ExecuteFile, StopsAtTheFirstFailureNamingTheFileAndLine) {
 TEST_P(ExecuteFile, ExecuteWithSeveralStatementsRunsThemOrNamesExecuteFile) {
   // Plain names: a script's quoted argument cannot hold the quotes of a name.
   Open(B(), "db", true)->Exec("create table T1 (A integer)");
-  const RunResult run = Run("Connect1 \"" + Url(B(), "db") +
-                            "\";\nExecute1 \"insert into T1 values (1);\n insert into T1 values (2)\";\n");
+  const RunResult run =
+      Run("Connect1 \"" + Url(B(), "db") +
+          "\";\nExecute1 \"insert into T1 values (1);\n insert into T1 values (2)\";\n");
   const bool several = B().Kind() == skSQLite || B().Kind() == skMySQL;
   // psqlODBC sends a text without parameters by the simple query protocol, which takes
   // several statements: the text goes to it whole, as it always has.
