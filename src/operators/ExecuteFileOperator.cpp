@@ -51,53 +51,59 @@ std::string Where(const std::string& path, int line) {
   return path + ":" + std::to_string(line) + ": ";
 }
 
-// The statements of the file, cut whole before any runs: a file that cannot be read to its
-// end runs nothing.
-std::vector<ScriptStatement> ReadStatements(const std::string& path, const SqlScriptRules& rules) {
-  const std::string text = ReadSqlFile(path);
-  try {
-    return SplitSqlScript(text, rules);
-  } catch (const SqlScriptError& e) {
-    throw Error(Where(path, e.line()) + e.what());
+// A file's statements for a slot, cut whole by the rules of its server before any runs: a
+// file that cannot be read to its end runs nothing.
+struct SqlFile {
+  SqlFile(TMoveUnit& unit, const std::string& name) : path(ScriptRelativePath(name)) {
+    const std::string text = ReadSqlFile(path);
+    try {
+      statements = SplitSqlScript(text, DialectOf(unit).ScriptRules());
+    } catch (const SqlScriptError& e) {
+      throw Error(Where(path, e.line()) + e.what());
+    }
   }
+  std::string path;
+  std::vector<ScriptStatement> statements;
+};
+
+std::string ReadFileName() {
+  std::string name = ReadRequired("file name");
+  ExpectEnd();
+  return name;
 }
 
 }  // namespace
 
 void TOpExecuteFile::Parse(int32_t connection) {
   Connection = connection;
-  FileName = ReadRequired("file name");
-  ExpectEnd();
+  FileName = ReadFileName();
 }
 
 void TOpExecuteFile::Execute() {
   TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
-  const std::string path = ScriptRelativePath(FileName);
-  const std::vector<ScriptStatement> statements =
-      ReadStatements(path, DialectOf(unit).ScriptRules());
-  ExecuteEach(unit, statements,
-              [&path](const ScriptStatement& statement) { return Where(path, statement.line); });
+  const SqlFile file(unit, FileName);
+  ExecuteEach(unit, file.statements, [&file](const ScriptStatement& statement) {
+    return Where(file.path, statement.line);
+  });
 }
 
 void TOpSelectFile::Parse(int32_t connection) {
   Connection = connection;
-  FileName = ReadRequired("file name");
-  ExpectEnd();
+  FileName = ReadFileName();
 }
 
 void TOpSelectFile::Execute() {
   TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
-  const std::string path = ScriptRelativePath(FileName);
-  const std::vector<ScriptStatement> statements =
-      ReadStatements(path, DialectOf(unit).ScriptRules());
-  if (statements.empty()) throw Error(path + ": the file holds no query");
-  if (statements.size() > 1)
-    throw Error(Where(path, statements[1].line) +
+  const SqlFile file(unit, FileName);
+  if (file.statements.empty()) throw Error(file.path + ": the file holds no query");
+  if (file.statements.size() > 1)
+    throw Error(Where(file.path, file.statements[1].line) +
                 "SelectFile takes a file of one query, and another statement begins here");
+  const ScriptStatement& query = file.statements.front();
   try {
-    unit.SetSelect(statements.front().text);
+    unit.SetSelect(query.text);
   } catch (...) {
-    RethrowWithPrefix(Where(path, statements.front().line));
+    RethrowWithPrefix(Where(file.path, query.line));
   }
 }
 
