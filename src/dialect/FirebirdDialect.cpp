@@ -295,6 +295,10 @@ class Firebird final : public Dialect {
       r.changeTerminator = SqlScriptRules::TerminatorCommand::SetTerm;
       r.blockObjects = {"PROCEDURE", "TRIGGER", "FUNCTION", "PACKAGE"};
       r.blockStarts = {"EXECUTE BLOCK"};
+      // What a connection of the program is already: dialect 3, DDL committed at once, the
+      // run stopped at the first error; and what it shows is its own log.
+      r.clientCommands = {"SET SQL DIALECT 3", "SET AUTODDL ON", "SET AUTODDL",
+                          "SET BAIL ON",       "SET ECHO ON",    "SET ECHO OFF"};
       return r;
     }();
     return rules;

@@ -296,7 +296,25 @@ class Splitter {
     if (rules_.changeTerminator == SqlScriptRules::TerminatorCommand::SetTerm &&
         SetTerm(text, line))
       return;
+    if (!rules_.clientCommands.empty() && Contains(rules_.clientCommands, Words(text))) return;
     out_.push_back({std::string(text), line});
+  }
+
+  // A statement's words in upper case, one blank between each two.
+  static std::string Words(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      if (IsBlank(text[i])) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < text.size() && !IsBlank(text[end])) ++end;
+      if (!out.empty()) out += ' ';
+      out += UpperCase(text.substr(i, end - i));
+      i = end;
+    }
+    return out;
   }
 
   // isql's SET TERM x (or SET TERMINATOR x), read once the terminator in force has ended it.

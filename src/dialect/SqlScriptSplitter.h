@@ -51,6 +51,11 @@ struct SqlScriptRules {
   std::vector<std::string_view> blockObjects;
   std::vector<std::string_view> blockStarts;
 
+  // The client's own commands that the server does not know and that change nothing here,
+  // whole statements in upper case with single blanks (isql's SET SQL DIALECT 3 heads every
+  // script it extracts): left out.
+  std::vector<std::string_view> clientCommands;
+
   // Whether one Execute may run several statements of a text, one after the other: where
   // the server's own interface takes a text of several statements in one call (sqlite3_exec,
   // MySQL's multi-statements). Elsewhere Execute sends one statement.

@@ -127,6 +127,9 @@ TEST(SqlScriptSplitter, Firebird) {
                "create procedure p returns (r int) as\ndeclare variable v int;\nbegin\n  v = 1;\n"
                "  r = case when v = 1 then 2 end;\n  suspend;\nend"},
               {8, "alter trigger t inactive"}}},
+            {"isql's own commands that change nothing here are left out",
+             "SET SQL DIALECT 3;\nset  autoddl\ton;\nset sql dialect 1;\ncommit work;",
+             {{3, "set sql dialect 1"}, {4, "commit work"}}},
             {"q'' strings",
              "select q'{a'; b}' from rdb$database; select 2 from rdb$database;",
              {{1, "select q'{a'; b}' from rdb$database"}, {1, "select 2 from rdb$database"}}},
