@@ -11,6 +11,11 @@ const NameRules& Dialect::Names() const {
   return rules;
 }
 
+const SqlScriptRules& Dialect::ScriptRules() const {
+  static const SqlScriptRules rules;
+  return rules;
+}
+
 std::string Dialect::CurrentSchema(CatalogSession&) const {
   return {};
 }

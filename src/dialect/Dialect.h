@@ -13,6 +13,7 @@
 
 #include "access/AccessClass.h"
 #include "dialect/NameRules.h"
+#include "dialect/SqlScriptSplitter.h"
 #include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
 
@@ -53,6 +54,9 @@ class Dialect {
   // How the DBA runs this server's blocks of the recovery file, as the file's head shows it.
   virtual const char* RecoveryClient() const { return "the server's command line client"; }
   std::string QuoteName(std::string_view name) const { return tarlic::QuoteName(Names(), name); }
+  // How the server's own command line client cuts a file of SQL into statements, and
+  // whether one Execute may run several. By default ";" between statements, '' and "" quote.
+  virtual const SqlScriptRules& ScriptRules() const;
 
   // The tables whose schema and name match `schema` and `table` (names as the catalogue
   // holds them, quotes taken off) in any letter case; an empty schema is the one a name

@@ -287,6 +287,22 @@ void EnableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::
 class Firebird final : public Dialect {
  public:
   TServerKind Kind() const override { return skInterbase; }
+  // isql: SET TERM, q'' strings; a body's ";" stays inside it also without SET TERM.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.alternativeQuotes = true;
+      r.changeTerminator = SqlScriptRules::TerminatorCommand::SetTerm;
+      r.blockObjects = {"PROCEDURE", "TRIGGER", "FUNCTION", "PACKAGE"};
+      r.blockStarts = {"EXECUTE BLOCK"};
+      // What a connection of the program is already: dialect 3, DDL committed at once, the
+      // run stopped at the first error; and what it shows is its own log.
+      r.clientCommands = {"SET SQL DIALECT 3", "SET AUTODDL ON", "SET AUTODDL",
+                          "SET BAIL ON",       "SET ECHO ON",    "SET ECHO OFF"};
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Upper, '"', '"', FirebirdReservedWords()};
     return rules;

@@ -46,6 +46,16 @@ std::string NameLiteral(std::string_view name) {
 class Mssql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMSSQL; }
+  // sqlcmd: batches between GO lines, each taken whole by the server.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.brackets = true;
+      r.end = SqlScriptRules::End::GoLine;
+      return r;
+    }();
+    return rules;
+  }
   const char* RecoveryClient() const override {
     return "sqlcmd -S SERVER -U USER -d DATABASE -i FILE";
   }

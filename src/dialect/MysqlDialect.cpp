@@ -445,6 +445,25 @@ std::optional<int64_t> HighestCounted(CatalogSession& session, const Relation& t
 class Mysql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMySQL; }
+  // mysql: DELIMITER, backslash escapes, # and "-- " comments, /*! */ text the server runs;
+  // compound bodies keep their ";" also without DELIMITER. The server's multi-statement
+  // texts make several statements in one Execute a thing the user expects to work.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.backslashEscapes = true;
+      r.backQuotes = true;
+      r.hashComments = true;
+      r.dashCommentNeedsBlank = true;
+      r.executableComments = true;
+      r.changeTerminator = SqlScriptRules::TerminatorCommand::Delimiter;
+      r.blockObjects = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT"};
+      r.blockStarts = {"BEGIN NOT ATOMIC"};
+      r.severalPerExecute = true;
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::None, '`', '`', MysqlReservedWords()};
     return rules;

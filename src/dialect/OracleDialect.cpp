@@ -161,6 +161,18 @@ class Oracle final : public Dialect {
  public:
   TServerKind Kind() const override { return skOracle; }
   const char* RecoveryClient() const override { return "sqlplus USER/PASSWORD@DATABASE @FILE"; }
+  // sqlplus: a PL/SQL unit ends at a line holding "/" alone, other statements at ";" too.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.alternativeQuotes = true;
+      r.end = SqlScriptRules::End::SlashLine;
+      r.blockObjects = {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY"};
+      r.blockStarts = {"DECLARE", "BEGIN"};
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Upper, '"', '"', OracleReservedWords()};
     return rules;

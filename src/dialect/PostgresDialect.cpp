@@ -269,6 +269,21 @@ std::optional<Sequence> FindSequence(CatalogSession& session, const std::string&
 class Postgres final : public Dialect {
  public:
   TServerKind Kind() const override { return skPostgreSQL; }
+  // psql: dollar quoting, E'' strings, nested comments, ";" inside parentheses, and the
+  // BEGIN ATOMIC bodies of functions and procedures. One call takes one statement: the
+  // extended protocol refuses several.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.escapeStrings = true;
+      r.dollarQuotes = true;
+      r.nestedComments = true;
+      r.parentheses = true;
+      r.blockObjects = {"FUNCTION", "PROCEDURE"};
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Lower, '"', '"', PostgresReservedWords()};
     return rules;

@@ -13,6 +13,19 @@ namespace {
 
 class Sqlite final : public Dialect {
  public:
+  // sqlite3: the BEGIN ... END of CREATE TRIGGER; sqlite3_exec takes a text of several
+  // statements, so Execute does too.
+  const SqlScriptRules& ScriptRules() const override {
+    static const SqlScriptRules rules = [] {
+      SqlScriptRules r;
+      r.backQuotes = true;
+      r.brackets = true;
+      r.blockObjects = {"TRIGGER"};
+      r.severalPerExecute = true;
+      return r;
+    }();
+    return rules;
+  }
   const NameRules& Names() const override {
     static const NameRules rules{NameRules::Fold::Any, '"', '"', SqliteReservedWords()};
     return rules;

@@ -64,6 +64,7 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  connections  Connect1/2 url | path user password;  StartTransaction1/2;
               Commit1/2;  ForceWrites1/2 on|off
  queries      Select1/2 sql;  Execute1/2 sql;  Test1/2 sql expression message
+              ExecuteFile1/2 file;  SelectFile1/2 file (SQL beside the script)
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
               PrepareSelect1/2 id sql;  UnprepareSelect ids
               PacketBM1/2 id table key size desttable map mode on|off on|off
@@ -75,7 +76,6 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  script       In file;  Out file;  Req version;  Rejects file|off;
               Define NAME=value (then %NAME%);  DefineEnv NAME=VARIABLE;
               DefineFile NAME=path
-
 Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.
 Manual: man tarlic, or docs/manual.md (every statement, examples).
 )";

@@ -101,6 +101,10 @@ constexpr Keyword kKeywords[] = {
     {"DefineEnv", Secret<TOpDefineSecret::Source::Environment>},
     {"DefineFile", Secret<TOpDefineSecret::Source::File>},
     {"Rejects", Plain<TOpRejects>},
+    {"ExecuteFile1", WithConnection<TOpExecuteFile, 1>},
+    {"ExecuteFile2", WithConnection<TOpExecuteFile, 2>},
+    {"SelectFile1", WithConnection<TOpSelectFile, 1>},
+    {"SelectFile2", WithConnection<TOpSelectFile, 2>},
 };
 
 }  // namespace

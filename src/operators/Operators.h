@@ -21,7 +21,7 @@ class TOperator {
   virtual void Execute() {}
 };
 
-// Creates the operator class of keyword-table entry `number` (0..40) and calls its Parse
+// Creates the operator class of keyword-table entry `number` and calls its Parse
 // with the entry's argument (connection number, option index and kind, or nothing).
 // Parse failures propagate as exceptions.
 std::unique_ptr<TOperator> CreateOperatorByNumber(int number);
@@ -92,6 +92,27 @@ class TOpSQL : public TOperator {
 
   int32_t Connection = 0;
   std::string SQL;
+};
+
+// ExecuteFile1/ExecuteFile2: every statement of a file of SQL, cut by the rules of the
+// connection's server, one after the other; the first failure ends it.
+class TOpExecuteFile : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string FileName;  // a relative one is taken against the script's folder
+};
+
+// SelectFile1/SelectFile2: the one query of a file as the source query, as Select opens it.
+class TOpSelectFile : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string FileName;  // a relative one is taken against the script's folder
 };
 
 class TOpTest : public TOperator {

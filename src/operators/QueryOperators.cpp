@@ -4,7 +4,9 @@
 #include "interpreter/Interpreter.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
+#include "operators/StatementRun.h"
 #include "slots/DataModule.h"
+#include "slots/UnitDialect.h"
 #include "util/Messages.h"
 
 namespace tarlic {
@@ -25,12 +27,52 @@ void TOpSQL::Parse(int32_t connection) {
   ExpectEnd();
 }
 
-void TOpSQL::Execute() {
-  const int64_t rows = DataModule().GetMoveUnit(Connection).ExecSQL(SQL);
-  if (ResultOn()) {
-    WriteLog("SQL executed successfully");
-    WriteLog("Rows Affected " + std::to_string(rows));
+namespace {
+
+// The statements of an Execute text; none when it cannot be cut (a quote left open), which
+// the server is left to report.
+std::vector<ScriptStatement> StatementsOf(const std::string& sql, const SqlScriptRules& rules) {
+  try {
+    return SplitSqlScript(sql, rules);
+  } catch (const SqlScriptError&) {
+    return {};
   }
+}
+
+}  // namespace
+
+void TOpSQL::Execute() {
+  TMoveUnit& unit = DataModule().GetMoveUnit(Connection);
+  const SqlScriptRules& rules = DialectOf(unit).ScriptRules();
+  // A text of one statement goes to the server exactly as written, as it always has.
+  if (rules.severalPerExecute) {
+    const std::vector<ScriptStatement> statements = StatementsOf(SQL, rules);
+    if (statements.size() > 1) {
+      const std::string count = std::to_string(statements.size());
+      size_t index = 0;
+      ExecuteEach(unit, statements, [&](const ScriptStatement& statement) {
+        return "Statement " + std::to_string(++index) + " of " + count + " (line " +
+               std::to_string(statement.line) + "): ";
+      });
+      return;
+    }
+  }
+  int64_t rows = 0;
+  try {
+    rows = unit.ExecSQL(SQL);
+  } catch (...) {
+    // The server's own words for several statements ("cannot insert multiple commands into
+    // a prepared statement", a syntax error at the second) do not say what to do instead.
+    const size_t count = rules.severalPerExecute ? 0 : StatementsOf(SQL, rules).size();
+    if (count > 1) {
+      const std::string n = std::to_string(Connection);
+      RethrowWithPrefix("Execute" + n + " takes one statement on this server, and the text holds " +
+                        std::to_string(count) + "; ExecuteFile" + n +
+                        " runs a file of statements one by one\r\n");
+    }
+    throw;
+  }
+  LogExecuted(rows);
 }
 
 void TOpTest::Parse(int32_t connection) {

@@ -68,8 +68,12 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"DefineEnv A=B", typeid(TOpDefineSecret), 0},
       {"DefineFile A=b", typeid(TOpDefineSecret), 0},
       {"Rejects r.db", typeid(TOpRejects), 0},
+      {"ExecuteFile1 f.sql", typeid(TOpExecuteFile), 1},
+      {"ExecuteFile2 f.sql", typeid(TOpExecuteFile), 2},
+      {"SelectFile1 f.sql", typeid(TOpSelectFile), 1},
+      {"SelectFile2 f.sql", typeid(TOpSelectFile), 2},
   };
-  static_assert(std::size(cases) == 44);
+  static_assert(std::size(cases) == 48);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -93,6 +97,8 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpForce*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpTest*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpConstraint*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -311,6 +317,10 @@ TEST_F(ParseFieldsTest, TextArguments) {
   ASSERT_NE(req, nullptr);
   EXPECT_EQ(req->Version, "5.3.0.1");
 
+  auto executeFile = ParseAs<TOpExecuteFile>("ExecuteFile2 \"sql dir/schema.sql\"");
+  ASSERT_NE(executeFile, nullptr);
+  EXPECT_EQ(executeFile->FileName, "sql dir/schema.sql");
+
   auto include = ParseAs<TOpInclude>("In \"sub dir/part.txt\"");
   ASSERT_NE(include, nullptr);
   EXPECT_EQ(include->FileName, "sub dir/part.txt");
@@ -321,7 +331,7 @@ TEST_F(ParseFieldsTest, TextArguments) {
 }
 
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 44, 1000}) {
+  for (int number : {-1, 48, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;

@@ -44,19 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Query, ParseMessageTest,
-    ::testing::Values(MessageCase{"Select1", "Line: 1,Char: 8 - \"text of SQL-Query\" expected"},
-                      MessageCase{"Select2 \"select * from T\" \"\"",
-                                  "Line: 1,Char: 29 - \";\" expected"},
-                      MessageCase{"Execute2", "Line: 1,Char: 9 - \"text of SQL-Query\" expected"},
-                      MessageCase{"Execute2 \"delete from T\" x",
-                                  "Line: 1,Char: 27 - \";\" expected, but \"x\" found"},
-                      MessageCase{"Execute1 \"abc\n  def\" x",
-                                  "Line: 2,Char: 9 - \";\" expected, but \"x\" found"},
-                      MessageCase{"Test1", "Line: 1,Char: 6 - \"text of SQL-Query\" expected"},
-                      MessageCase{"Test1 q", "Line: 1,Char: 8 - \"test expression\" expected"},
-                      MessageCase{"Test1 q \"\"", "Line: 1,Char: 11 - \"error string\" expected"},
-                      MessageCase{"Test2 q \"\" err more",
-                                  "Line: 1,Char: 20 - \";\" expected, but \"more\" found"}));
+    ::testing::Values(
+        MessageCase{"Select1", "Line: 1,Char: 8 - \"text of SQL-Query\" expected"},
+        MessageCase{"Select2 \"select * from T\" \"\"", "Line: 1,Char: 29 - \";\" expected"},
+        MessageCase{"Execute2", "Line: 1,Char: 9 - \"text of SQL-Query\" expected"},
+        MessageCase{"Execute2 \"delete from T\" x",
+                    "Line: 1,Char: 27 - \";\" expected, but \"x\" found"},
+        MessageCase{"Execute1 \"abc\n  def\" x",
+                    "Line: 2,Char: 9 - \";\" expected, but \"x\" found"},
+        MessageCase{"ExecuteFile1", "Line: 1,Char: 13 - \"file name\" expected"},
+        MessageCase{"SelectFile2 q.sql x", "Line: 1,Char: 20 - \";\" expected, but \"x\" found"},
+        MessageCase{"Test1", "Line: 1,Char: 6 - \"text of SQL-Query\" expected"},
+        MessageCase{"Test1 q", "Line: 1,Char: 8 - \"test expression\" expected"},
+        MessageCase{"Test1 q \"\"", "Line: 1,Char: 11 - \"error string\" expected"},
+        MessageCase{"Test2 q \"\" err more",
+                    "Line: 1,Char: 20 - \";\" expected, but \"more\" found"}));
 
 INSTANTIATE_TEST_SUITE_P(
     BatchMove, ParseMessageTest,
