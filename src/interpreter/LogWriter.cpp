@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "access/HidePasswords.h"
@@ -148,7 +149,10 @@ void LogWriter::OpenLog(const std::string& name) {
       std::fclose(file);
       throw;
     }
-    if (::ftruncate(::fileno(file), 0) != 0) {
+    // Only a regular file has content to lose; a device or a pipe is written as it is.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::ftruncate(::fileno(file), 0) != 0) {
       const int error = errno;
       std::fclose(file);
       throw Error("Cannot create file \"" + name + "\". " + std::strerror(error));
