@@ -59,30 +59,7 @@ std::string DeclaredType(DataType type) {
 // The parts of a name as SQL writes it ("PUBLIC.t", "\"My Schema\".\"T\"", [dbo].[T]), each
 // without its quotes.
 std::vector<std::string> NameParts(std::string_view name) {
-  std::vector<std::string> parts(1);
-  char close = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (close) {
-      if (c == close && i + 1 < name.size() && name[i + 1] == close) {
-        parts.back() += c;  // a doubled quote stands for itself
-        ++i;
-      } else if (c == close) {
-        close = 0;
-      } else {
-        parts.back() += c;
-      }
-    } else if (c == '"' || c == '`') {
-      close = c;
-    } else if (c == '[') {
-      close = ']';
-    } else if (c == '.') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
+  return SplitQuotedName(name, "\"`[");
 }
 
 std::string Unquoted(std::string_view name) {

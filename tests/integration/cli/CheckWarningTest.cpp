@@ -96,10 +96,7 @@ TEST_P(CheckWarningTest, OutputAndExitCode) {
   const WarningCase& c = GetParam();
   ScratchDir dir;
   WriteFileBytes(dir.File("s.tls"), c.script);
-  ProcessOptions options;
-  options.workDir = dir.path().string();
-  options.args = {"--check", "s.tls"};
-  const ProcessResult run = RunProcess(TARLIC_BINARY, options);
+  const ProcessResult run = RunTarlicIn(dir.path().string(), {"--check", "s.tls"});
   std::vector<std::string> lines;
   std::istringstream in(run.out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -12,10 +12,7 @@ namespace tarlic::test {
 namespace {
 
 ProcessResult Tarlic(const ScratchDir& dir, std::vector<std::string> args) {
-  ProcessOptions options;
-  options.workDir = dir.path().string();
-  options.args = std::move(args);
-  return RunProcess(TARLIC_BINARY, options);
+  return RunTarlicIn(dir.path().string(), std::move(args));
 }
 
 size_t Count(const std::string& text, const std::string& part) {
