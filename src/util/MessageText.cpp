@@ -35,6 +35,7 @@ size_t SequenceAt(std::string_view text, size_t i) {
   return length;
 }
 
+constexpr size_t kLongestName = 64;
 constexpr std::string_view kAround = "\"'`()[]{}<>,.;:";
 
 bool IsBlank(char c) {
@@ -110,10 +111,15 @@ std::string CutLongTokens(std::string_view message) {
       shown.append(message.substr(i, end - i));
     } else {
       while (end < message.size() && !IsBlank(message[end])) ++end;
-      // The quotes and punctuation around a token are the message's, not the token's.
+      // The quotes and punctuation around a token are the message's, not the token's, and so
+      // is the name before the "=" of a name=value pair (a row's key, ID=17).
       std::string_view run = message.substr(i, end - i);
-      const size_t first = std::min(run.find_first_not_of(kAround), run.size());
+      size_t first = std::min(run.find_first_not_of(kAround), run.size());
       const size_t last = run.find_last_not_of(kAround);
+      const size_t equals = run.find('=', first);
+      if (equals != std::string_view::npos && equals - first < kLongestName &&
+          (last == std::string_view::npos || equals < last))
+        first = equals + 1;
       const size_t core = last == std::string_view::npos || last < first ? 0 : last + 1 - first;
       shown.append(run.substr(0, first));
       shown.append(ShownToken(run.substr(first, core)));

@@ -55,6 +55,11 @@ TEST(LongTokens, AreCutToTheirStartAndLengthAndOnlyThey) {
   EXPECT_EQ(once, "short  words\nand\t" + exact + " (" + std::string(197, 'b') +
                       "... (5000 characters))");
   EXPECT_EQ(CutLongTokens(once), once);
+  // The value of a name=value pair is the token; a long run with no short name before an
+  // "=" is cut whole.
+  EXPECT_EQ(CutLongTokens("ID=" + big + "; refused"),
+            "ID=" + std::string(197, 'b') + "... (5000 characters); refused");
+  EXPECT_EQ(CutLongTokens(big + "=x"), std::string(197, 'b') + "... (5002 characters)");
 }
 
 }  // namespace
