@@ -1,30 +1,11 @@
 #include "dialect/MyNames.h"
 
+#include "util/Strings.h"
+
 namespace tarlic::my {
 
 std::vector<std::string> SplitName(std::string_view name) {
-  std::vector<std::string> parts(1);
-  char quote = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (quote != 0) {
-      if (c == quote && i + 1 < name.size() && name[i + 1] == quote) {
-        parts.back() += c;
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      } else {
-        parts.back() += c;
-      }
-    } else if (c == '`' || c == '"') {
-      quote = c;
-    } else if (c == '.') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
+  return SplitQuotedName(name, "`\"");
 }
 
 std::string QuoteIdent(std::string_view name) {

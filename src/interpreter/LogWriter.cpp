@@ -5,9 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "access/HidePasswords.h"
 #include "dataset/Errors.h"
 #include "util/Format.h"
+#include "util/MessageText.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -105,6 +109,12 @@ void LogWriter::WriteLog(std::string_view text) {
     masked = Masked(text);
     text = masked;
   }
+  // Whatever a server, a file or a script handed us, the log stays UTF-8 text.
+  std::string valid;
+  if (!IsValidUtf8(text)) {
+    valid = ValidUtf8(text);
+    text = valid;
+  }
   const bool unchanged = !text.empty() && text.back() == '\n';
   if (options_[optLogIsConsole] || !file_) {
     WriteConsole(text, !unchanged);
@@ -123,13 +133,31 @@ void LogWriter::WriteLog(std::string_view text) {
 }
 
 void LogWriter::OpenLog(const std::string& name) {
-  CloseLog();
   if (SameText(name, "Con")) {
+    CloseLog();
     logName_ = name;
     options_[optLogIsConsole] = true;
   } else {
-    std::FILE* file = std::fopen(name.c_str(), "wb");
+    // Made before the current log is finished: a file that cannot be made leaves the current
+    // log in place, so that the failure is written where the run was being logged. Opened
+    // for appending, so that the current log, when it is this very file, is not cut before
+    // its finish line is written; emptied once that is done.
+    std::FILE* file = std::fopen(name.c_str(), "ab");
     if (!file) throw Error("Cannot create file \"" + name + "\". " + std::strerror(errno));
+    try {
+      CloseLog();
+    } catch (...) {
+      std::fclose(file);
+      throw;
+    }
+    // Only a regular file has content to lose; a device or a pipe is written as it is.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::ftruncate(::fileno(file), 0) != 0) {
+      const int error = errno;
+      std::fclose(file);
+      throw Error("Cannot create file \"" + name + "\". " + std::strerror(error));
+    }
     file_ = file;
     logName_ = name;
     options_[optLogIsConsole] = false;

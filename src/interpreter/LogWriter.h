@@ -25,8 +25,8 @@ class LogWriter {
   // A text ending in a line feed is written unchanged, any other text as one line.
   void WriteLog(std::string_view text);
   // Finishes the current log, then makes the console or the named file (created anew) the
-  // log and writes its start lines. A file that cannot be created raises; the log is the
-  // console then.
+  // log and writes its start lines. A file that cannot be created raises before anything
+  // changes: the current log stays the log.
   void OpenLog(const std::string& name);
   // Writes the finish line to a log file and closes it; the log is the console afterwards.
   void CloseLog();

@@ -2,6 +2,7 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
 #include "interpreter/ScriptReader.h"
+#include "util/MessageText.h"
 
 namespace tarlic {
 
@@ -56,7 +57,7 @@ void CloseLog() {
 
 void ShowError(std::string_view text) {
   // No code page conversion: the text is UTF-8 and so is the terminal.
-  const std::string shown = ConsoleText(Log().Masked(text));
+  const std::string shown = ConsoleText(ValidUtf8(Log().Masked(text)));
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

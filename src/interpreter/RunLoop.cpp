@@ -9,6 +9,7 @@
 #include "operators/Operators.h"
 #include "util/Format.h"
 #include "util/Interrupt.h"
+#include "util/MessageText.h"
 
 namespace tarlic {
 
@@ -18,7 +19,8 @@ std::string CurrentMessage() {
   try {
     throw;
   } catch (const std::exception& e) {
-    return e.what();
+    // A message may quote a token or a value of any size; the log and the console get it cut.
+    return CutLongTokens(e.what());
   } catch (...) {
     return "Unknown failure";
   }
@@ -78,7 +80,7 @@ bool CreateOperator(std::unique_ptr<TOperator>& op) {
     reader.ReadToken(keyword);
     const int number = FindKeyword(keyword);
     if (number < 0) {
-      throw Error("Unknown operator: \"" + keyword +
+      throw Error("Unknown operator: \"" + ShownToken(keyword) +
                   "\". Line: " + std::to_string(reader.TokenLine + 1) +
                   "; Char: " + std::to_string(reader.TokenChar));
     }

@@ -29,13 +29,14 @@ void CutComment(std::string& line, bool quoted) {
 }
 
 // Cuts a line at its first ";" outside double quotes; true when one was found. `quoted`
-// carries the quote state from line to line.
-bool CutTerminator(std::string& line, bool& quoted) {
+// carries the quote state from line to line. What followed the ";" goes to `rest`.
+bool CutTerminator(std::string& line, bool& quoted, std::string& rest) {
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '"') {
       quoted = !quoted;
     } else if (!quoted && c == ';') {
+      rest.assign(line, i + 1);
       line.resize(i);
       return true;
     }
@@ -141,11 +142,21 @@ std::string ScriptReader::ReadStatement() {
   StatementLineNumbers.clear();
   ResetPosition();
   terminated_ = false;
+  ignored_.reset();
   bool quoted = false;
   std::string line;
+  std::string rest;
   while (input_ && input_->ReadLine(line)) {
     CutComment(line, quoted);
-    terminated_ = CutTerminator(line, quoted);
+    terminated_ = CutTerminator(line, quoted, rest);
+    if (terminated_) {
+      const size_t first = rest.find_first_not_of(" \t");
+      if (first != std::string::npos) {
+        const size_t last = rest.find_last_not_of(" \t");
+        ignored_ = IgnoredText{input_->LineNumber(), static_cast<int>(line.size() + 2 + first),
+                               rest.substr(first, last - first + 1)};
+      }
+    }
     if (!line.empty()) {
       StatementLines.push_back(std::move(line));
       StatementLineNumbers.push_back(input_->LineNumber());
@@ -160,6 +171,7 @@ std::string ScriptReader::FetchStatement() {
   if (PreScanned) {
     StatementLines.clear();
     StatementLineNumbers.clear();
+    ignored_.reset();
     ResetPosition();
     if (StatementIndex < Statements.size()) {
       text = Statements[StatementIndex];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ class ScriptReader {
   std::string FetchStatement();
   // True when the last statement read was closed by a ";" (and not by the end of its input).
   bool StatementTerminated() const { return terminated_; }
+  // Text that followed the closing ";" on its line (a comment aside), which no statement
+  // reads: where it stands in its input (line and character, from 1) and what it is.
+  struct IgnoredText {
+    int line = 0;
+    int column = 0;
+    std::string text;
+  };
+  // Of the last statement ReadStatement read; none for a pre-scanned one.
+  const std::optional<IgnoredText>& IgnoredAfterTerminator() const { return ignored_; }
 
   std::string MacroValue(std::string_view name) const { return Macros.Value(name); }
 
@@ -111,6 +121,7 @@ class ScriptReader {
   LogWriter& log_;
   std::unique_ptr<ScriptInput> input_;
   bool terminated_ = false;
+  std::optional<IgnoredText> ignored_;
 };
 
 }  // namespace tarlic

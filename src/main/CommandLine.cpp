@@ -68,14 +68,14 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
               PrepareSelect1/2 id sql;  UnprepareSelect ids
               PacketBM1/2 id table key size desttable map mode on|off on|off
-              modes: batAppend batUpdate batAppendUpdate batDelete batCopy
+              modes: batAppend batUpdate batAppendUpdate batDelete
  maintenance  Unactivate1/2 [kinds] table;  Activate1/2 [kinds] table;
               Constraint1/2 name on|off;  SyncGenerators1/2 names [max] [offset]
  options      Echo Result Error BreakOnError WaitOnExit RestoreTriggers
-              on|off|push on|push off|pop;  CommitCount n
+              on|off|push on|push off|pop;  CommitCount n: a move's rows per
+              commit outside a transaction (100 per connection from its Connect)
  script       In file;  Out file;  Req version;  Rejects file|off;
-              Define NAME=value (then %NAME%);  DefineEnv NAME=VARIABLE;
-              DefineFile NAME=path
+              Define N=value (%N%);  DefineEnv N=VARIABLE;  DefineFile N=path
 Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.
 Manual: man tarlic, or docs/manual.md (every statement, examples).
 )";

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <variant>
 
 #include "interpreter/Interpreter.h"
 #include "interpreter/ScriptReader.h"
 #include "operators/Operators.h"
+#include "util/MessageText.h"
 
 namespace tarlic {
 
@@ -19,7 +22,7 @@ std::string CurrentMessage() {
   try {
     throw;
   } catch (const std::exception& e) {
-    return e.what();
+    return CutLongTokens(e.what());
   } catch (...) {
     return "Unknown failure";
   }
@@ -62,13 +65,11 @@ class Checker {
     }
     const std::string counted = Counted(statements_, "statement") + " in " +
                                 Counted(static_cast<int>(files_.size()), "file");
-    if (errors_ == 0) {
-      std::fprintf(out_, "Script check: no errors (%s)\n", counted.c_str());
-    } else {
-      std::fprintf(out_, "Script check: %s (%s)\n", Counted(errors_, "error").c_str(),
-                   counted.c_str());
-    }
+    std::string found = errors_ == 0 ? "no errors" : Counted(errors_, "error");
+    if (warnings_ > 0) found += ", " + Counted(warnings_, "warning");
+    std::fprintf(out_, "Script check: %s (%s)\n", found.c_str(), counted.c_str());
     std::fflush(out_);
+    // A warning names what runs otherwise than it reads; the script still runs as it is.
     return errors_ == 0 ? 0 : 1;
   }
 
@@ -77,22 +78,86 @@ class Checker {
     std::unique_ptr<TOperator> op;
     bool counted = false;
     bool parsed = false;
+    // Read before the statement runs: an include makes another input the current one.
+    std::optional<ScriptReader::IgnoredText> ignored;
+    std::string file;
     try {
-      if (!CreateOperator(op)) return;
+      const bool created = CreateOperator(op);
+      ignored = reader_.IgnoredAfterTerminator();
+      file = reader_.ScriptName;
+      if (!created) {
+        WarnIgnored(file, ignored);
+        return;
+      }
       // A statement of blanks only is no statement (a pre-scan drops it too).
       if (op && typeid(*op) != typeid(TOperator)) {
         ++statements_;
         counted = true;
       }
       parsed = true;
+      if (op) Look(*op);
       if (op && RunsInCheck(*op)) {
         op->Execute();
         files_.insert(reader_.ScriptName);
       }
     } catch (...) {
       if (!counted) ++statements_;
+      if (file.empty()) {
+        ignored = reader_.IgnoredAfterTerminator();
+        file = reader_.ScriptName;
+      }
       Report(CurrentMessage(), parsed);
     }
+    WarnIgnored(file, ignored);
+  }
+
+  // What a parsed statement does otherwise than it reads. Statement words are matched whole
+  // (the keyword table, modes, on/off and trigger kinds alike), so a word with letters added
+  // or missing is an error, never taken for another by its start.
+  void Look(const TOperator& op) {
+    if (dynamic_cast<const TOpConnect*>(&op)) {
+      connected_ = true;
+      return;
+    }
+    const auto* option = dynamic_cast<const TOpOptions*>(&op);
+    if (option && std::holds_alternative<int32_t>(option->Value) && !connected_) {
+      Warn(reader_.ScriptName, StatementLine(), StatementColumn(),
+           "CommitCount before any Connect reaches no connection: each connection gets 100 "
+           "at its Connect; write CommitCount after the Connect statements");
+    }
+  }
+
+  void WarnIgnored(const std::string& file,
+                   const std::optional<ScriptReader::IgnoredText>& ignored) {
+    if (!ignored) return;
+    Warn(file, ignored->line, ignored->column,
+         "text after \";\" on the same line is ignored: \"" + ShownToken(ignored->text) +
+             "\" (a statement starts on a new line)");
+  }
+
+  int StatementLine() const {
+    const std::vector<int>& lines = reader_.StatementLineNumbers;
+    return lines.empty() ? 0 : lines.front();
+  }
+  int StatementColumn() const {
+    if (reader_.StatementLines.empty()) return 1;
+    const size_t first = reader_.StatementLines[0].find_first_not_of(" \t");
+    return first == std::string::npos ? 1 : static_cast<int>(first) + 1;
+  }
+
+  void Warn(const std::string& file, int line, int column, const std::string& message) {
+    ++warnings_;
+    Print(file, line, column, "warning: " + message);
+  }
+
+  void Print(const std::string& file, int line, int column, std::string text) {
+    // Messages of the reader start with a line break of their own; one line each here.
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string shown =
+        ValidUtf8(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text);
+    std::fprintf(out_, "%s\n", shown.c_str());
+    std::fflush(out_);
   }
 
   // An error at the token the reader stood on last (a statement that failed to run: at its
@@ -110,18 +175,15 @@ class Checker {
       column = first == std::string::npos ? 1 : static_cast<int>(first) + 1;
     }
     const int line = lines.empty() ? 0 : lines[std::min(index, lines.size() - 1)];
-    std::string text = message;
-    // Messages of the reader start with a line break of their own; one line each here.
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::fprintf(out_, "%s:%d:%d: %s\n", reader_.ScriptName.c_str(), line, column, text.c_str());
-    std::fflush(out_);
+    Print(reader_.ScriptName, line, column, message);
   }
 
   ScriptReader& reader_;
   std::FILE* out_;
   int errors_ = 0;
+  int warnings_ = 0;
   int statements_ = 0;
+  bool connected_ = false;  // a Connect came before: a CommitCount reaches its connection
   std::set<std::string> files_;
 };
 

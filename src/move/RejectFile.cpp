@@ -56,6 +56,21 @@ std::string DeclaredType(DataType type) {
   return "";  // no affinity: every value is stored as it comes
 }
 
+// The parts of a name as SQL writes it ("PUBLIC.t", "\"My Schema\".\"T\"", [dbo].[T]), each
+// without its quotes.
+std::vector<std::string> NameParts(std::string_view name) {
+  return SplitQuotedName(name, "\"`[");
+}
+
+std::string Unquoted(std::string_view name) {
+  std::string joined;
+  for (const std::string& part : NameParts(name)) {
+    if (!joined.empty()) joined += '.';
+    joined += part;
+  }
+  return joined;
+}
+
 Timestamp LocalNow() {
   timeval now{};
   gettimeofday(&now, nullptr);
@@ -73,6 +88,11 @@ Timestamp LocalNow() {
 }
 
 }  // namespace
+
+std::string RejectTableName(std::string_view destination) {
+  const std::vector<std::string> parts = NameParts(destination);
+  return parts.back().empty() ? Unquoted(destination) : parts.back();
+}
 
 // --- RejectFile ---
 
@@ -100,8 +120,20 @@ RejectFile::~RejectFile() {
 
 RejectTable& RejectFile::Table(std::string_view name) {
   auto& table = tables_[UpperCase(name)];
-  if (!table) table = std::make_unique<RejectTable>(*this, std::string(name));
+  if (!table) table = std::make_unique<RejectTable>(*this, UniqueTableName(name));
   return *table;
+}
+
+// The destination's table name alone, without its schema and its quotes, as a person looks
+// for it in the file; the schema comes back only where two destinations of this file share
+// the name.
+std::string RejectFile::UniqueTableName(std::string_view destination) {
+  const std::string table = RejectTableName(destination);
+  std::string name = table;
+  if (usedNames_.count(UpperCase(name))) name = Unquoted(destination);
+  for (int n = 2; usedNames_.count(UpperCase(name)); ++n) name = table + "_" + std::to_string(n);
+  usedNames_.insert(UpperCase(name));
+  return name;
 }
 
 void RejectFile::BeginWrite() {

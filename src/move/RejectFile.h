@@ -1,15 +1,16 @@
 // Reject files: the rows a move refused, kept in a SQLite database so that a user can fix
 // them with any SQLite tool and load them again with an ordinary script. One table per
-// destination table, named after it; its columns are the source row's columns, in the
-// source's order and under the source's names, with the values exactly as they were read
-// (integers, exact decimals, blobs and NULLs kept), followed by REJECT_REASON (the
-// refusal, as the log lists it) and REJECTED_AT (local time).
+// destination table, named after it (its schema left out); its columns are the source row's
+// columns, in the source's order and under the source's names, with the values exactly as they were
+// read (integers, exact decimals, blobs and NULLs kept), followed by REJECT_REASON (the refusal, as
+// the log lists it) and REJECTED_AT (local time).
 #pragma once
 
 #include <cstddef>
 #include <exception>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,8 @@ class RejectFile {
   RejectFile& operator=(const RejectFile&) = delete;
 
   const std::string& Path() const { return path_; }
-  // The refused rows of destination table `name` (letter case ignored).
+  // The refused rows of destination table `name` (letter case ignored), in a table of the
+  // file named after the destination's table alone (see UniqueTableName).
   RejectTable& Table(std::string_view name);
 
   // A move's writes go in one transaction, opened by its first refused row and committed
@@ -84,10 +86,17 @@ class RejectFile {
   [[noreturn]] void Fail(std::string_view what) const;
 
  private:
+  std::string UniqueTableName(std::string_view destination);
+
   std::string path_;
   std::unique_ptr<driver::Connection> connection_;
   std::map<std::string, std::unique_ptr<RejectTable>> tables_;  // by upper-case name
+  std::set<std::string> usedNames_;  // upper case: SQLite's names ignore the case of A to Z
 };
+
+// The table name of a destination written as SQL names it, without schema and quotes:
+// "PUBLIC.sec_t" and "\"PUBLIC\".\"sec_t\"" give sec_t.
+std::string RejectTableName(std::string_view destination);
 
 // Binds a reject file (or none) to one move: the mover's destination table chooses the
 // reject table, which the move's settings then carry. Finish commits what the move refused

@@ -2,6 +2,7 @@
 
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
+#include "util/MessageText.h"
 #include "util/Strings.h"
 
 namespace tarlic {
@@ -20,7 +21,7 @@ void RaiseExpected(std::string_view found, std::string_view expected) {
   message += "\" expected";
   if (!found.empty()) {
     message += ", but \"";
-    message += found;
+    message += ShownToken(found);
     message += "\" found";
   }
   throw Error(message);

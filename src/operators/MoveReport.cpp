@@ -13,6 +13,7 @@
 #include "move/RejectFile.h"
 #include "operators/CommaList.h"
 #include "operators/OperatorSupport.h"
+#include "util/MessageText.h"
 
 namespace tarlic {
 
@@ -34,7 +35,8 @@ void WriteMoveReport(const TMoveResult& result, int64_t elapsedSeconds) {
   WriteLog("Problems info:");
   for (size_t i = 0; i < result.Problems.size(); ++i) {
     if (i > 0) WriteLog(std::string(40, '-'));
-    WriteLog(result.Problems[i]);
+    // A row's key and the server's refusal may quote a value of any size.
+    WriteLog(CutLongTokens(result.Problems[i]));
   }
   WriteLog(std::string(40, '='));
 }

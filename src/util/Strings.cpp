@@ -87,6 +87,31 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string> SplitQuotedName(std::string_view name, std::string_view quotes) {
+  std::vector<std::string> parts(1);
+  char close = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (close != 0) {
+      if (c == close && i + 1 < name.size() && name[i + 1] == close) {
+        parts.back() += c;
+        ++i;
+      } else if (c == close) {
+        close = 0;
+      } else {
+        parts.back() += c;
+      }
+    } else if (quotes.find(c) != std::string_view::npos) {
+      close = c == '[' ? ']' : c;
+    } else if (c == '.') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
 std::optional<int32_t> ParseInt32(std::string_view s) {
   return ParseInteger<int32_t>(s);
 }

@@ -26,6 +26,11 @@ std::vector<std::string> Split(std::string_view text, char sep);
 // the empty text gives no line (the way a string list takes a text).
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The parts of a dotted SQL name ("a.b", "\"a.b\".c"), each without its quotes: a quote
+// character of `quotes` opens a quoted part ("[" closes with "]", any other with itself),
+// and a doubled closing quote inside stands for itself.
+std::vector<std::string> SplitQuotedName(std::string_view name, std::string_view quotes);
+
 // Whole-text decimal integer conversions (optional sign, digits only); nullopt when the
 // text is not such a number or does not fit.
 std::optional<int32_t> ParseInt32(std::string_view s);

@@ -34,4 +34,12 @@ struct ProcessOptions {
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
 
+// The tarlic executable run in `workDir` with `args`, standard input from /dev/null.
+inline ProcessResult RunTarlicIn(const std::string& workDir, std::vector<std::string> args) {
+  ProcessOptions options;
+  options.workDir = workDir;
+  options.args = std::move(args);
+  return RunProcess(TARLIC_BINARY, options);
+}
+
 }  // namespace tarlic::test

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "dataset/Errors.h"
+#include "util/MessageText.h"
 
 namespace tarlic::driver::firebird {
 
@@ -15,7 +16,9 @@ std::string StatusText(const ISC_STATUS* status) {
     text += line;
   }
   if (text.empty()) text = "Firebird error " + std::to_string(status[1]);
-  return text;
+  // The names and values in the text come in the connection's character set, which the
+  // status vector does not tell: what is not UTF-8 is shown as \xNN, never passed on.
+  return ValidUtf8(text);
 }
 
 bool StatusHas(const ISC_STATUS* status, ISC_STATUS code) {

@@ -14,7 +14,8 @@ inline bool Failed(const ISC_STATUS* status) {
   return status[0] == 1 && status[1] != 0;
 }
 
-// Every line of the status vector, as fb_interpret gives them, joined with "\n".
+// Every line of the status vector, as fb_interpret gives them, joined with "\n"; bytes that
+// are not UTF-8 (a name in a WIN1251 connection's bytes) written as \xNN.
 std::string StatusText(const ISC_STATUS* status);
 
 // Whether `code` appears anywhere in the status vector (as a primary or chained error).

@@ -60,6 +60,30 @@ FailureScope ScopeOfError(unsigned code, std::string_view sqlState) {
   return FailureScope::Row;
 }
 
+std::string_view LimitHint(unsigned code) {
+  switch (code) {
+    case ER_NET_PACKET_TOO_LARGE:
+      return " (a statement or value larger than max_allowed_packet, the server's limit: raise "
+             "it with SET GLOBAL max_allowed_packet = 1073741824 or max_allowed_packet = 1G "
+             "under [mysqld] in the server's configuration, 1 GB at most, then connect again)";
+    case CR_NET_PACKET_TOO_LARGE:
+      return " (a statement or value larger than max_allowed_packet, the client's limit: "
+             "raise it with max_allowed_packet=1073741824 in the connect string, 1 GB at most)";
+    // The server closes the connection on a packet over its limit, often before the client
+    // has sent it all and could read why: the limit is the usual cause of a move that loses
+    // its connection on a large value.
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+      return " (a statement or value larger than the server's max_allowed_packet ends the "
+             "connection so: see SELECT @@max_allowed_packet, and raise it with SET GLOBAL "
+             "max_allowed_packet = 1073741824 or max_allowed_packet = 1G under [mysqld] in the "
+             "server's configuration, 1 GB at most)";
+    default:
+      return {};
+  }
+}
+
 bool RollsBackTransaction(unsigned code, std::string_view sqlState, bool rollbackOnTimeout) {
   if (code == ER_LOCK_DEADLOCK) return true;
   if (code == ER_LOCK_WAIT_TIMEOUT) return rollbackOnTimeout;
@@ -76,6 +100,7 @@ void ThrowFailure(unsigned code, std::string_view sqlState, std::string_view mes
     text.append(": ");
   }
   text.append(message.empty() ? std::string_view("unknown MySQL error") : message);
+  text.append(LimitHint(code));
   if (RollsBackTransaction(code, sqlState, rollbackOnTimeout)) {
     text.append(" (the server rolled the whole transaction back)");
     throw TransactionRolledBack(text, std::string(sqlState), static_cast<long>(code));

@@ -14,6 +14,10 @@ namespace tarlic::driver::mysql {
 // The scope of a failure with this error number and SQLSTATE.
 FailureScope ScopeOfError(unsigned code, std::string_view sqlState);
 
+// What a failure with this error number says of a size limit and how to raise it, to follow
+// the server's message (which names neither); empty for other failures.
+std::string_view LimitHint(unsigned code);
+
 // Whether the server rolled the whole transaction back with this failure by itself: a
 // deadlock or a serialization failure always, a lock wait timeout where the server is told
 // to roll back on timeout (innodb_rollback_on_timeout; else it undoes the statement alone).

@@ -15,6 +15,21 @@ std::string_view TrimEnd(std::string_view text) {
   return text;
 }
 
+// PostgreSQL keeps at most 1 GB in one field, and its messages for a value past that speak
+// of memory or length only: a string buffer it cannot enlarge, an allocation it refuses.
+bool OverFieldLimit(std::string_view sqlState, std::string_view primary, std::string_view detail) {
+  if (sqlState == "54000")
+    return primary == "requested length too large" ||
+           (primary == "out of memory" &&
+            detail.find("Cannot enlarge string buffer") != std::string_view::npos);
+  return sqlState == "XX000" && primary.starts_with("invalid memory alloc request size");
+}
+
+constexpr std::string_view kFieldLimitHint =
+    " (PostgreSQL holds at most 1 GB in one value, a limit of the server that no setting "
+    "raises: a larger value must be split, or kept outside the table, as a large object or "
+    "a file)";
+
 }  // namespace
 
 FailureScope ScopeOfSqlState(std::string_view sqlState) {
@@ -53,6 +68,7 @@ void ThrowError(PGconn* conn, const PGresult* result, std::string_view context) 
       message.append(detail);
       message.append(")");
     }
+    if (OverFieldLimit(sqlState, primary, detail)) message.append(kFieldLimitHint);
   } else {
     const char* text = result ? PQresultErrorMessage(result) : nullptr;
     if (text == nullptr || *text == '\0') text = PQerrorMessage(conn);

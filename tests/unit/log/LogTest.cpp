@@ -75,7 +75,7 @@ TEST_F(LogTest, OpenLogFinishesTheCurrentFileAndReplacesAnExistingOne) {
       << text;
 }
 
-TEST_F(LogTest, UncreatableFileRaisesAndLeavesTheConsole) {
+TEST_F(LogTest, UncreatableFileRaisesAndLeavesTheCurrentLog) {
   log().OpenLog(dir_.File("ok.log"));
   const std::string bad = dir_.File("no/such/folder/x.log");
   try {
@@ -85,9 +85,14 @@ TEST_F(LogTest, UncreatableFileRaisesAndLeavesTheConsole) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot create file \"" + bad + "\". No such file or directory");
   }
-  EXPECT_TRUE(options()[optLogIsConsole]);
-  // The earlier file was finished before the new one was tried.
-  EXPECT_TRUE(std::regex_search(ReadFileBytes(dir_.File("ok.log")), std::regex(kFinish + "$")));
+  // The new file was tried before the earlier one was finished: that one is still the log,
+  // so that the failure can be written where the run was being logged.
+  EXPECT_FALSE(options()[optLogIsConsole]);
+  EXPECT_EQ(log().LogName(), dir_.File("ok.log"));
+  log().WriteLog("after");
+  log().CloseLog();
+  EXPECT_TRUE(std::regex_search(ReadFileBytes(dir_.File("ok.log")),
+                                std::regex("after\r\n" + kFinish.substr(4) + "$")));
 }
 
 TEST_F(LogTest, ConsoleLogHasNoStartOrFinishLine) {
