@@ -154,9 +154,18 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
   const my_bool noReconnect = 0;
   mysql_optionsv(c, MYSQL_OPT_RECONNECT, &noReconnect);
 
+  // A connect that hangs (a host that drops the packets, a server that accepts and says
+  // nothing) would otherwise wait for the system's TCP retries, minutes long; half a minute
+  // is ample for a server on another continent. No read timeout unless asked for: a long
+  // statement sends nothing until it ends.
+  const unsigned defaultConnectTimeout = 30;
+  mysql_optionsv(c, MYSQL_OPT_CONNECT_TIMEOUT, &defaultConnectTimeout);
+  unsigned readTimeout = 0;
   std::string sessionSettings;
   for (const auto& [name, value] : params.properties) {
     if (OwnProperty(name)) continue;
+    if (SameText(name, "read_timeout"))
+      readTimeout = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     const ClientOption* known = nullptr;
     for (const ClientOption& option : kClientOptions)
       if (SameText(option.name, name)) known = &option;
@@ -195,6 +204,12 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
 
   auto session =
       std::make_shared<mysql::Session>(std::move(conn), params.protocol, RollsBackOnTimeout(c));
+  session->setKillRoute({.host = host,
+                         .user = params.user,
+                         .password = params.password,
+                         .socket = socket,
+                         .port = params.port > 0 ? static_cast<unsigned>(params.port) : 0});
+  session->setReadTimeout(readTimeout);
   // Timestamps as stored (UTC), a value that does not fit a column refused rather than cut,
   // and explicit transactions read committed.
   session->exec(
