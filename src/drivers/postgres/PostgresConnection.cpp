@@ -67,9 +67,9 @@ int TimeoutSeconds(std::string_view name, const std::string& value) {
     if (valid) seconds = seconds * 10 + (c - '0');
   }
   if (!valid)
-    throw DatabaseError("PostgreSQL: " + std::string(name) + "=" + value +
-                            " is no number of seconds",
-                        "08001", 0, FailureScope::Object);
+    throw DatabaseError(
+        "PostgreSQL: " + std::string(name) + "=" + value + " is no number of seconds", "08001", 0,
+        FailureScope::Object);
   return seconds;
 }
 
@@ -106,12 +106,14 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
   settings.emplace_back("fallback_application_name", "tarlic");
   std::string userOptions;
   std::string serverSettings;
+  std::string connectTimeout(kDefaultConnectTimeout);
   bool connectTimeoutGiven = false;
   int readTimeout = 0;
   for (const auto& [name, value] : params.properties) {
     if (SameText(name, "read_timeout")) readTimeout = TimeoutSeconds("read_timeout", value);
     if (SameText(name, "connect_timeout")) {
       TimeoutSeconds("connect_timeout", value);
+      connectTimeout = value;
       connectTimeoutGiven = true;
     }
     if (OwnProperty(name)) continue;
@@ -151,9 +153,12 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
     const std::string where = params.database.empty()
                                   ? std::string("PostgreSQL")
                                   : "PostgreSQL database \"" + params.database + "\"";
-    throw DatabaseError("cannot connect to " + where + ": " +
-                            WithoutPassword(PQerrorMessage(conn.get()), params.password),
-                        "08001", 0, FailureScope::Object);
+    std::string message = WithoutPassword(PQerrorMessage(conn.get()), params.password);
+    // libpq says only "timeout expired": the setting that ran out is named.
+    if (message.find("timeout expired") != std::string::npos)
+      message += " (connect_timeout=" + connectTimeout + " seconds)";
+    throw DatabaseError("cannot connect to " + where + ": " + message, "08001", 0,
+                        FailureScope::Object);
   }
   // The server's notices (a table that "does not exist, skipping") are no failures; libpq
   // would print them on standard error, which belongs to the program.

@@ -81,8 +81,7 @@ void Await(PGconn* conn, bool forWrite) {
       SendCancel(conn);
       GiveUp(conn);
       throw ConnectionLost("PostgreSQL: the server sent no answer within read_timeout=" +
-                               std::to_string(readTimeout) +
-                               " seconds; the connection is given up",
+                               std::to_string(readTimeout) + " seconds; the connection is given up",
                            "08006");
     }
   }
