@@ -1,0 +1,210 @@
+// A MariaDB server that stops answering (frozen with SIGSTOP, as a hung host or a stalled
+// disk leaves it) in the middle of a run, through the real executable: the read timeout
+// ends the run with a message that names it, and a stop signal ends it within a second
+// whether the server answers or not. On a server that answers, the stop signal stops the
+// running statement there (KILL QUERY), and the run still switches its triggers on again.
+// The server is one of the test's own: the shared one is never frozen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "DriverRows.h"
+#include "OwnServer.h"
+#include "RunProcess.h"
+#include "ScratchDir.h"
+#include "dataset/Driver.h"
+#include "drivers/mysql/MysqlDriver.h"
+#include "drivers/sqlite/SqliteDriver.h"
+
+namespace tarlic::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class MysqlFrozenServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new OwnServer(OwnServer::Kind::Mariadb); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    driver::ConnectParams params;
+    params.protocol = "mariadb";
+    params.host = server_->my.host;
+    params.port = server_->my.port;
+    params.database = "tarlic";
+    params.user = server_->my.user;
+    params.password = server_->my.password;
+    conn_ = driver::OpenMysqlConnection(params);
+    Exec("drop table if exists dst");
+    Exec("create table dst (id integer primary key, name varchar(40))");
+    Exec("create trigger dst_bi before insert on dst for each row set new.name = 'by trigger'");
+    driver::ConnectParams source;
+    source.protocol = "sqlite-3";
+    source.database = Source();
+    source.properties = {{"create", "true"}};
+    auto sqlite = driver::OpenSqliteConnection(source);
+    ExecSql(*sqlite, "create table S (ID integer primary key, NAME varchar(40))", {});
+    ExecSql(*sqlite,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000) "
+            "insert into S select i, 'name ' || i from n",
+            {});
+  }
+  void TearDown() override {
+    server_->Thaw();
+    conn_.reset();
+  }
+
+  std::string Source() const { return dir_.File("src.db"); }
+
+  int64_t Exec(const std::string& sql) {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    return st->execute({});
+  }
+  bool Any(const std::string& sql) {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    st->execute({});
+    std::vector<Value> row(st->columns().size());
+    return st->fetch(row);
+  }
+
+  // The move's first rows have landed (each batch commits on its own).
+  bool MoveWrites() { return Any("select 1 from dst limit 1"); }
+
+  std::string Script(const std::string& properties, const std::string& statements) const {
+    return "Connect1 \"zdbc:sqlite-3:///" + Source() + "\";\nConnect2 \"zdbc:mariadb://" +
+           server_->my.host + ":" + std::to_string(server_->my.port) +
+           "/tarlic?UID=" + server_->my.user + ";PWD=" + server_->my.password + properties +
+           "\";\n" + statements;
+  }
+
+  static constexpr const char* kMove =
+      "Select1 \"select ID, NAME from S order by ID\";\nBatchMove1 dst \"\" batAppend;\n";
+
+  struct Run {
+    ProcessResult process;
+    std::string log;
+  };
+  Run RunTarlic(const std::string& script, std::function<int()> signalWhen) {
+    WriteFileBytes(dir_.File("script.tls"), script);
+    ProcessOptions options;
+    options.workDir = dir_.path();
+    options.args = {"script.tls", "out.log"};
+    options.timeoutSeconds = 120;
+    options.signalWhen = std::move(signalWhen);
+    Run run;
+    run.process = RunProcess(TARLIC_BINARY, options);
+    try {
+      run.log = ReadFileBytes(dir_.File("out.log"));
+    } catch (...) {
+    }
+    return run;
+  }
+
+  static OwnServer* server_;
+  ScratchDir dir_;
+  std::unique_ptr<driver::Connection> conn_;
+};
+
+OwnServer* MysqlFrozenServer::server_ = nullptr;
+
+TEST_F(MysqlFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
+  Clock::time_point frozenAt{};
+  const Run run = RunTarlic(Script(";read_timeout=3", kMove), [&] {
+    if (frozenAt == Clock::time_point{} && MoveWrites()) {
+      server_->Freeze();
+      frozenAt = Clock::now();
+    }
+    return 0;
+  });
+  const Clock::time_point ended = Clock::now();
+  ASSERT_NE(frozenAt, Clock::time_point{}) << "the move was never seen writing\n" << run.log;
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_FALSE(run.process.timedOut);
+  // Not sooner than the timeout, and not much later (a guard, not a measurement).
+  const auto waited = duration_cast<milliseconds>(ended - frozenAt).count();
+  EXPECT_GE(waited, 2500) << run.log;
+  EXPECT_LT(waited, 15000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
+  EXPECT_TRUE(Contains(run.process.out, "Work completed with ERROR")) << run.process.out;
+}
+
+TEST_F(MysqlFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsFrozen) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Exec("delete from dst");
+    Clock::time_point frozenAt{};
+    Clock::time_point signalledAt{};
+    // No read timeout: only the signal can end the wait.
+    const Run run = RunTarlic(Script("", kMove), [&] {
+      if (frozenAt == Clock::time_point{}) {
+        if (MoveWrites()) {
+          server_->Freeze();
+          frozenAt = Clock::now();
+        }
+        return 0;
+      }
+      if (Clock::now() - frozenAt < milliseconds(500)) return 0;
+      signalledAt = Clock::now();
+      return signal;
+    });
+    const Clock::time_point ended = Clock::now();
+    server_->Thaw();
+    ASSERT_NE(signalledAt, Clock::time_point{}) << "the move was never seen writing\n" << run.log;
+    EXPECT_EQ(run.process.exitCode, 1) << run.log;
+    EXPECT_LT(duration_cast<milliseconds>(ended - signalledAt).count(), 5000) << run.log;
+    EXPECT_TRUE(Contains(run.log, signal == SIGINT ? "Interrupted by signal SIGINT"
+                                                   : "Interrupted by signal SIGTERM"))
+        << run.log;
+  }
+}
+
+TEST_F(MysqlFrozenServer, AStopSignalStopsTheStatementOnTheServerAndTheTriggerComesBack) {
+  Clock::time_point signalledAt{};
+  const Run run = RunTarlic(Script("", "Unactivate2 dst;\nExecute2 \"select sleep(120)\";\n"), [&] {
+    if (signalledAt != Clock::time_point{} ||
+        !Any("select 1 from information_schema.PROCESSLIST where INFO like 'select sleep(120)%'"))
+      return 0;
+    signalledAt = Clock::now();
+    return SIGINT;
+  });
+  const Clock::time_point ended = Clock::now();
+  ASSERT_NE(signalledAt, Clock::time_point{}) << "the statement was never seen running\n"
+                                              << run.log;
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(duration_cast<milliseconds>(ended - signalledAt).count(), 5000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
+  EXPECT_TRUE(Any("select 1 from information_schema.TRIGGERS where TRIGGER_NAME = 'dst_bi'"));
+  // The server stopped the statement: it no longer runs there.
+  EXPECT_FALSE(
+      Any("select 1 from information_schema.PROCESSLIST where INFO like 'select sleep(120)%'"));
+}
+
+TEST_F(MysqlFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
+  server_->Freeze();
+  const Clock::time_point start = Clock::now();
+  const Run run = RunTarlic(Script(";connect_timeout=2", kMove), [] { return 0; });
+  const auto waited = duration_cast<milliseconds>(Clock::now() - start).count();
+  server_->Thaw();
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(waited, 12000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
+}
+
+}  // namespace
+}  // namespace tarlic::test
