@@ -23,6 +23,8 @@ struct Watch {
   const BlockingCall::Actions* actions = nullptr;
   void* context = nullptr;
   unsigned long long call = 0;  // the running call, 0 for none
+  int timeout = 0;              // its timeout in seconds, 0 for none
+  Clock::time_point start;      // when it began
   unsigned long long calls = 0;
   bool acting = false;
   bool started = false;
@@ -41,12 +43,16 @@ void WatchCalls() {
   std::unique_lock lock(w.mutex);
   while (true) {
     w.changed.wait_for(lock, kStep);
-    if (w.call == 0 || InterruptSignal() == 0) continue;
+    if (w.call == 0) continue;
+    const bool stopped = InterruptSignal() != 0;
+    const bool late = w.timeout > 0 && w.actions->timedOut != nullptr &&
+                      Clock::now() - w.start >= std::chrono::seconds(w.timeout);
+    if (!stopped && !late) continue;
     void (*action)(void*) = nullptr;
     if (cancelled != w.call) {
       cancelled = w.call;
       cancelledAt = Clock::now();
-      action = w.actions->cancel;
+      action = stopped ? w.actions->cancel : w.actions->timedOut;
     } else if (abandoned != w.call && Clock::now() - cancelledAt >= kCancelGrace) {
       abandoned = w.call;
       action = w.actions->abandon;
@@ -64,7 +70,7 @@ void WatchCalls() {
 
 }  // namespace
 
-BlockingCall::BlockingCall(const Actions& actions, void* context) {
+BlockingCall::BlockingCall(const Actions& actions, void* context, int timeoutSeconds) {
   Watch& w = TheWatch();
   std::lock_guard lock(w.mutex);
   if (!w.started) {
@@ -74,6 +80,8 @@ BlockingCall::BlockingCall(const Actions& actions, void* context) {
   previousActions_ = w.actions;
   previousContext_ = w.context;
   previousCall_ = w.call;
+  previousTimeout_ = w.timeout;
+  previousStart_ = w.start;
   // A call that starts after the signal is a finishing step: not watched.
   if (InterruptSignal() != 0) {
     w.call = 0;
@@ -82,6 +90,8 @@ BlockingCall::BlockingCall(const Actions& actions, void* context) {
   w.actions = &actions;
   w.context = context;
   w.call = ++w.calls;
+  w.timeout = timeoutSeconds;
+  w.start = Clock::now();
 }
 
 BlockingCall::~BlockingCall() {
@@ -91,6 +101,8 @@ BlockingCall::~BlockingCall() {
   w.actions = previousActions_;
   w.context = previousContext_;
   w.call = previousCall_;
+  w.timeout = previousTimeout_;
+  w.start = previousStart_;
 }
 
 }  // namespace tarlic

@@ -8,7 +8,13 @@
 //
 // Only a call that was already running when the signal came is cut short: the calls that
 // follow are the run's finishing steps (switching triggers on again), which must run.
+//
+// With a timeout, a call still blocked after that many seconds is cut short the same way,
+// `timedOut` standing in for `cancel`: for a client library that has no timeout of its own
+// for a server that stops answering.
 #pragma once
+
+#include <chrono>
 
 namespace tarlic {
 
@@ -17,9 +23,10 @@ class BlockingCall {
   struct Actions {
     void (*cancel)(void* context);
     void (*abandon)(void* context);
+    void (*timedOut)(void* context) = nullptr;
   };
 
-  BlockingCall(const Actions& actions, void* context);
+  BlockingCall(const Actions& actions, void* context, int timeoutSeconds = 0);
   ~BlockingCall();
   BlockingCall(const BlockingCall&) = delete;
   BlockingCall& operator=(const BlockingCall&) = delete;
@@ -28,6 +35,8 @@ class BlockingCall {
   const Actions* previousActions_;
   void* previousContext_;
   unsigned long long previousCall_;
+  int previousTimeout_;
+  std::chrono::steady_clock::time_point previousStart_;
 };
 
 }  // namespace tarlic

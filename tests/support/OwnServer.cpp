@@ -77,6 +77,15 @@ OwnServer::OwnServer(Kind kind) : kind_(kind) {
                                   "\"$PG_SERVER_PASSWORD\" \"$PG_SERVER_SOCKET_DIR\""),
                         5);
     pg = {v[0], std::stoi(v[1]), v[2], v[3], v[4]};
+  } else if (kind == Kind::Firebird) {
+    const auto v = Tail(RunScript(Source("fb-server.sh") + " && fb_server_start " + root_ +
+                                  " 3157 && printf \"%s\n\" \"$FB_SERVER_PORT\" "
+                                  "\"$FB_SERVER_PASSWORD\" \"$fb_server_pid\""),
+                        3);
+    fbPort = std::stoi(v[0]);
+    fbPassword = v[1];
+    fbPid_ = static_cast<pid_t>(std::stoi(v[2]));
+    fbFolder = root_;
   } else {
     const auto v = Tail(RunScript(Source("mariadb-server.sh") + " && my_server_start " + root_ +
                                   " 34306 && printf \"%s\\n\" \"$MY_SERVER_HOST\" "
@@ -94,6 +103,9 @@ OwnServer::~OwnServer() {
       RunScript(Source("pg-server.sh") + " && pg_server_root=" + root_ +
                 " && pg_server_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)" +
                 " && pg_server_stop");
+    else if (kind_ == Kind::Firebird)
+      RunScript(Source("fb-server.sh") + " && fb_server_pid=" + std::to_string(fbPid_) +
+                " && fb_server_stop && rm -rf " + root_);
     else
       RunScript(Source("mariadb-server.sh") + " && my_server_root=" + root_ + " && my_server_stop");
   } catch (...) {
@@ -103,6 +115,7 @@ OwnServer::~OwnServer() {
 }
 
 std::vector<pid_t> OwnServer::Processes() const {
+  if (kind_ == Kind::Firebird) return {fbPid_};
   const pid_t main =
       PidFromFile(root_ + (kind_ == Kind::Postgres ? "/data/postmaster.pid" : "/mysqld.pid"));
   if (main <= 0) return {};

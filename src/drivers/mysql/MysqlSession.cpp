@@ -26,7 +26,7 @@ void CutConnection(void* context) {
   ::shutdown(static_cast<int>(mysql_get_socket(session.conn())), SHUT_RDWR);
 }
 
-constexpr BlockingCall::Actions kWaitActions{&KillQuery, &CutConnection};
+constexpr BlockingCall::Actions kWaitActions{&KillQuery, &CutConnection, nullptr};
 
 }  // namespace
 

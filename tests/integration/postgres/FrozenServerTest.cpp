@@ -12,19 +12,15 @@
 #include <string>
 #include <thread>
 
-#include "DriverRows.h"
+#include "FrozenServerRun.h"
 #include "OwnServer.h"
-#include "RunProcess.h"
 #include "ScratchDir.h"
 #include "dataset/Driver.h"
 #include "drivers/postgres/PostgresDriver.h"
-#include "drivers/sqlite/SqliteDriver.h"
 
 namespace tarlic::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -54,16 +50,7 @@ class PostgresFrozenServer : public ::testing::Test {
         "create or replace function dst_mark() returns trigger language plpgsql as "
         "$$ begin new.name := 'by trigger'; return new; end $$");
     Exec("create trigger dst_bi before insert on dst for each row execute function dst_mark()");
-    driver::ConnectParams source;
-    source.protocol = "sqlite-3";
-    source.database = Source();
-    source.properties = {{"create", "true"}};
-    auto sqlite = driver::OpenSqliteConnection(source);
-    ExecSql(*sqlite, "create table S (ID integer primary key, NAME varchar(40))", {});
-    ExecSql(*sqlite,
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000) "
-            "insert into S select i, 'name ' || i from n",
-            {});
+    MakeLongSource(Source());
   }
   void TearDown() override {
     server_->Thaw();
@@ -99,29 +86,6 @@ class PostgresFrozenServer : public ::testing::Test {
            "\";\n" + statements;
   }
 
-  static constexpr const char* kMove =
-      "Select1 \"select ID, NAME from S order by ID\";\nBatchMove1 dst \"\" batAppend;\n";
-
-  struct Run {
-    ProcessResult process;
-    std::string log;
-  };
-  Run RunTarlic(const std::string& script, std::function<int()> signalWhen) {
-    WriteFileBytes(dir_.File("script.tls"), script);
-    ProcessOptions options;
-    options.workDir = dir_.path();
-    options.args = {"script.tls", "out.log"};
-    options.timeoutSeconds = 120;
-    options.signalWhen = std::move(signalWhen);
-    Run run;
-    run.process = RunProcess(TARLIC_BINARY, options);
-    try {
-      run.log = ReadFileBytes(dir_.File("out.log"));
-    } catch (...) {
-    }
-    return run;
-  }
-
   static OwnServer* server_;
   ScratchDir dir_;
   std::unique_ptr<driver::Connection> conn_;
@@ -130,20 +94,19 @@ class PostgresFrozenServer : public ::testing::Test {
 OwnServer* PostgresFrozenServer::server_ = nullptr;
 
 TEST_F(PostgresFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
-  Clock::time_point frozenAt{};
-  const Run run = RunTarlic(Script(";read_timeout=3", kMove), [&] {
-    if (frozenAt == Clock::time_point{} && MoveWrites()) {
+  SteadyClock::time_point frozenAt{};
+  const FrozenRun run = RunTarlicIn(dir_, Script(";read_timeout=3", kLongMove), [&] {
+    if (frozenAt == SteadyClock::time_point{} && MoveWrites()) {
       server_->Freeze();
-      frozenAt = Clock::now();
+      frozenAt = SteadyClock::now();
     }
     return 0;
   });
-  const Clock::time_point ended = Clock::now();
-  ASSERT_NE(frozenAt, Clock::time_point{}) << "the move was never seen writing\n" << run.log;
+  ASSERT_NE(frozenAt, SteadyClock::time_point{}) << "the move was never seen writing\n" << run.log;
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_FALSE(run.process.timedOut);
   // Not sooner than the timeout, and not much later (a guard, not a measurement).
-  const auto waited = duration_cast<milliseconds>(ended - frozenAt).count();
+  const auto waited = MillisecondsBetween(frozenAt, run.ended);
   EXPECT_GE(waited, 2500) << run.log;
   EXPECT_LT(waited, 15000) << run.log;
   EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
@@ -154,26 +117,26 @@ TEST_F(PostgresFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsF
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     Exec("truncate dst");
-    Clock::time_point frozenAt{};
-    Clock::time_point signalledAt{};
+    SteadyClock::time_point frozenAt{};
+    SteadyClock::time_point signalledAt{};
     // No read timeout: only the signal can end the wait.
-    const Run run = RunTarlic(Script("", kMove), [&] {
-      if (frozenAt == Clock::time_point{}) {
+    const FrozenRun run = RunTarlicIn(dir_, Script("", kLongMove), [&] {
+      if (frozenAt == SteadyClock::time_point{}) {
         if (MoveWrites()) {
           server_->Freeze();
-          frozenAt = Clock::now();
+          frozenAt = SteadyClock::now();
         }
         return 0;
       }
-      if (Clock::now() - frozenAt < milliseconds(500)) return 0;
-      signalledAt = Clock::now();
+      if (SteadyClock::now() - frozenAt < milliseconds(500)) return 0;
+      signalledAt = SteadyClock::now();
       return signal;
     });
-    const Clock::time_point ended = Clock::now();
     server_->Thaw();
-    ASSERT_NE(signalledAt, Clock::time_point{}) << "the move was never seen writing\n" << run.log;
+    ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the move was never seen writing\n"
+                                                      << run.log;
     EXPECT_EQ(run.process.exitCode, 1) << run.log;
-    EXPECT_LT(duration_cast<milliseconds>(ended - signalledAt).count(), 5000) << run.log;
+    EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
     EXPECT_TRUE(Contains(run.log, signal == SIGINT ? "Interrupted by signal SIGINT"
                                                    : "Interrupted by signal SIGTERM"))
         << run.log;
@@ -181,21 +144,20 @@ TEST_F(PostgresFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsF
 }
 
 TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTriggerComesBack) {
-  Clock::time_point signalledAt{};
-  const Run run =
-      RunTarlic(Script("", "Unactivate2 dst;\nExecute2 \"select pg_sleep(120)\";\n"), [&] {
-        if (signalledAt != Clock::time_point{} ||
+  SteadyClock::time_point signalledAt{};
+  const FrozenRun run =
+      RunTarlicIn(dir_, Script("", "Unactivate2 dst;\nExecute2 \"select pg_sleep(120)\";\n"), [&] {
+        if (signalledAt != SteadyClock::time_point{} ||
             !Any("select 1 from pg_stat_activity where state = 'active' and "
                  "query like 'select pg_sleep(120)%'"))
           return 0;
-        signalledAt = Clock::now();
+        signalledAt = SteadyClock::now();
         return SIGINT;
       });
-  const Clock::time_point ended = Clock::now();
-  ASSERT_NE(signalledAt, Clock::time_point{}) << "the statement was never seen running\n"
-                                              << run.log;
+  ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the statement was never seen running\n"
+                                                    << run.log;
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(duration_cast<milliseconds>(ended - signalledAt).count(), 5000) << run.log;
+  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
   // The server stopped the statement (its words), the run restored the trigger.
   EXPECT_TRUE(Contains(run.log, "canceling statement due to user request")) << run.log;
   EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
@@ -207,9 +169,10 @@ TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTrig
 
 TEST_F(PostgresFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
   server_->Freeze();
-  const Clock::time_point start = Clock::now();
-  const Run run = RunTarlic(Script(";connect_timeout=2", kMove), [] { return 0; });
-  const auto waited = duration_cast<milliseconds>(Clock::now() - start).count();
+  const SteadyClock::time_point start = SteadyClock::now();
+  const FrozenRun run =
+      RunTarlicIn(dir_, Script(";connect_timeout=2", kLongMove), [] { return 0; });
+  const auto waited = MillisecondsBetween(start, run.ended);
   server_->Thaw();
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(waited, 12000) << run.log;

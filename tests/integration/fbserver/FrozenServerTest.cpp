@@ -1,0 +1,157 @@
+// A Firebird server that stops answering (frozen with SIGSTOP, as a hung host or a stalled
+// disk leaves it) in the middle of a run, through the real executable: the read timeout
+// ends the run with a message that names it, a stop signal ends it within a second
+// whether the server answers or not, and a connect to it ends by the connect timeout. The
+// server is one of the test's own: the shared one is never frozen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "FrozenServerRun.h"
+#include "OwnServer.h"
+#include "dataset/Driver.h"
+#include "drivers/firebird/FirebirdDriver.h"
+
+namespace tarlic::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class FirebirdFrozenServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new OwnServer(OwnServer::Kind::Firebird); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    database_ = dir_.File("dst.fdb");
+    driver::ConnectParams params;
+    params.protocol = "firebird-3.0";
+    params.host = "127.0.0.1";
+    params.port = server_->fbPort;
+    params.database = database_;
+    params.user = "SYSDBA";
+    params.password = server_->fbPassword;
+    params.properties = {{"create", "true"}};
+    conn_ = driver::OpenFirebirdConnection(params);
+    Exec("create table dst (id integer not null primary key, name varchar(40))");
+    MakeLongSource(dir_.File("src.db"));
+  }
+  void TearDown() override {
+    server_->Thaw();
+    conn_.reset();
+  }
+
+  int64_t Exec(const std::string& sql) {
+    auto st = conn_->createStatement();
+    st->prepare(sql);
+    return st->execute({});
+  }
+  // The move's first rows have landed (each batch commits on its own).
+  bool MoveWrites() {
+    auto st = conn_->createStatement();
+    st->prepare("select first 1 id from dst");
+    st->execute({});
+    std::vector<Value> row(1);
+    return st->fetch(row);
+  }
+
+  std::string Script(const std::string& properties, const std::string& statements) const {
+    return "Connect1 \"zdbc:sqlite-3:///" + dir_.File("src.db") +
+           "\";\nConnect2 \"zdbc:firebird-3.0://127.0.0.1:" + std::to_string(server_->fbPort) +
+           "/" + database_ + "?UID=SYSDBA;PWD=" + server_->fbPassword + properties + "\";\n" +
+           statements;
+  }
+
+  static OwnServer* server_;
+  ScratchDir dir_;
+  std::string database_;
+  std::unique_ptr<driver::Connection> conn_;
+};
+
+OwnServer* FirebirdFrozenServer::server_ = nullptr;
+
+TEST_F(FirebirdFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
+  SteadyClock::time_point frozenAt{};
+  const FrozenRun run = RunTarlicIn(dir_, Script(";read_timeout=3", kLongMove), [&] {
+    if (frozenAt == SteadyClock::time_point{} && MoveWrites()) {
+      server_->Freeze();
+      frozenAt = SteadyClock::now();
+    }
+    return 0;
+  });
+  ASSERT_NE(frozenAt, SteadyClock::time_point{}) << "the move was never seen writing\n" << run.log;
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  const auto waited = MillisecondsBetween(frozenAt, run.ended);
+  EXPECT_GE(waited, 2500) << run.log;
+  EXPECT_LT(waited, 15000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
+}
+
+TEST_F(FirebirdFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsFrozen) {
+  SteadyClock::time_point frozenAt{};
+  SteadyClock::time_point signalledAt{};
+  const FrozenRun run = RunTarlicIn(dir_, Script("", kLongMove), [&] {
+    if (frozenAt == SteadyClock::time_point{}) {
+      if (MoveWrites()) {
+        server_->Freeze();
+        frozenAt = SteadyClock::now();
+      }
+      return 0;
+    }
+    if (SteadyClock::now() - frozenAt < milliseconds(500)) return 0;
+    signalledAt = SteadyClock::now();
+    return SIGINT;
+  });
+  server_->Thaw();
+  ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the move was never seen writing\n"
+                                                    << run.log;
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
+}
+
+TEST_F(FirebirdFrozenServer, AStopSignalCancelsALongStatementOnTheServer) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  SteadyClock::time_point signalledAt{};
+  const FrozenRun run = RunTarlicIn(
+      dir_,
+      Script("",
+             "Execute2 \"execute block as declare i bigint = 0; begin while (i < 100000000000) "
+             "do i = i + 1; end\";\n"),
+      [&] {
+        if (signalledAt != SteadyClock::time_point{} ||
+            SteadyClock::now() - start < milliseconds(2000))
+          return 0;
+        signalledAt = SteadyClock::now();
+        return SIGINT;
+      });
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
+  // The server's own words for a cancelled statement.
+  EXPECT_TRUE(Contains(run.log, "operation was cancelled")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
+}
+
+TEST_F(FirebirdFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
+  server_->Freeze();
+  const SteadyClock::time_point start = SteadyClock::now();
+  const FrozenRun run =
+      RunTarlicIn(dir_, Script(";connect_timeout=2", kLongMove), [] { return 0; });
+  server_->Thaw();
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(MillisecondsBetween(start, run.ended), 12000) << run.log;
+  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
+}
+
+}  // namespace
+}  // namespace tarlic::test
