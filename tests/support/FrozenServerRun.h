@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "OwnServer.h"
 #include "RunProcess.h"
 #include "ScratchDir.h"
 
@@ -36,5 +37,25 @@ FrozenRun RunTarlicIn(const ScratchDir& dir, const std::string& script,
 inline long long MillisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
+
+// What the checks below need of a server's test: its folder and server, the script that
+// connects the long source (Connect1) to the server with `properties` added to the connect
+// string (Connect2) and runs `statements`, and whether the move has begun to write there.
+struct FrozenServerCase {
+  const ScratchDir& dir;
+  OwnServer& server;
+  std::function<std::string(const std::string& properties, const std::string& statements)> script;
+  std::function<bool()> moveWrites;
+};
+
+// The server frozen mid-move with read_timeout=3: exit 1 after about that time, the
+// message naming it.
+void ExpectReadTimeoutEndsFrozenMove(const FrozenServerCase& c);
+// The server frozen mid-move without a read timeout, then `signal` sent to tarlic: exit 1
+// within a few seconds, the interruption logged.
+void ExpectSignalEndsFrozenMove(const FrozenServerCase& c, int signal);
+// A connect with connect_timeout=2 to the frozen server: exit 1 soon after, the message
+// naming it.
+void ExpectConnectTimeoutEndsConnect(const FrozenServerCase& c);
 
 }  // namespace tarlic::test

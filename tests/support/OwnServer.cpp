@@ -64,6 +64,12 @@ pid_t PidFromFile(const std::string& path) {
 
 }  // namespace
 
+// Where the script starts looking for a free port: apart for each test process, since the
+// tests run side by side and two scripts looking at once would find the same port free.
+static std::string FirstPort(int base) {
+  return std::to_string(base + static_cast<int>(::getpid() % 1000) * 2);
+}
+
 OwnServer::OwnServer(Kind kind) : kind_(kind) {
   char pattern[] = "/tmp/tarlic-own-server-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -71,24 +77,27 @@ OwnServer::OwnServer(Kind kind) : kind_(kind) {
   ::chmod(pattern, 0755);
   root_ = std::string(pattern) + "/server";
   if (kind == Kind::Postgres) {
-    const auto v = Tail(RunScript(Source("pg-server.sh") + " && pg_server_start " + root_ +
-                                  " 56432 && printf \"%s\\n\" \"$PG_SERVER_HOST\" "
-                                  "\"$PG_SERVER_PORT\" \"$PG_SERVER_USER\" "
-                                  "\"$PG_SERVER_PASSWORD\" \"$PG_SERVER_SOCKET_DIR\""),
-                        5);
+    const auto v = Tail(
+        RunScript(Source("pg-server.sh") + " && pg_server_start " + root_ + " " + FirstPort(56000) +
+                  " && printf \"%s\\n\" \"$PG_SERVER_HOST\" "
+                  "\"$PG_SERVER_PORT\" \"$PG_SERVER_USER\" "
+                  "\"$PG_SERVER_PASSWORD\" \"$PG_SERVER_SOCKET_DIR\""),
+        5);
     pg = {v[0], std::stoi(v[1]), v[2], v[3], v[4]};
   } else if (kind == Kind::Firebird) {
-    const auto v = Tail(RunScript(Source("fb-server.sh") + " && fb_server_start " + root_ +
-                                  " 3157 && printf \"%s\n\" \"$FB_SERVER_PORT\" "
-                                  "\"$FB_SERVER_PASSWORD\" \"$fb_server_pid\""),
-                        3);
+    const auto v = Tail(
+        RunScript(Source("fb-server.sh") + " && fb_server_start " + root_ + " " + FirstPort(36000) +
+                  " && printf \"%s\\n\" \"$FB_SERVER_PORT\" "
+                  "\"$FB_SERVER_PASSWORD\" \"$fb_server_pid\""),
+        3);
     fbPort = std::stoi(v[0]);
     fbPassword = v[1];
     fbPid_ = static_cast<pid_t>(std::stoi(v[2]));
     fbFolder = root_;
   } else {
     const auto v = Tail(RunScript(Source("mariadb-server.sh") + " && my_server_start " + root_ +
-                                  " 34306 && printf \"%s\\n\" \"$MY_SERVER_HOST\" "
+                                  " " + FirstPort(40000) +
+                                  " && printf \"%s\\n\" \"$MY_SERVER_HOST\" "
                                   "\"$MY_SERVER_PORT\" \"$MY_SERVER_USER\" "
                                   "\"$MY_SERVER_PASSWORD\" \"$MY_SERVER_SOCKET\""),
                         5);

@@ -26,13 +26,15 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class FirebirdFrozenServer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new OwnServer(OwnServer::Kind::Firebird); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
 
+  // Started by the first test rather than for the suite, so that a server that does not
+  // start fails the test instead of skipping it.
   void SetUp() override {
+    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Firebird);
     database_ = dir_.File("dst.fdb");
     driver::ConnectParams params;
     params.protocol = "firebird-3.0";
@@ -72,6 +74,15 @@ class FirebirdFrozenServer : public ::testing::Test {
            statements;
   }
 
+  // The rows of an earlier run gone, so that the next one is seen writing anew.
+  void Reset() { Exec("delete from dst"); }
+
+  FrozenServerCase Case() {
+    return {dir_, *server_,
+            [this](const std::string& p, const std::string& st) { return Script(p, st); },
+            [this] { return MoveWrites(); }};
+  }
+
   static OwnServer* server_;
   ScratchDir dir_;
   std::string database_;
@@ -81,43 +92,19 @@ class FirebirdFrozenServer : public ::testing::Test {
 OwnServer* FirebirdFrozenServer::server_ = nullptr;
 
 TEST_F(FirebirdFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
-  SteadyClock::time_point frozenAt{};
-  const FrozenRun run = RunTarlicIn(dir_, Script(";read_timeout=3", kLongMove), [&] {
-    if (frozenAt == SteadyClock::time_point{} && MoveWrites()) {
-      server_->Freeze();
-      frozenAt = SteadyClock::now();
-    }
-    return 0;
-  });
-  ASSERT_NE(frozenAt, SteadyClock::time_point{}) << "the move was never seen writing\n" << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  const auto waited = MillisecondsBetween(frozenAt, run.ended);
-  EXPECT_GE(waited, 2500) << run.log;
-  EXPECT_LT(waited, 15000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
+  ExpectReadTimeoutEndsFrozenMove(Case());
 }
 
 TEST_F(FirebirdFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsFrozen) {
-  SteadyClock::time_point frozenAt{};
-  SteadyClock::time_point signalledAt{};
-  const FrozenRun run = RunTarlicIn(dir_, Script("", kLongMove), [&] {
-    if (frozenAt == SteadyClock::time_point{}) {
-      if (MoveWrites()) {
-        server_->Freeze();
-        frozenAt = SteadyClock::now();
-      }
-      return 0;
-    }
-    if (SteadyClock::now() - frozenAt < milliseconds(500)) return 0;
-    signalledAt = SteadyClock::now();
-    return SIGINT;
-  });
-  server_->Thaw();
-  ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the move was never seen writing\n"
-                                                    << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Reset();
+    ExpectSignalEndsFrozenMove(Case(), signal);
+  }
+}
+
+TEST_F(FirebirdFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
+  ExpectConnectTimeoutEndsConnect(Case());
 }
 
 TEST_F(FirebirdFrozenServer, AStopSignalCancelsALongStatementOnTheServer) {
@@ -140,17 +127,6 @@ TEST_F(FirebirdFrozenServer, AStopSignalCancelsALongStatementOnTheServer) {
   // The server's own words for a cancelled statement.
   EXPECT_TRUE(Contains(run.log, "operation was cancelled")) << run.log;
   EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
-}
-
-TEST_F(FirebirdFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
-  server_->Freeze();
-  const SteadyClock::time_point start = SteadyClock::now();
-  const FrozenRun run =
-      RunTarlicIn(dir_, Script(";connect_timeout=2", kLongMove), [] { return 0; });
-  server_->Thaw();
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(MillisecondsBetween(start, run.ended), 12000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
 }
 
 }  // namespace

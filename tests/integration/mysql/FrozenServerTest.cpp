@@ -29,13 +29,15 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class MysqlFrozenServer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new OwnServer(OwnServer::Kind::Mariadb); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
 
+  // Started by the first test rather than for the suite, so that a server that does not
+  // start fails the test instead of skipping it.
   void SetUp() override {
+    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Mariadb);
     driver::ConnectParams params;
     params.protocol = "mariadb";
     params.host = server_->my.host;
@@ -79,6 +81,15 @@ class MysqlFrozenServer : public ::testing::Test {
            "\";\n" + statements;
   }
 
+  // The rows of an earlier run gone, so that the next one is seen writing anew.
+  void Reset() { Exec("delete from dst"); }
+
+  FrozenServerCase Case() {
+    return {dir_, *server_,
+            [this](const std::string& p, const std::string& st) { return Script(p, st); },
+            [this] { return MoveWrites(); }};
+  }
+
   static OwnServer* server_;
   ScratchDir dir_;
   std::unique_ptr<driver::Connection> conn_;
@@ -87,53 +98,19 @@ class MysqlFrozenServer : public ::testing::Test {
 OwnServer* MysqlFrozenServer::server_ = nullptr;
 
 TEST_F(MysqlFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
-  SteadyClock::time_point frozenAt{};
-  const FrozenRun run = RunTarlicIn(dir_, Script(";read_timeout=3", kLongMove), [&] {
-    if (frozenAt == SteadyClock::time_point{} && MoveWrites()) {
-      server_->Freeze();
-      frozenAt = SteadyClock::now();
-    }
-    return 0;
-  });
-  ASSERT_NE(frozenAt, SteadyClock::time_point{}) << "the move was never seen writing\n" << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_FALSE(run.process.timedOut);
-  // Not sooner than the timeout, and not much later (a guard, not a measurement).
-  const auto waited = MillisecondsBetween(frozenAt, run.ended);
-  EXPECT_GE(waited, 2500) << run.log;
-  EXPECT_LT(waited, 15000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
-  EXPECT_TRUE(Contains(run.process.out, "Work completed with ERROR")) << run.process.out;
+  ExpectReadTimeoutEndsFrozenMove(Case());
 }
 
 TEST_F(MysqlFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsFrozen) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    Exec("delete from dst");
-    SteadyClock::time_point frozenAt{};
-    SteadyClock::time_point signalledAt{};
-    // No read timeout: only the signal can end the wait.
-    const FrozenRun run = RunTarlicIn(dir_, Script("", kLongMove), [&] {
-      if (frozenAt == SteadyClock::time_point{}) {
-        if (MoveWrites()) {
-          server_->Freeze();
-          frozenAt = SteadyClock::now();
-        }
-        return 0;
-      }
-      if (SteadyClock::now() - frozenAt < milliseconds(500)) return 0;
-      signalledAt = SteadyClock::now();
-      return signal;
-    });
-    server_->Thaw();
-    ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the move was never seen writing\n"
-                                                      << run.log;
-    EXPECT_EQ(run.process.exitCode, 1) << run.log;
-    EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-    EXPECT_TRUE(Contains(run.log, signal == SIGINT ? "Interrupted by signal SIGINT"
-                                                   : "Interrupted by signal SIGTERM"))
-        << run.log;
+    Reset();
+    ExpectSignalEndsFrozenMove(Case(), signal);
   }
+}
+
+TEST_F(MysqlFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
+  ExpectConnectTimeoutEndsConnect(Case());
 }
 
 TEST_F(MysqlFrozenServer, AStopSignalStopsTheStatementOnTheServerAndTheTriggerComesBack) {
@@ -157,18 +134,6 @@ TEST_F(MysqlFrozenServer, AStopSignalStopsTheStatementOnTheServerAndTheTriggerCo
   // The server stopped the statement: it no longer runs there.
   EXPECT_FALSE(
       Any("select 1 from information_schema.PROCESSLIST where INFO like 'select sleep(120)%'"));
-}
-
-TEST_F(MysqlFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
-  server_->Freeze();
-  const SteadyClock::time_point start = SteadyClock::now();
-  const FrozenRun run =
-      RunTarlicIn(dir_, Script(";connect_timeout=2", kLongMove), [] { return 0; });
-  const auto waited = MillisecondsBetween(start, run.ended);
-  server_->Thaw();
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(waited, 12000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class PostgresFrozenServer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new OwnServer(OwnServer::Kind::Postgres); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
 
+  // Started by the first test rather than for the suite, so that a server that does not
+  // start fails the test instead of skipping it.
   void SetUp() override {
+    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Postgres);
     driver::ConnectParams params;
     params.protocol = "postgresql";
     params.host = server_->pg.host;
@@ -86,6 +88,15 @@ class PostgresFrozenServer : public ::testing::Test {
            "\";\n" + statements;
   }
 
+  // The rows of an earlier run gone, so that the next one is seen writing anew.
+  void Reset() { Exec("truncate dst"); }
+
+  FrozenServerCase Case() {
+    return {dir_, *server_,
+            [this](const std::string& p, const std::string& st) { return Script(p, st); },
+            [this] { return MoveWrites(); }};
+  }
+
   static OwnServer* server_;
   ScratchDir dir_;
   std::unique_ptr<driver::Connection> conn_;
@@ -94,53 +105,19 @@ class PostgresFrozenServer : public ::testing::Test {
 OwnServer* PostgresFrozenServer::server_ = nullptr;
 
 TEST_F(PostgresFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
-  SteadyClock::time_point frozenAt{};
-  const FrozenRun run = RunTarlicIn(dir_, Script(";read_timeout=3", kLongMove), [&] {
-    if (frozenAt == SteadyClock::time_point{} && MoveWrites()) {
-      server_->Freeze();
-      frozenAt = SteadyClock::now();
-    }
-    return 0;
-  });
-  ASSERT_NE(frozenAt, SteadyClock::time_point{}) << "the move was never seen writing\n" << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_FALSE(run.process.timedOut);
-  // Not sooner than the timeout, and not much later (a guard, not a measurement).
-  const auto waited = MillisecondsBetween(frozenAt, run.ended);
-  EXPECT_GE(waited, 2500) << run.log;
-  EXPECT_LT(waited, 15000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
-  EXPECT_TRUE(Contains(run.process.out, "Work completed with ERROR")) << run.process.out;
+  ExpectReadTimeoutEndsFrozenMove(Case());
 }
 
 TEST_F(PostgresFrozenServer, AStopSignalEndsTheRunWithinASecondWhileTheServerIsFrozen) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    Exec("truncate dst");
-    SteadyClock::time_point frozenAt{};
-    SteadyClock::time_point signalledAt{};
-    // No read timeout: only the signal can end the wait.
-    const FrozenRun run = RunTarlicIn(dir_, Script("", kLongMove), [&] {
-      if (frozenAt == SteadyClock::time_point{}) {
-        if (MoveWrites()) {
-          server_->Freeze();
-          frozenAt = SteadyClock::now();
-        }
-        return 0;
-      }
-      if (SteadyClock::now() - frozenAt < milliseconds(500)) return 0;
-      signalledAt = SteadyClock::now();
-      return signal;
-    });
-    server_->Thaw();
-    ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the move was never seen writing\n"
-                                                      << run.log;
-    EXPECT_EQ(run.process.exitCode, 1) << run.log;
-    EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-    EXPECT_TRUE(Contains(run.log, signal == SIGINT ? "Interrupted by signal SIGINT"
-                                                   : "Interrupted by signal SIGTERM"))
-        << run.log;
+    Reset();
+    ExpectSignalEndsFrozenMove(Case(), signal);
   }
+}
+
+TEST_F(PostgresFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
+  ExpectConnectTimeoutEndsConnect(Case());
 }
 
 TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTriggerComesBack) {
@@ -165,18 +142,6 @@ TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTrig
   EXPECT_TRUE(Any("select 1 from pg_trigger where tgname = 'dst_bi' and tgenabled = 'O'"));
   EXPECT_FALSE(Any(
       "select 1 from pg_stat_activity where state = 'active' and query like 'select pg_sleep%'"));
-}
-
-TEST_F(PostgresFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed) {
-  server_->Freeze();
-  const SteadyClock::time_point start = SteadyClock::now();
-  const FrozenRun run =
-      RunTarlicIn(dir_, Script(";connect_timeout=2", kLongMove), [] { return 0; });
-  const auto waited = MillisecondsBetween(start, run.ended);
-  server_->Thaw();
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(waited, 12000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
 }
 
 }  // namespace
