@@ -40,14 +40,6 @@ FrozenRun RunTarlicIn(const ScratchDir& dir, const std::string& script,
   return run;
 }
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-}  // namespace
-
 void ExpectReadTimeoutEndsFrozenMove(const FrozenServerCase& c) {
   SteadyClock::time_point frozenAt{};
   const FrozenRun run = RunTarlicIn(c.dir, c.script(";read_timeout=3", kLongMove), [&] {
@@ -65,8 +57,8 @@ void ExpectReadTimeoutEndsFrozenMove(const FrozenServerCase& c) {
   const auto waited = MillisecondsBetween(frozenAt, run.ended);
   EXPECT_GE(waited, 2500) << run.log;
   EXPECT_LT(waited, 15000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "read_timeout=3")) << run.log;
-  EXPECT_TRUE(Contains(run.process.out, "Work completed with ERROR")) << run.process.out;
+  EXPECT_TRUE(Holds(run.log, "read_timeout=3")) << run.log;
+  EXPECT_TRUE(Holds(run.process.out, "Work completed with ERROR")) << run.process.out;
 }
 
 void ExpectSignalEndsFrozenMove(const FrozenServerCase& c, int signal) {
@@ -90,7 +82,7 @@ void ExpectSignalEndsFrozenMove(const FrozenServerCase& c, int signal) {
                                                     << run.log;
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-  EXPECT_TRUE(Contains(
+  EXPECT_TRUE(Holds(
       run.log, std::string("Interrupted by signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")))
       << run.log;
 }
@@ -103,7 +95,7 @@ void ExpectConnectTimeoutEndsConnect(const FrozenServerCase& c) {
   c.server.Thaw();
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(MillisecondsBetween(start, run.ended), 12000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "connect_timeout=2")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "connect_timeout=2")) << run.log;
 }
 
 }  // namespace tarlic::test

@@ -2,6 +2,8 @@
 // and a run of the real executable that the test may signal while it waits.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -47,6 +49,44 @@ struct FrozenServerCase {
   std::function<std::string(const std::string& properties, const std::string& statements)> script;
   std::function<bool()> moveWrites;
 };
+
+// The fixture base of a server's frozen-server tests: one server of `kind` for all of them,
+// started by the first test's SetUp (so that a server that does not start fails the test
+// rather than skipping the suite), thawed after each test, stopped after the last.
+template <OwnServer::Kind kind>
+class FrozenServerTest : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static OwnServer& Server() {
+    if (server_ == nullptr) server_ = new OwnServer(kind);
+    return *server_;
+  }
+  void TearDown() override {
+    if (server_ != nullptr) server_->Thaw();
+  }
+
+  // The script that connects the long source to the server (see FrozenServerCase), and
+  // whether the move has begun to write there.
+  virtual std::string Script(const std::string& properties,
+                             const std::string& statements) const = 0;
+  virtual bool MoveWrites() = 0;
+
+  FrozenServerCase Case() {
+    return {dir_, *server_,
+            [this](const std::string& p, const std::string& st) { return Script(p, st); },
+            [this] { return MoveWrites(); }};
+  }
+
+  inline static OwnServer* server_ = nullptr;
+  ScratchDir dir_;
+};
+
+inline bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The server frozen mid-move with read_timeout=3: exit 1 after about that time, the
 // message naming it.

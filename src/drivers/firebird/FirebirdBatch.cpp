@@ -400,7 +400,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     }
     FirebirdStatement& bs = *block->statement;
     const bool own = !session.inTransaction();
-    if (own) own_.start(session.db(), Session::TransactionParameters());
+    if (own) session.waitFor([&] { own_.start(session.db(), Session::TransactionParameters()); });
     Transaction& tr = own ? own_ : session.explicitTransaction();
 
     // The rows that fit, bound as the statement binds them; a row whose value does not fit

@@ -105,7 +105,7 @@ bool Session::lostBy(const std::exception_ptr& failure) {
 void Session::startTransaction() {
   if (lost_) std::rethrow_exception(lost_);
   if (explicit_.active()) throw Error("A transaction is already active on this connection");
-  explicit_.start(db(), TransactionParameters());
+  waitFor([&] { explicit_.start(db(), TransactionParameters()); });
 }
 
 void Session::commit() {

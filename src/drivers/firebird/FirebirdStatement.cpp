@@ -179,8 +179,11 @@ int64_t FirebirdStatement::recordsAffected() {
   const char item = isc_info_sql_records;
   char buffer[64];
   ISC_STATUS_ARRAY status;
-  isc_dsql_sql_info(status, handle_.handle(), 1, &item, sizeof buffer, buffer);
-  Check(status);
+  {
+    const Session::Wait wait(*session_);
+    isc_dsql_sql_info(status, handle_.handle(), 1, &item, sizeof buffer, buffer);
+    wait.check(status);
+  }
   if (buffer[0] != isc_info_sql_records) return 0;
   const char* end = buffer + sizeof buffer;
   const char* p = buffer + 3;
@@ -218,7 +221,7 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
         "connection");
 
   const bool own = !session_->inTransaction();
-  if (own) own_.start(session_->db(), Session::TransactionParameters());
+  if (own) session_->waitFor([&] { own_.start(session_->db(), Session::TransactionParameters()); });
   Transaction& tr = own ? own_ : session_->explicitTransaction();
   try {
     const BlobContext blobs{session_->db(), tr.handle(), session_->utf8(), &scratch_};

@@ -20,21 +20,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class FirebirdFrozenServer : public ::testing::Test {
+class FirebirdFrozenServer : public FrozenServerTest<OwnServer::Kind::Firebird> {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  // Started by the first test rather than for the suite, so that a server that does not
-  // start fails the test instead of skipping it.
   void SetUp() override {
-    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Firebird);
+    Server();
     database_ = dir_.File("dst.fdb");
     driver::ConnectParams params;
     params.protocol = "firebird-3.0";
@@ -49,7 +38,7 @@ class FirebirdFrozenServer : public ::testing::Test {
     MakeLongSource(dir_.File("src.db"));
   }
   void TearDown() override {
-    server_->Thaw();
+    FrozenServerTest::TearDown();
     conn_.reset();
   }
 
@@ -59,7 +48,7 @@ class FirebirdFrozenServer : public ::testing::Test {
     return st->execute({});
   }
   // The move's first rows have landed (each batch commits on its own).
-  bool MoveWrites() {
+  bool MoveWrites() override {
     auto st = conn_->createStatement();
     st->prepare("select first 1 id from dst");
     st->execute({});
@@ -67,7 +56,7 @@ class FirebirdFrozenServer : public ::testing::Test {
     return st->fetch(row);
   }
 
-  std::string Script(const std::string& properties, const std::string& statements) const {
+  std::string Script(const std::string& properties, const std::string& statements) const override {
     return "Connect1 \"zdbc:sqlite-3:///" + dir_.File("src.db") +
            "\";\nConnect2 \"zdbc:firebird-3.0://127.0.0.1:" + std::to_string(server_->fbPort) +
            "/" + database_ + "?UID=SYSDBA;PWD=" + server_->fbPassword + properties + "\";\n" +
@@ -77,19 +66,9 @@ class FirebirdFrozenServer : public ::testing::Test {
   // The rows of an earlier run gone, so that the next one is seen writing anew.
   void Reset() { Exec("delete from dst"); }
 
-  FrozenServerCase Case() {
-    return {dir_, *server_,
-            [this](const std::string& p, const std::string& st) { return Script(p, st); },
-            [this] { return MoveWrites(); }};
-  }
-
-  static OwnServer* server_;
-  ScratchDir dir_;
   std::string database_;
   std::unique_ptr<driver::Connection> conn_;
 };
-
-OwnServer* FirebirdFrozenServer::server_ = nullptr;
 
 TEST_F(FirebirdFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
   ExpectReadTimeoutEndsFrozenMove(Case());
@@ -125,8 +104,8 @@ TEST_F(FirebirdFrozenServer, AStopSignalCancelsALongStatementOnTheServer) {
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
   // The server's own words for a cancelled statement.
-  EXPECT_TRUE(Contains(run.log, "operation was cancelled")) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "operation was cancelled")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
 }
 
 }  // namespace

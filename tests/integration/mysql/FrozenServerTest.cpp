@@ -23,21 +23,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class MysqlFrozenServer : public ::testing::Test {
+class MysqlFrozenServer : public FrozenServerTest<OwnServer::Kind::Mariadb> {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  // Started by the first test rather than for the suite, so that a server that does not
-  // start fails the test instead of skipping it.
   void SetUp() override {
-    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Mariadb);
+    Server();
     driver::ConnectParams params;
     params.protocol = "mariadb";
     params.host = server_->my.host;
@@ -52,7 +41,7 @@ class MysqlFrozenServer : public ::testing::Test {
     MakeLongSource(Source());
   }
   void TearDown() override {
-    server_->Thaw();
+    FrozenServerTest::TearDown();
     conn_.reset();
   }
 
@@ -72,9 +61,9 @@ class MysqlFrozenServer : public ::testing::Test {
   }
 
   // The move's first rows have landed (each batch commits on its own).
-  bool MoveWrites() { return Any("select 1 from dst limit 1"); }
+  bool MoveWrites() override { return Any("select 1 from dst limit 1"); }
 
-  std::string Script(const std::string& properties, const std::string& statements) const {
+  std::string Script(const std::string& properties, const std::string& statements) const override {
     return "Connect1 \"zdbc:sqlite-3:///" + Source() + "\";\nConnect2 \"zdbc:mariadb://" +
            server_->my.host + ":" + std::to_string(server_->my.port) +
            "/tarlic?UID=" + server_->my.user + ";PWD=" + server_->my.password + properties +
@@ -84,18 +73,8 @@ class MysqlFrozenServer : public ::testing::Test {
   // The rows of an earlier run gone, so that the next one is seen writing anew.
   void Reset() { Exec("delete from dst"); }
 
-  FrozenServerCase Case() {
-    return {dir_, *server_,
-            [this](const std::string& p, const std::string& st) { return Script(p, st); },
-            [this] { return MoveWrites(); }};
-  }
-
-  static OwnServer* server_;
-  ScratchDir dir_;
   std::unique_ptr<driver::Connection> conn_;
 };
-
-OwnServer* MysqlFrozenServer::server_ = nullptr;
 
 TEST_F(MysqlFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
   ExpectReadTimeoutEndsFrozenMove(Case());
@@ -128,8 +107,8 @@ TEST_F(MysqlFrozenServer, AStopSignalStopsTheStatementOnTheServerAndTheTriggerCo
                                                     << run.log;
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
   EXPECT_TRUE(Any("select 1 from information_schema.TRIGGERS where TRIGGER_NAME = 'dst_bi'"));
   // The server stopped the statement: it no longer runs there.
   EXPECT_FALSE(

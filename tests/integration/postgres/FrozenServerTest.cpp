@@ -23,21 +23,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class PostgresFrozenServer : public ::testing::Test {
+class PostgresFrozenServer : public FrozenServerTest<OwnServer::Kind::Postgres> {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  // Started by the first test rather than for the suite, so that a server that does not
-  // start fails the test instead of skipping it.
   void SetUp() override {
-    if (server_ == nullptr) server_ = new OwnServer(OwnServer::Kind::Postgres);
+    Server();
     driver::ConnectParams params;
     params.protocol = "postgresql";
     params.host = server_->pg.host;
@@ -55,7 +44,7 @@ class PostgresFrozenServer : public ::testing::Test {
     MakeLongSource(Source());
   }
   void TearDown() override {
-    server_->Thaw();
+    FrozenServerTest::TearDown();
     conn_.reset();
   }
 
@@ -75,13 +64,13 @@ class PostgresFrozenServer : public ::testing::Test {
   }
 
   // The move's backend holds the table to write rows into it.
-  bool MoveWrites() {
+  bool MoveWrites() override {
     return Any(
         "select 1 from pg_locks where relation = 'dst'::regclass and pid <> pg_backend_pid() "
         "and mode = 'RowExclusiveLock'");
   }
 
-  std::string Script(const std::string& properties, const std::string& statements) const {
+  std::string Script(const std::string& properties, const std::string& statements) const override {
     return "Connect1 \"zdbc:sqlite-3:///" + Source() + "\";\nConnect2 \"zdbc:postgresql://" +
            server_->pg.host + ":" + std::to_string(server_->pg.port) +
            "/postgres?UID=" + server_->pg.user + ";PWD=" + server_->pg.password + properties +
@@ -91,18 +80,8 @@ class PostgresFrozenServer : public ::testing::Test {
   // The rows of an earlier run gone, so that the next one is seen writing anew.
   void Reset() { Exec("truncate dst"); }
 
-  FrozenServerCase Case() {
-    return {dir_, *server_,
-            [this](const std::string& p, const std::string& st) { return Script(p, st); },
-            [this] { return MoveWrites(); }};
-  }
-
-  static OwnServer* server_;
-  ScratchDir dir_;
   std::unique_ptr<driver::Connection> conn_;
 };
-
-OwnServer* PostgresFrozenServer::server_ = nullptr;
 
 TEST_F(PostgresFrozenServer, TheReadTimeoutEndsAMoveToAFrozenServerAndIsNamed) {
   ExpectReadTimeoutEndsFrozenMove(Case());
@@ -136,9 +115,9 @@ TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTrig
   EXPECT_EQ(run.process.exitCode, 1) << run.log;
   EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
   // The server stopped the statement (its words), the run restored the trigger.
-  EXPECT_TRUE(Contains(run.log, "canceling statement due to user request")) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Interrupted by signal SIGINT")) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "canceling statement due to user request")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
   EXPECT_TRUE(Any("select 1 from pg_trigger where tgname = 'dst_bi' and tgenabled = 'O'"));
   EXPECT_FALSE(Any(
       "select 1 from pg_stat_activity where state = 'active' and query like 'select pg_sleep%'"));
