@@ -98,4 +98,20 @@ void ExpectConnectTimeoutEndsConnect(const FrozenServerCase& c) {
   EXPECT_TRUE(Holds(run.log, "connect_timeout=2")) << run.log;
 }
 
+FrozenRun ExpectSignalEndsRunningStatement(const FrozenServerCase& c, const std::string& statements,
+                                           const std::function<bool()>& running) {
+  SteadyClock::time_point signalledAt{};
+  FrozenRun run = RunTarlicIn(c.dir, c.script("", statements), [&] {
+    if (signalledAt != SteadyClock::time_point{} || !running()) return 0;
+    signalledAt = SteadyClock::now();
+    return SIGINT;
+  });
+  EXPECT_NE(signalledAt, SteadyClock::time_point{}) << "the statement was never seen running\n"
+                                                    << run.log;
+  EXPECT_EQ(run.process.exitCode, 1) << run.log;
+  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
+  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
+  return run;
+}
+
 }  // namespace tarlic::test

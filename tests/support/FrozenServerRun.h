@@ -98,4 +98,10 @@ void ExpectSignalEndsFrozenMove(const FrozenServerCase& c, int signal);
 // naming it.
 void ExpectConnectTimeoutEndsConnect(const FrozenServerCase& c);
 
+// `statements` run on the server as it is (not frozen), and SIGINT is sent once `running`
+// says the statement runs there: exit 1 within a few seconds, the interruption logged. The
+// run, for the server's own checks.
+FrozenRun ExpectSignalEndsRunningStatement(const FrozenServerCase& c, const std::string& statements,
+                                           const std::function<bool()>& running);
+
 }  // namespace tarlic::test

@@ -1,7 +1,9 @@
 #include "OwnServer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +72,25 @@ static std::string FirstPort(int base) {
   return std::to_string(base + static_cast<int>(::getpid() % 1000) * 2);
 }
 
+// Held while a server starts: two scripts that start at once would both find a port free
+// and the second server would fail to bind it.
+class StartLock {
+ public:
+  StartLock() : fd_(::open("/tmp/tarlic-own-server.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~StartLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StartLock(const StartLock&) = delete;
+  StartLock& operator=(const StartLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 OwnServer::OwnServer(Kind kind) : kind_(kind) {
+  const StartLock lock;
   char pattern[] = "/tmp/tarlic-own-server-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   // The server runs as a user of its own under root, which must reach its folder.

@@ -87,25 +87,15 @@ TEST_F(FirebirdFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNa
 }
 
 TEST_F(FirebirdFrozenServer, AStopSignalCancelsALongStatementOnTheServer) {
+  // The statement runs for minutes; two seconds see it started.
   const SteadyClock::time_point start = SteadyClock::now();
-  SteadyClock::time_point signalledAt{};
-  const FrozenRun run = RunTarlicIn(
-      dir_,
-      Script("",
-             "Execute2 \"execute block as declare i bigint = 0; begin while (i < 100000000000) "
-             "do i = i + 1; end\";\n"),
-      [&] {
-        if (signalledAt != SteadyClock::time_point{} ||
-            SteadyClock::now() - start < milliseconds(2000))
-          return 0;
-        signalledAt = SteadyClock::now();
-        return SIGINT;
-      });
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
+  const FrozenRun run = ExpectSignalEndsRunningStatement(
+      Case(),
+      "Execute2 \"execute block as declare i bigint = 0; begin while (i < 100000000000) do "
+      "i = i + 1; end\";\n",
+      [&] { return SteadyClock::now() - start >= std::chrono::milliseconds(2000); });
   // The server's own words for a cancelled statement.
   EXPECT_TRUE(Holds(run.log, "operation was cancelled")) << run.log;
-  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
 }
 
 }  // namespace

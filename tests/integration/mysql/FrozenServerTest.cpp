@@ -93,26 +93,15 @@ TEST_F(MysqlFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNamed
 }
 
 TEST_F(MysqlFrozenServer, AStopSignalStopsTheStatementOnTheServerAndTheTriggerComesBack) {
-  SteadyClock::time_point signalledAt{};
-  const FrozenRun run =
-      RunTarlicIn(dir_, Script("", "Unactivate2 dst;\nExecute2 \"select sleep(120)\";\n"), [&] {
-        if (signalledAt != SteadyClock::time_point{} ||
-            !Any("select 1 from information_schema.PROCESSLIST where INFO like 'select "
-                 "sleep(120)%'"))
-          return 0;
-        signalledAt = SteadyClock::now();
-        return SIGINT;
-      });
-  ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the statement was never seen running\n"
-                                                    << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
-  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
+  const auto sleeping = [this] {
+    return Any("select 1 from information_schema.PROCESSLIST where INFO like 'select sleep(120)%'");
+  };
+  const FrozenRun run = ExpectSignalEndsRunningStatement(
+      Case(), "Unactivate2 dst;\nExecute2 \"select sleep(120)\";\n", sleeping);
   EXPECT_TRUE(Holds(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
   EXPECT_TRUE(Any("select 1 from information_schema.TRIGGERS where TRIGGER_NAME = 'dst_bi'"));
-  // The server stopped the statement: it no longer runs there.
-  EXPECT_FALSE(
-      Any("select 1 from information_schema.PROCESSLIST where INFO like 'select sleep(120)%'"));
+  // The server stopped the statement (KILL QUERY): it no longer runs there.
+  EXPECT_FALSE(sleeping());
 }
 
 }  // namespace

@@ -100,27 +100,18 @@ TEST_F(PostgresFrozenServer, TheConnectTimeoutEndsAConnectToAFrozenServerAndIsNa
 }
 
 TEST_F(PostgresFrozenServer, AStopSignalCancelsTheStatementOnTheServerAndTheTriggerComesBack) {
-  SteadyClock::time_point signalledAt{};
-  const FrozenRun run =
-      RunTarlicIn(dir_, Script("", "Unactivate2 dst;\nExecute2 \"select pg_sleep(120)\";\n"), [&] {
-        if (signalledAt != SteadyClock::time_point{} ||
-            !Any("select 1 from pg_stat_activity where state = 'active' and "
-                 "query like 'select pg_sleep(120)%'"))
-          return 0;
-        signalledAt = SteadyClock::now();
-        return SIGINT;
-      });
-  ASSERT_NE(signalledAt, SteadyClock::time_point{}) << "the statement was never seen running\n"
-                                                    << run.log;
-  EXPECT_EQ(run.process.exitCode, 1) << run.log;
-  EXPECT_LT(MillisecondsBetween(signalledAt, run.ended), 5000) << run.log;
+  const auto sleeping = [this] {
+    return Any(
+        "select 1 from pg_stat_activity where state = 'active' and "
+        "query like 'select pg_sleep(120)%'");
+  };
+  const FrozenRun run = ExpectSignalEndsRunningStatement(
+      Case(), "Unactivate2 dst;\nExecute2 \"select pg_sleep(120)\";\n", sleeping);
   // The server stopped the statement (its words), the run restored the trigger.
   EXPECT_TRUE(Holds(run.log, "canceling statement due to user request")) << run.log;
-  EXPECT_TRUE(Holds(run.log, "Interrupted by signal SIGINT")) << run.log;
   EXPECT_TRUE(Holds(run.log, "Activate 1 triggers from 1 (on DB2)")) << run.log;
   EXPECT_TRUE(Any("select 1 from pg_trigger where tgname = 'dst_bi' and tgenabled = 'O'"));
-  EXPECT_FALSE(Any(
-      "select 1 from pg_stat_activity where state = 'active' and query like 'select pg_sleep%'"));
+  EXPECT_FALSE(sleeping());
 }
 
 }  // namespace
