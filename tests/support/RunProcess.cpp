@@ -52,6 +52,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 
   ProcessResult result;
   int status = 0;
+  bool signalled = false;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   for (;;) {
@@ -61,6 +62,12 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       break;
+    }
+    if (!signalled && options.signalWhen) {
+      if (const int signal = options.signalWhen()) {
+        ::kill(pid, signal);
+        signalled = true;
+      }
     }
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);

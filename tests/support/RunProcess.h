@@ -30,6 +30,9 @@ struct ProcessOptions {
   // Asked while the process runs; once it says true the process is killed with SIGKILL, as
   // an operator's kill -9 or a crash would end it at that point.
   std::function<bool()> killWhen;
+  // Asked while the process runs, until it answers a signal other than 0: that signal is
+  // then sent to the process, once (an operator's Ctrl-C or kill).
+  std::function<int()> signalWhen;
 };
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);

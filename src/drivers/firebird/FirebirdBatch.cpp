@@ -159,14 +159,6 @@ size_t MessageBytes(const XSQLVAR& var) {
   return (data + 7) / 8 * 8 + 8;
 }
 
-std::exception_ptr StatusError(const ISC_STATUS* status) {
-  try {
-    ThrowStatus(status);
-  } catch (...) {
-    return std::current_exception();
-  }
-}
-
 }  // namespace
 
 FirebirdBatch::FirebirdBatch(FirebirdStatement& statement) : st_(statement) {}
@@ -408,7 +400,7 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     }
     FirebirdStatement& bs = *block->statement;
     const bool own = !session.inTransaction();
-    if (own) own_.start(session.db(), Session::TransactionParameters());
+    if (own) session.waitFor([&] { own_.start(session.db(), Session::TransactionParameters()); });
     Transaction& tr = own ? own_ : session.explicitTransaction();
 
     // The rows that fit, bound as the statement binds them; a row whose value does not fit
@@ -444,14 +436,22 @@ void FirebirdBatch::run(const ParamRows& rows, std::vector<BatchOutcome>& outcom
     std::memcpy(n.sqldata, &sent, sizeof sent);
 
     ISC_STATUS_ARRAY status;
-    isc_dsql_execute2(status, tr.handle(), bs.handle_.handle(), SQLDA_VERSION1, bs.in_.get(),
-                      bs.out_.count() > 0 ? bs.out_.get() : nullptr);
     std::exception_ptr failure;
-    if (Failed(status)) {
-      failure = StatusError(status);
-    } else if (own) {
+    {
+      const Session::Wait wait(session);
+      isc_dsql_execute2(status, tr.handle(), bs.handle_.handle(), SQLDA_VERSION1, bs.in_.get(),
+                        bs.out_.count() > 0 ? bs.out_.get() : nullptr);
+      if (Failed(status)) {
+        try {
+          wait.check(status);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+    }
+    if (!failure && own) {
       try {
-        own_.commit();
+        session.waitFor([&] { own_.commit(); });
       } catch (const DatabaseError&) {
         failure = std::current_exception();
       }

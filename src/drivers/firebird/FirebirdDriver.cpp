@@ -1,5 +1,6 @@
 #include "drivers/firebird/FirebirdDriver.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,51 @@ bool IsTrue(std::string_view value) {
   return SameName(value, "true") || SameName(value, "yes") || SameName(value, "on") || value == "1";
 }
 
+// The properties a Firebird connect string may carry. A misspelt one (timeout for
+// connect_timeout) would otherwise be dropped without a word and the run go on without it.
+constexpr std::string_view kProperties[] = {"codepage", "connect_timeout", "create",
+                                            "lc_ctype", "read_timeout",    "role"};
+// The login, which the URL and the connection already carry.
+constexpr std::string_view kLogin[] = {"uid", "pwd", "user", "username", "password"};
+// What a dbExpress driver section names for the library it would load (dbxdrivers.ini):
+// the client library here is always libfbclient.
+constexpr std::string_view kDbxEntries[] = {"VendorLib", "LibraryName", "GetDriverFunc",
+                                            "DriverName"};
+
+void RequireKnownProperties(const ConnectParams& params) {
+  for (const auto& [name, value] : params.properties) {
+    bool known = false;
+    for (std::string_view k : kProperties) known = known || SameName(k, name);
+    for (std::string_view k : kLogin) known = known || SameName(k, name);
+    for (std::string_view k : kDbxEntries) known = known || SameName(k, name);
+    if (known) continue;
+    std::string names;
+    for (std::string_view k : kProperties) names.append(names.empty() ? "" : ", ").append(k);
+    throw Error("Unknown Firebird connect property \"" + name + "\"; the known ones are " + names +
+                " (and the login: UID, PWD)");
+  }
+}
+
+// Whole seconds, 0 for none; at most what the parameter block carries.
+int TimeoutSeconds(const ConnectParams& params, std::string_view name, int byDefault) {
+  const std::string value = Property(params, name);
+  if (value.empty()) return byDefault;
+  int seconds = 0;
+  bool valid = value.size() <= 7;
+  for (const char c : value) {
+    valid = valid && c >= '0' && c <= '9';
+    if (valid) seconds = seconds * 10 + (c - '0');
+  }
+  if (!valid)
+    throw Error("Firebird: " + std::string(name) + "=" + value + " is no number of seconds");
+  return seconds;
+}
+
+// A connect that hangs (a host that drops the packets, a server that accepts and says
+// nothing) would otherwise wait for the system's TCP retries, minutes long; half a minute
+// is ample for a server on another continent.
+constexpr int kDefaultConnectTimeout = 30;
+
 // The connection character set from "codepage" (win1251 -> WIN1251); UTF8 without it.
 // Only a set whose text can be converted to and from UTF-8 is accepted, so that no value
 // ever crosses the connection in bytes nobody translated.
@@ -60,6 +106,12 @@ class ParameterBlock {
     bytes_.push_back(item);
     bytes_.push_back(static_cast<char>(value.size()));
     bytes_.append(value);
+  }
+  void addInt(char item, int value) {
+    bytes_.push_back(item);
+    bytes_.push_back(4);
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes_.push_back(static_cast<char>((static_cast<unsigned>(value) >> shift) & 0xff));
   }
   void addByte(char item, char value) {
     bytes_.push_back(item);
@@ -88,6 +140,10 @@ Attachment OpenAttachment(const ConnectParams& params, const std::string& charse
   if (!params.user.empty()) dpb.add(isc_dpb_user_name, params.user, "user name");
   if (!params.password.empty()) dpb.add(isc_dpb_password, params.password, "password");
   dpb.add(isc_dpb_lc_ctype, charset, "character set name");
+  // Only a connect through a server can hang; the embedded engine opens a file.
+  if (!params.host.empty())
+    dpb.addInt(isc_dpb_connect_timeout,
+               TimeoutSeconds(params, "connect_timeout", kDefaultConnectTimeout));
   const std::string role = Property(params, "role");
   if (!role.empty()) dpb.add(isc_dpb_sql_role_name, role, "role name");
 
@@ -111,14 +167,35 @@ Attachment OpenAttachment(const ConnectParams& params, const std::string& charse
   return Attachment::Create(path, create.view());
 }
 
+// The attach, with the connect timeout named when a server connect ran out of it (the
+// client library says only that the network request failed).
+Attachment OpenNamingTimeout(const ConnectParams& params, const std::string& charset) {
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    return OpenAttachment(params, charset);
+  } catch (const DatabaseError& e) {
+    const int timeout = TimeoutSeconds(params, "connect_timeout", kDefaultConnectTimeout);
+    if (params.host.empty() || timeout == 0 ||
+        std::chrono::steady_clock::now() - start <
+            std::chrono::seconds(timeout) - std::chrono::milliseconds(200))
+      throw;
+    throw DatabaseError(std::string(e.what()) + "\n(no answer within connect_timeout=" +
+                            std::to_string(timeout) + " seconds)",
+                        e.sqlState(), e.code(), FailureScope::Object);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> OpenFirebirdConnection(const ConnectParams& params) {
+  RequireKnownProperties(params);
   const firebird::CharsetInfo& charset = CharacterSet(params);
-  Attachment attachment = OpenAttachment(params, charset.name);
+  Attachment attachment = OpenNamingTimeout(params, charset.name);
   auto session =
       std::make_shared<firebird::Session>(std::move(attachment), params.protocol, charset);
   session->setRemote(!params.host.empty());
+  // No read timeout unless asked for: a long statement sends nothing until it ends.
+  session->setReadTimeout(TimeoutSeconds(params, "read_timeout", 0));
   return std::make_unique<firebird::FirebirdConnection>(std::move(session));
 }
 

@@ -42,12 +42,26 @@ constexpr ISC_STATUS kConnectionCodes[] = {
 
 // Codes that say the database, the table or the rights refuse every row alike.
 constexpr ISC_STATUS kObjectCodes[] = {
-    isc_read_only_database, isc_read_only_trans,   isc_read_only_rel,
-    isc_read_only_view,     isc_read_only_field,   isc_no_priv,
-    isc_relnotdef,          isc_dsql_relation_err, isc_dsql_field_err,
-    isc_io_error,           isc_io_write_err,      isc_io_read_err,
-    isc_io_open_err,        isc_io_create_err,     isc_io_access_err,
-    isc_db_corrupt,         isc_bad_db_format,     isc_io_32bit_exceeded_err,
+    isc_read_only_database,
+    isc_read_only_trans,
+    isc_read_only_rel,
+    isc_read_only_view,
+    isc_read_only_field,
+    isc_no_priv,
+    isc_relnotdef,
+    isc_dsql_relation_err,
+    isc_dsql_field_err,
+    isc_io_error,
+    isc_io_write_err,
+    isc_io_read_err,
+    isc_io_open_err,
+    isc_io_create_err,
+    isc_io_access_err,
+    isc_db_corrupt,
+    isc_bad_db_format,
+    isc_io_32bit_exceeded_err,
+    // A statement cancelled (a stop signal, a read timeout): never the row's own fault.
+    isc_cancelled,
 };
 
 bool StatusHasAny(const ISC_STATUS* status, const ISC_STATUS* begin, const ISC_STATUS* end) {

@@ -3,9 +3,52 @@
 #include <algorithm>
 
 #include "dataset/Errors.h"
+#include "drivers/firebird/FirebirdError.h"
 #include "drivers/firebird/FirebirdStatement.h"
 
 namespace tarlic::driver::firebird {
+namespace {
+
+// On the watcher thread; fb_cancel_operation is the one call of the client library meant
+// to be made while another thread waits on the same attachment.
+void CancelWith(void* context, ISC_USHORT how) {
+  ISC_STATUS_ARRAY status;
+  fb_cancel_operation(status, static_cast<Session*>(context)->db(), how);
+}
+
+constexpr BlockingCall::Actions kWaitActions{
+    .cancel = [](void* context) { CancelWith(context, fb_cancel_raise); },
+    .abandon = [](void* context) { CancelWith(context, fb_cancel_abort); },
+    .timedOut =
+        [](void* context) {
+          static_cast<Session*>(context)->markTimedOut();
+          CancelWith(context, fb_cancel_raise);
+        },
+};
+
+}  // namespace
+
+Session::Wait::Wait(Session& session)
+    : session_(session), call_(kWaitActions, &session, session.readTimeout_) {
+  session.timedOut_ = false;
+}
+
+void Session::Wait::rethrow(const DatabaseError& e) const {
+  if (!session_.timedOut_) throw;
+  const std::string message =
+      "Firebird: no answer within read_timeout=" + std::to_string(session_.readTimeout_) +
+      " seconds\n" + e.what();
+  if (e.scope() == FailureScope::Connection) throw ConnectionLost(message, e.sqlState(), e.code());
+  throw DatabaseError(message, e.sqlState(), e.code(), e.scope());
+}
+
+void Session::Wait::check(const ISC_STATUS* status) const {
+  if (!Failed(status)) return;
+  if (session_.timedOut_)
+    ThrowStatus(status, "Firebird: no answer within read_timeout=" +
+                            std::to_string(session_.readTimeout_) + " seconds");
+  ThrowStatus(status);
+}
 
 Session::Session(Attachment attachment, std::string protocol, const CharsetInfo& charset)
     : attachment_(std::move(attachment)),
@@ -62,21 +105,21 @@ bool Session::lostBy(const std::exception_ptr& failure) {
 void Session::startTransaction() {
   if (lost_) std::rethrow_exception(lost_);
   if (explicit_.active()) throw Error("A transaction is already active on this connection");
-  explicit_.start(db(), TransactionParameters());
+  waitFor([&] { explicit_.start(db(), TransactionParameters()); });
 }
 
 void Session::commit() {
   if (lost_) std::rethrow_exception(lost_);
   if (!explicit_.active()) return;
   closeExplicitCursors();
-  explicit_.commit();
+  waitFor([&] { explicit_.commit(); });
 }
 
 void Session::rollback() {
   if (lost_) std::rethrow_exception(lost_);
   if (!explicit_.active()) return;
   closeExplicitCursors();
-  explicit_.rollback();
+  waitFor([&] { explicit_.rollback(); });
 }
 
 void Session::closeExplicitCursors() {

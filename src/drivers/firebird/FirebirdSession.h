@@ -3,14 +3,17 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dataset/Errors.h"
 #include "drivers/firebird/FirebirdCharset.h"
 #include "drivers/firebird/FirebirdHandles.h"
+#include "util/BlockingCall.h"
 
 namespace tarlic::driver::firebird {
 
@@ -59,6 +62,40 @@ class Session {
   void commit();
   void rollback();
 
+  // How long a statement may wait on the server before it is cancelled (the connect
+  // string's read_timeout, in seconds); 0: as long as it takes.
+  void setReadTimeout(int seconds) { readTimeout_ = seconds; }
+  void markTimedOut() { timedOut_ = true; }
+
+  // Put around every call that waits on the server: a stop signal or the read timeout
+  // during it cancels the statement (fb_cancel_operation with fb_cancel_raise), and should
+  // the server not answer within a second, the attachment is cut (fb_cancel_abort), so
+  // that the call returns (BlockingCall.h).
+  class Wait {
+   public:
+    explicit Wait(Session& session);
+    // Check for the call's status: a failure that the read timeout caused says so.
+    void check(const ISC_STATUS* status) const;
+
+    // Raises `e` again, naming the read timeout when that caused it.
+    [[noreturn]] void rethrow(const DatabaseError& e) const;
+
+   private:
+    Session& session_;
+    BlockingCall call_;
+  };
+
+  // Runs `call` (which raises on failure) as a watched wait.
+  template <class Call>
+  void waitFor(Call&& call) {
+    const Wait wait(*this);
+    try {
+      call();
+    } catch (const DatabaseError& e) {
+      wait.rethrow(e);
+    }
+  }
+
   void attach(FirebirdStatement* statement);
   void detach(FirebirdStatement* statement);
 
@@ -74,6 +111,8 @@ class Session {
   std::exception_ptr lost_;  // why the attachment is gone, once it is
   std::array<std::unique_ptr<TextCodec>, 256> codecs_;
   std::vector<FirebirdStatement*> statements_;
+  int readTimeout_ = 0;
+  std::atomic<bool> timedOut_{false};  // set by the watcher thread
 };
 
 }  // namespace tarlic::driver::firebird

@@ -80,9 +80,12 @@ void FirebirdStatement::prepare(std::string_view sql) {
     text.assign(sql);
   }
   ISC_STATUS_ARRAY status;
-  isc_dsql_prepare(status, tr.handle(), handle_.handle(), 0, text.c_str(), SQL_DIALECT_V6,
-                   out_.get());
-  Check(status);
+  {
+    const Session::Wait wait(*session_);
+    isc_dsql_prepare(status, tr.handle(), handle_.handle(), 0, text.c_str(), SQL_DIALECT_V6,
+                     out_.get());
+    wait.check(status);
+  }
   if (out_.needsMore()) {
     out_.fit();
     isc_dsql_describe(status, handle_.handle(), SQLDA_VERSION1, out_.get());
@@ -176,8 +179,11 @@ int64_t FirebirdStatement::recordsAffected() {
   const char item = isc_info_sql_records;
   char buffer[64];
   ISC_STATUS_ARRAY status;
-  isc_dsql_sql_info(status, handle_.handle(), 1, &item, sizeof buffer, buffer);
-  Check(status);
+  {
+    const Session::Wait wait(*session_);
+    isc_dsql_sql_info(status, handle_.handle(), 1, &item, sizeof buffer, buffer);
+    wait.check(status);
+  }
   if (buffer[0] != isc_info_sql_records) return 0;
   const char* end = buffer + sizeof buffer;
   const char* p = buffer + 3;
@@ -215,7 +221,7 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
         "connection");
 
   const bool own = !session_->inTransaction();
-  if (own) own_.start(session_->db(), Session::TransactionParameters());
+  if (own) session_->waitFor([&] { own_.start(session_->db(), Session::TransactionParameters()); });
   Transaction& tr = own ? own_ : session_->explicitTransaction();
   try {
     const BlobContext blobs{session_->db(), tr.handle(), session_->utf8(), &scratch_};
@@ -228,22 +234,26 @@ int64_t FirebirdStatement::execute(std::span<const Value> params) {
     if (IsSelect(type_) || out_.count() > 0) {
       // A select opens a cursor; anything else with results (EXECUTE PROCEDURE, RETURNING)
       // hands its one row back at once and is shown as a one-row cursor.
+      const Session::Wait wait(*session_);
       if (IsSelect(type_))
         isc_dsql_execute(status, tr.handle(), handle_.handle(), SQLDA_VERSION1, in);
       else
         isc_dsql_execute2(status, tr.handle(), handle_.handle(), SQLDA_VERSION1, in, out_.get());
-      Check(status);
+      wait.check(status);
       cursor_ = IsSelect(type_) ? Cursor::Open : Cursor::Singleton;
       cursorInExplicit_ = !own;
       singletonDelivered_ = false;
       return -1;
     }
-    isc_dsql_execute(status, tr.handle(), handle_.handle(), SQLDA_VERSION1, in);
-    Check(status);
+    {
+      const Session::Wait wait(*session_);
+      isc_dsql_execute(status, tr.handle(), handle_.handle(), SQLDA_VERSION1, in);
+      wait.check(status);
+    }
     // Asking the server costs a round through the client library per row; a single-row
     // insert that succeeded has stored its row.
     const int64_t count = singleRowInsert_ ? 1 : IsDml(type_) ? recordsAffected() : 0;
-    if (own) own_.commit();
+    if (own) session_->waitFor([&] { own_.commit(); });
     return count;
   } catch (...) {
     // A server that cut the attachment may never answer a rollback on it: the transaction
@@ -297,6 +307,7 @@ bool FirebirdStatement::fetch(std::span<Value> row) {
     singletonDelivered_ = true;
   } else {
     ISC_STATUS_ARRAY status;
+    const Session::Wait wait(*session_);
     const ISC_STATUS rc = isc_dsql_fetch(status, handle_.handle(), SQLDA_VERSION1, out_.get());
     if (rc == 100) {
       closeCursor();
@@ -304,7 +315,7 @@ bool FirebirdStatement::fetch(std::span<Value> row) {
     }
     if (Failed(status)) {
       abandonCursor();
-      ThrowStatus(status);
+      wait.check(status);
     }
   }
   const BlobContext blobs{session_->db(), cursorTransaction().handle(), session_->utf8(),

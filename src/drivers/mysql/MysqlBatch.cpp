@@ -318,6 +318,7 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     ArraySize size(s, static_cast<unsigned>(n));
     try {
       statement.bindArrays(plan.binds.data());
+      Session::Wait wait(session);
       if (mysql_stmt_execute(s) != 0) session.raise(s);
       // One row each, or the rows are not what they seem: undone and run one by one.
       refused = mysql_stmt_affected_rows(s) != static_cast<my_ulonglong>(n);

@@ -1,6 +1,7 @@
 #include "drivers/mysql/MysqlConnection.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -84,12 +85,15 @@ bool PlainNumber(std::string_view value) {
   return true;
 }
 
-[[noreturn]] void ConnectFailed(MYSQL* conn, const ConnectParams& params) {
+// `timedOut`: the connect took its whole connect_timeout, which Connector/C's message does
+// not say.
+[[noreturn]] void ConnectFailed(MYSQL* conn, const ConnectParams& params,
+                                const std::string& timedOut) {
   const std::string where =
       params.database.empty() ? std::string("MySQL") : "MySQL database \"" + params.database + "\"";
-  throw DatabaseError(
-      "cannot connect to " + where + ": " + WithoutPassword(mysql_error(conn), params.password),
-      "08001", static_cast<long>(mysql_errno(conn)), FailureScope::Object);
+  throw DatabaseError("cannot connect to " + where + ": " +
+                          WithoutPassword(mysql_error(conn), params.password) + timedOut,
+                      "08001", static_cast<long>(mysql_errno(conn)), FailureScope::Object);
 }
 
 void SetOption(MYSQL* conn, const ClientOption& option, const std::string& value) {
@@ -154,9 +158,21 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
   const my_bool noReconnect = 0;
   mysql_optionsv(c, MYSQL_OPT_RECONNECT, &noReconnect);
 
+  // A connect that hangs (a host that drops the packets, a server that accepts and says
+  // nothing) would otherwise wait for the system's TCP retries, minutes long; half a minute
+  // is ample for a server on another continent. No read timeout unless asked for: a long
+  // statement sends nothing until it ends.
+  const unsigned defaultConnectTimeout = 30;
+  mysql_optionsv(c, MYSQL_OPT_CONNECT_TIMEOUT, &defaultConnectTimeout);
+  unsigned connectTimeout = defaultConnectTimeout;
+  unsigned readTimeout = 0;
   std::string sessionSettings;
   for (const auto& [name, value] : params.properties) {
     if (OwnProperty(name)) continue;
+    if (SameText(name, "connect_timeout"))
+      connectTimeout = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SameText(name, "read_timeout"))
+      readTimeout = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     const ClientOption* known = nullptr;
     for (const ClientOption& option : kClientOptions)
       if (SameText(option.name, name)) known = &option;
@@ -183,18 +199,31 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
 
   const std::string socket = params.property("socket");
   const char* host = params.host.empty() ? "localhost" : params.host.c_str();
+  const auto connectStart = std::chrono::steady_clock::now();
   if (mysql_real_connect(c, host, params.user.empty() ? nullptr : params.user.c_str(),
                          params.password.c_str(),
                          params.database.empty() ? nullptr : params.database.c_str(),
                          params.port > 0 ? static_cast<unsigned>(params.port) : 0,
                          socket.empty() ? nullptr : socket.c_str(), CLIENT_FOUND_ROWS) == nullptr)
-    ConnectFailed(c, params);
+    ConnectFailed(
+        c, params,
+        connectTimeout > 0 &&
+                std::chrono::steady_clock::now() - connectStart >=
+                    std::chrono::seconds(connectTimeout) - std::chrono::milliseconds(200)
+            ? " (no answer within connect_timeout=" + std::to_string(connectTimeout) + " seconds)"
+            : std::string());
   if (!SameText(mysql_character_set_name(c), "utf8mb4"))
     throw DatabaseError("MySQL: the server does not speak utf8mb4 on this connection", "08001", 0,
                         FailureScope::Object);
 
   auto session =
       std::make_shared<mysql::Session>(std::move(conn), params.protocol, RollsBackOnTimeout(c));
+  session->setKillRoute({.host = host,
+                         .user = params.user,
+                         .password = params.password,
+                         .socket = socket,
+                         .port = params.port > 0 ? static_cast<unsigned>(params.port) : 0});
+  session->setReadTimeout(readTimeout);
   // Timestamps as stored (UTC), a value that does not fit a column refused rather than cut,
   // and explicit transactions read committed.
   session->exec(

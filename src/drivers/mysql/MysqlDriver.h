@@ -14,7 +14,9 @@ namespace tarlic::driver {
 // an UPDATE reports are the rows it matched. A property that Connector/C knows
 // (connect_timeout, read_timeout, ssl_ca, ...) goes to it as a client option; any other
 // (wait_timeout, sql_mode, ...) is set in the server session, which refuses a name it does
-// not know. Throws DatabaseError with the server's message (never the password) when the
+// not know. connect_timeout is 30 seconds unless given; there is no read timeout unless
+// given. A stop signal during a wait runs KILL QUERY for the statement from a second
+// connection. Throws DatabaseError with the server's message (never the password) when the
 // login fails.
 std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params);
 

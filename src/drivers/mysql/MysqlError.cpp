@@ -39,6 +39,8 @@ FailureScope ScopeOfError(unsigned code, std::string_view sqlState) {
     case ER_CANT_EXECUTE_IN_READ_ONLY_TRANSACTION:
     case ER_OUT_OF_RESOURCES:
     case ER_OUTOFMEMORY:
+    // A statement stopped by KILL QUERY (a stop signal): never the row's own fault.
+    case ER_QUERY_INTERRUPTED:
       return FailureScope::Object;
     // A lock held by someone else: the next row may well find its row free.
     case ER_LOCK_WAIT_TIMEOUT:

@@ -11,15 +11,26 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "drivers/mysql/MysqlHandles.h"
+#include "util/BlockingCall.h"
 
 namespace tarlic::driver::mysql {
 
 class MysqlStatement;
+
+// How a second connection reaches the server to stop this one's statement (KILL QUERY).
+struct KillRoute {
+  std::string host;
+  std::string user;
+  std::string password;
+  std::string socket;
+  unsigned port = 0;
+};
 
 class Session {
  public:
@@ -59,6 +70,32 @@ class Session {
   uint64_t rollbacks() const { return rollbacks_; }
   void requireUsable(uint64_t preparedAt) const;
 
+  // Where a stop signal's KILL QUERY goes, and the read timeout the connection was opened
+  // with (named in the failure it causes).
+  void setKillRoute(KillRoute route) {
+    killRoute_ = std::move(route);
+    threadId_ = mysql_thread_id(conn());
+  }
+  void setReadTimeout(unsigned seconds) { readTimeout_ = seconds; }
+
+  // Put around every call that waits on the server: a stop signal during it stops the
+  // statement on the server (KILL QUERY from a second connection) and, should the server
+  // not answer within a second, cuts the connection (BlockingCall.h).
+  class Wait {
+   public:
+    explicit Wait(Session& session);
+
+   private:
+    BlockingCall call_;
+  };
+
+  // Runs KILL QUERY for this connection's statement from a connection of its own.
+  void killQuery() const;
+
+  // " (no answer within read_timeout=N seconds)" for a connection lost by that timeout in
+  // the last wait, else empty.
+  std::string timeoutNote(unsigned code) const;
+
   // Around a transaction that a batch opens for itself: should the server roll it back, no
   // transaction of the caller's is lost.
   void setBatchTransaction(bool own) { batchTransaction_ = own; }
@@ -78,6 +115,10 @@ class Session {
   uint64_t rollbacks_ = 0;   // transactions of the caller's the server rolled back
   std::string lostBecause_;  // the failure that rolled the last one back
   std::string lostState_;
+  KillRoute killRoute_;
+  unsigned long threadId_ = 0;
+  unsigned readTimeout_ = 0;
+  std::chrono::steady_clock::time_point waitStarted_;
 };
 
 }  // namespace tarlic::driver::mysql

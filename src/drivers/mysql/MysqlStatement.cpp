@@ -40,6 +40,7 @@ void MysqlStatement::prepare(std::string_view sql) {
     if (!stmt_) ThrowError(session_->conn(), "MySQL prepare");
   }
   MYSQL_STMT* s = stmt_.get();
+  Session::Wait wait(*session_);
   if (mysql_stmt_prepare(s, sql_.data(), sql_.size()) != 0) {
     if (mysql_stmt_errno(s) != ER_UNSUPPORTED_PS) ThrowStmtError(s);
     // Not preparable: runs as plain text at execute.
@@ -120,6 +121,7 @@ int64_t MysqlStatement::execute(std::span<const Value> values) {
   }
   bindParams(values);
   MYSQL_STMT* s = stmt_.get();
+  Session::Wait wait(*session_);
   if (mysql_stmt_execute(s) != 0) session_->raise(s);
   if (columns_.empty()) {
     const my_ulonglong rows = mysql_stmt_affected_rows(s);
@@ -134,6 +136,7 @@ int64_t MysqlStatement::execute(std::span<const Value> values) {
 
 int64_t MysqlStatement::executePlain() {
   MYSQL* c = session_->conn();
+  Session::Wait wait(*session_);
   if (mysql_real_query(c, sql_.data(), sql_.size()) != 0) session_->raise();
   plainResult_.reset(mysql_store_result(c));
   if (!plainResult_) {
@@ -208,7 +211,11 @@ bool MysqlStatement::fetch(std::span<Value> row) {
     return false;
   }
   MYSQL_STMT* s = stmt_.get();
-  const int rc = mysql_stmt_fetch(s);
+  int rc = 0;
+  {
+    Session::Wait wait(*session_);
+    rc = mysql_stmt_fetch(s);
+  }
   if (rc == MYSQL_NO_DATA) {
     closeCursor();
     return false;
@@ -216,7 +223,7 @@ bool MysqlStatement::fetch(std::span<Value> row) {
   if (rc == 1) {
     const unsigned code = mysql_stmt_errno(s);
     const std::string state = mysql_stmt_sqlstate(s);
-    const std::string message = mysql_stmt_error(s);
+    const std::string message = mysql_stmt_error(s) + session_->timeoutNote(code);
     closeCursor();
     ThrowFailure(code, state, message);
   }

@@ -12,6 +12,7 @@
 #include "drivers/postgres/PostgresCopy.h"
 #include "drivers/postgres/PostgresError.h"
 #include "drivers/postgres/PostgresStatement.h"
+#include "drivers/postgres/PostgresWait.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -109,7 +110,7 @@ class Batch {
   }
   // Runs a command that takes no rows; its failure ends the batch at row i.
   void command(const char* sql, size_t i) {
-    ResultHandle result(PQexec(conn_, sql));
+    ResultHandle result(WaitExec(conn_, sql));
     if (!Succeeded(result.get())) endWith(i, FailureOf(conn_, result.get()));
   }
 
@@ -415,12 +416,12 @@ bool Batch::awaitCopy(size_t first) {
   // The answers of the commands before the COPY, then the COPY's own; the first failure
   // skips the rest of the query.
   ResultHandle failure;
-  while (ResultHandle r{PQgetResult(conn_)}) {
+  while (ResultHandle r{WaitResult(conn_)}) {
     const ExecStatusType status = PQresultStatus(r.get());
     if (status == PGRES_COPY_IN) return true;
     if (status != PGRES_COMMAND_OK) {
       failure = std::move(r);
-      while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+      while (PGresult* rest = WaitResult(conn_)) PQclear(rest);
       break;
     }
   }
@@ -435,31 +436,31 @@ bool Batch::awaitCopy(size_t first) {
 void Batch::abandon() {
   if (PQstatus(conn_) != CONNECTION_OK) return;
   // Nothing when no query runs; a COPY still open answers again and again until it ends.
-  while (ResultHandle r{PQgetResult(conn_)}) {
+  while (ResultHandle r{WaitResult(conn_)}) {
     if (PQresultStatus(r.get()) == PGRES_COPY_IN) {
-      PQputCopyEnd(conn_, "the batch ended");
+      WaitPutCopyEnd(conn_, "the batch ended");
       pendingUndo_ = true;
     }
   }
-  if (pendingUndo_ && PQstatus(conn_) == CONNECTION_OK) ResultHandle(PQexec(conn_, guard_.undo));
+  if (pendingUndo_ && PQstatus(conn_) == CONNECTION_OK) ResultHandle(WaitExec(conn_, guard_.undo));
 }
 
 void Batch::putCopy(std::string_view data, size_t first) {
-  if (data.empty() || PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1) return;
+  if (data.empty() || WaitPutCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1) return;
   std::exception_ptr error = FailureOf(conn_, nullptr);
-  PQputCopyEnd(conn_, "the rows could not be sent");
+  WaitPutCopyEnd(conn_, "the rows could not be sent");
   endWith(first, error);
 }
 
 bool Batch::closeCopy(size_t first, size_t sending, long& failedRow, std::exception_ptr& refusal) {
   failedRow = -1;
   putCopy(CopyRows::trailer(), first);
-  if (PQputCopyEnd(conn_, nullptr) != 1) endWith(first, FailureOf(conn_, nullptr));
+  if (WaitPutCopyEnd(conn_, nullptr) != 1) endWith(first, FailureOf(conn_, nullptr));
   const bool closeAfter = !plan_.countCopies;
-  ResultHandle result(PQgetResult(conn_));
+  ResultHandle result(WaitResult(conn_));
   ResultHandle closed;
-  if (closeAfter && Succeeded(result.get())) closed.reset(PQgetResult(conn_));
-  while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+  if (closeAfter && Succeeded(result.get())) closed.reset(WaitResult(conn_));
+  while (PGresult* rest = WaitResult(conn_)) PQclear(rest);
   if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, result.get()));
 
   if (!Succeeded(result.get())) {
@@ -482,7 +483,7 @@ bool Batch::closeCopy(size_t first, size_t sending, long& failedRow, std::except
     pendingUndo_ = true;
     return false;
   }
-  if (!closeAfter) closed.reset(PQexec(conn_, guard_.close));
+  if (!closeAfter) closed.reset(WaitExec(conn_, guard_.close));
   if (Succeeded(closed.get())) return true;
   // A deferred constraint refused the commit of the run, and with it the whole run.
   if (PQstatus(conn_) != CONNECTION_OK) endWith(first, FailureOf(conn_, closed.get()));
@@ -540,9 +541,9 @@ void Batch::pipelineChunk(size_t first, size_t last) {
     size_t refused = last;
     bool guardFailed = false;
     auto next = [&]() {
-      ResultHandle r(PQgetResult(conn_));
+      ResultHandle r(WaitResult(conn_));
       if (r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC)
-        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);  // each ends with a null
+        while (PGresult* rest = WaitResult(conn_)) PQclear(rest);  // each ends with a null
       return r;
     };
     {
@@ -575,7 +576,7 @@ void Batch::pipelineChunk(size_t first, size_t last) {
       if (closeFailed) refusal = FailureOf(conn_, closed.get());
     }
     while (PQstatus(conn_) == CONNECTION_OK) {
-      ResultHandle r(PQgetResult(conn_));
+      ResultHandle r(WaitResult(conn_));
       if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
     }
     PQexitPipelineMode(conn_);

@@ -8,6 +8,7 @@
 #include "dataset/Errors.h"
 #include "drivers/postgres/PostgresDriver.h"
 #include "drivers/postgres/PostgresStatement.h"
+#include "drivers/postgres/PostgresWait.h"
 #include "util/Strings.h"
 
 namespace tarlic::driver {
@@ -23,7 +24,7 @@ constexpr std::string_view kSessionOptions =
 // what the driver sets itself: never passed on.
 bool OwnProperty(std::string_view name) {
   for (std::string_view own : {"uid", "pwd", "username", "password", "user", "codepage", "host",
-                               "port", "dbname", "client_encoding"})
+                               "port", "dbname", "client_encoding", "read_timeout"})
     if (SameText(name, own)) return true;
   return false;
 }
@@ -50,6 +51,26 @@ void AppendOptionWord(std::string& options, std::string_view word) {
     if (std::isspace(static_cast<unsigned char>(c)) || c == '\\') options += '\\';
     options += c;
   }
+}
+
+// A connect that hangs (a host that drops the packets, a server that accepts and says
+// nothing) would otherwise wait for the system's TCP retries, minutes long; half a minute
+// is ample for a server on another continent.
+constexpr std::string_view kDefaultConnectTimeout = "30";
+
+// A timeout property: whole seconds, 0 for none.
+int TimeoutSeconds(std::string_view name, const std::string& value) {
+  int seconds = 0;
+  bool valid = !value.empty() && value.size() <= 7;
+  for (const char c : value) {
+    valid = valid && std::isdigit(static_cast<unsigned char>(c));
+    if (valid) seconds = seconds * 10 + (c - '0');
+  }
+  if (!valid)
+    throw DatabaseError(
+        "PostgreSQL: " + std::string(name) + "=" + value + " is no number of seconds", "08001", 0,
+        FailureScope::Object);
+  return seconds;
 }
 
 std::string WithoutPassword(std::string message, const std::string& password) {
@@ -85,7 +106,16 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
   settings.emplace_back("fallback_application_name", "tarlic");
   std::string userOptions;
   std::string serverSettings;
+  std::string connectTimeout(kDefaultConnectTimeout);
+  bool connectTimeoutGiven = false;
+  int readTimeout = 0;
   for (const auto& [name, value] : params.properties) {
+    if (SameText(name, "read_timeout")) readTimeout = TimeoutSeconds("read_timeout", value);
+    if (SameText(name, "connect_timeout")) {
+      TimeoutSeconds("connect_timeout", value);
+      connectTimeout = value;
+      connectTimeoutGiven = true;
+    }
     if (OwnProperty(name)) continue;
     const std::string keyword = LowerCase(name);
     bool known = false;
@@ -101,6 +131,7 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
       AppendOptionWord(serverSettings, name + "=" + value);
     }
   }
+  if (!connectTimeoutGiven) settings.emplace_back("connect_timeout", kDefaultConnectTimeout);
   std::string options = userOptions;
   if (!options.empty()) options += ' ';
   options += kSessionOptions;
@@ -122,14 +153,22 @@ std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params) 
     const std::string where = params.database.empty()
                                   ? std::string("PostgreSQL")
                                   : "PostgreSQL database \"" + params.database + "\"";
-    throw DatabaseError("cannot connect to " + where + ": " +
-                            WithoutPassword(PQerrorMessage(conn.get()), params.password),
-                        "08001", 0, FailureScope::Object);
+    std::string message = WithoutPassword(PQerrorMessage(conn.get()), params.password);
+    // libpq says only "timeout expired": the setting that ran out is named.
+    if (message.find("timeout expired") != std::string::npos)
+      message += " (connect_timeout=" + connectTimeout + " seconds)";
+    throw DatabaseError("cannot connect to " + where + ": " + message, "08001", 0,
+                        FailureScope::Object);
   }
   // The server's notices (a table that "does not exist, skipping") are no failures; libpq
   // would print them on standard error, which belongs to the program.
   PQsetNoticeProcessor(
       conn.get(), [](void*, const char*) {}, nullptr);
+  // Every wait from now on polls the socket itself (PostgresWait.h).
+  if (PQsetnonblocking(conn.get(), 1) != 0)
+    throw DatabaseError("PostgreSQL: the connection cannot be made non-blocking", "08001", 0,
+                        FailureScope::Object);
+  postgres::SetReadTimeout(conn.get(), readTimeout);
   return std::make_unique<postgres::PostgresConnection>(
       std::make_shared<postgres::Session>(std::move(conn), params.protocol));
 }

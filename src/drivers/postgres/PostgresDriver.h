@@ -13,7 +13,8 @@ namespace tarlic::driver {
 // (sslmode, connect_timeout, application_name, ...) goes to it as a parameter of its own;
 // any other (search_path, statement_timeout, ...) is set in the server session, which
 // refuses a name it does not know. The text always travels as UTF8 and the session's time
-// zone is UTC. Throws DatabaseError with the server's message (never the password) when
+// zone is UTC. connect_timeout is 30 seconds unless given; read_timeout (seconds, none by
+// default) bounds how long the server may stay silent during a statement. Throws DatabaseError with the server's message (never the password) when
 // the login fails.
 std::unique_ptr<Connection> OpenPostgresConnection(const ConnectParams& params);
 

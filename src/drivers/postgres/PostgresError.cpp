@@ -38,6 +38,8 @@ FailureScope ScopeOfSqlState(std::string_view sqlState) {
   // The connection is gone, or the server is going away under it.
   if (cls == "08" || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
     return FailureScope::Connection;
+  // A cancelled statement (a stop signal, statement_timeout): never the row's own fault.
+  if (sqlState == "57014") return FailureScope::Object;
   // A lock held by someone else: the next row may well find its row free.
   if (sqlState == "55P03") return FailureScope::Row;
   // The statement, the table, the rights, the transaction's state or the server's

@@ -7,8 +7,14 @@
 
 namespace tarlic::driver::postgres {
 
+// What the waits keep of a connection (PostgresWait.h) goes with it.
+void ForgetConnection(PGconn* conn);
+
 struct ConnDeleter {
-  void operator()(PGconn* conn) const { PQfinish(conn); }
+  void operator()(PGconn* conn) const {
+    ForgetConnection(conn);
+    PQfinish(conn);
+  }
 };
 using ConnHandle = std::unique_ptr<PGconn, ConnDeleter>;
 

@@ -6,6 +6,7 @@
 #include "dataset/Errors.h"
 #include "drivers/postgres/PostgresError.h"
 #include "drivers/postgres/PostgresStatement.h"
+#include "drivers/postgres/PostgresWait.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -22,7 +23,7 @@ bool Succeeded(const PGresult* result) {
 void LeavePipeline(PGconn* c) {
   while (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF) {
     if (PQexitPipelineMode(c) == 1) return;
-    ResultHandle r(PQgetResult(c));
+    ResultHandle r(WaitResult(c));
     if (!r && PQisBusy(c) == 0 && PQexitPipelineMode(c) != 1) return;
   }
 }
@@ -49,7 +50,7 @@ void Session::flushDrops() {
   drops_.clear();
   // A statement that is gone already (the server dropped it with a failed prepare) is
   // no reason to fail the next one.
-  ResultHandle ignored(PQexec(conn(), sql.c_str()));
+  ResultHandle ignored(WaitExec(conn(), sql.c_str()));
 }
 
 void Session::claim(const PostgresStatement* by, bool keepRows) {
@@ -99,7 +100,7 @@ void Session::commit() {
   // The server answers COMMIT of a transaction that a failure has aborted by rolling it
   // back, without an error: the work would be reported as saved when it is gone.
   if (status == PQTRANS_INERROR) {
-    ResultHandle ignored(PQexec(conn(), "ROLLBACK"));
+    ResultHandle ignored(WaitExec(conn(), "ROLLBACK"));
     explicit_ = false;
     throw DatabaseError(
         "COMMIT: the transaction was aborted by an earlier failure and has been rolled back",
@@ -131,7 +132,7 @@ void Session::rollback() {
 }
 
 ResultHandle Session::exec(const char* sql, const char* context) {
-  ResultHandle result(PQexec(conn(), sql));
+  ResultHandle result(WaitExec(conn(), sql));
   if (!result || !Succeeded(result.get()))
     ThrowError(conn(), result.get(), context ? std::string_view(context) : std::string_view());
   return result;
@@ -154,7 +155,7 @@ void Session::pipedCore(std::span<ResultHandle> results, bool guard, bool (*send
     const std::string message = PQerrorMessage(c);
     PQpipelineSync(c);
     while (true) {
-      ResultHandle r(PQgetResult(c));
+      ResultHandle r(WaitResult(c));
       if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
       if (!r && PQstatus(c) != CONNECTION_OK) break;
     }
@@ -164,15 +165,15 @@ void Session::pipedCore(std::span<ResultHandle> results, bool guard, bool (*send
 
   std::array<ResultHandle, kMaxPiped + 2> all;
   for (size_t k = 0; k < total; ++k) {
-    all[k].reset(PQgetResult(c));
+    all[k].reset(WaitResult(c));
     if (!all[k]) {
       LeavePipeline(c);
       ThrowError(c, nullptr);
     }
     // Each command's results end with a null.
-    while (PGresult* more = PQgetResult(c)) PQclear(more);
+    while (PGresult* more = WaitResult(c)) PQclear(more);
   }
-  ResultHandle sync(PQgetResult(c));
+  ResultHandle sync(WaitResult(c));
   if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
     LeavePipeline(c);
     ThrowError(c, sync.get());
@@ -187,7 +188,7 @@ void Session::pipedCore(std::span<ResultHandle> results, bool guard, bool (*send
   if (failed != total) {
     if (PQstatus(c) != CONNECTION_OK) ThrowError(c, all[failed].get());
     if (guard && failed > 0) {
-      ResultHandle undo(PQexec(c, kUndo));
+      ResultHandle undo(WaitExec(c, kUndo));
       if (!undo || !Succeeded(undo.get())) ThrowError(c, undo.get(), "ROLLBACK TO SAVEPOINT");
     }
     ThrowError(c, all[failed].get());

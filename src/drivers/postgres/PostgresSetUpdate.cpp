@@ -9,6 +9,7 @@
 #include "drivers/postgres/PostgresHandles.h"
 #include "drivers/postgres/PostgresStatement.h"
 #include "drivers/postgres/PostgresTypes.h"
+#include "drivers/postgres/PostgresWait.h"
 #include "drivers/postgres/PostgresWire.h"
 
 namespace tarlic::driver::postgres {
@@ -451,23 +452,23 @@ bool RunSetUpdate(PostgresStatement& st, const ParamRows& rows, std::vector<Batc
   bool ok = true;
   for (ResultHandle* answer = answers; answer != answers + (prepare ? 4 : 3); ++answer) {
     if (!ok) break;
-    answer->reset(PQgetResult(conn));
+    answer->reset(WaitResult(conn));
     const ExecStatusType status = *answer ? PQresultStatus(answer->get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ok = false;
     if (*answer && status != PGRES_PIPELINE_SYNC)
-      while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+      while (PGresult* rest = WaitResult(conn)) PQclear(rest);
     // A statement once prepared stays with the session whatever becomes of the batch.
     if (prepare && answer == &answers[1] && ok) plan.serverName = std::move(name);
   }
   while (PQstatus(conn) == CONNECTION_OK) {
-    ResultHandle r(PQgetResult(conn));
+    ResultHandle r(WaitResult(conn));
     if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
   }
   PQexitPipelineMode(conn);
   if (!ok) {
     // Nothing of the batch stays: the pipeline runs it row by row.
     if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_INERROR)
-      ResultHandle(PQexec(conn, guard.undo));
+      ResultHandle(WaitExec(conn, guard.undo));
     return false;
   }
 

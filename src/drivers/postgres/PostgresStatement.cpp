@@ -10,6 +10,7 @@
 #include "drivers/postgres/PostgresError.h"
 #include "drivers/postgres/PostgresParamTargets.h"
 #include "drivers/postgres/PostgresSql.h"
+#include "drivers/postgres/PostgresWait.h"
 
 namespace tarlic::driver::postgres {
 namespace {
@@ -167,8 +168,9 @@ int64_t PostgresStatement::executeBound() {
                                  paramFormats(), 0) == 1;
     });
   } else {
-    result.reset(PQexecPrepared(c, name_.c_str(), paramCount(), paramValues(), paramLengths(),
-                                paramFormats(), 0));
+    if (PQsendQueryPrepared(c, name_.c_str(), paramCount(), paramValues(), paramLengths(),
+                            paramFormats(), 0) == 1)
+      result.reset(WaitLastResult(c));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ThrowError(c, result.get());
   }
@@ -221,7 +223,7 @@ ResultHandle PostgresStatement::nextResult() {
   }
   if (!streaming_) return nullptr;
   PGconn* c = session_->conn();
-  ResultHandle result(PQgetResult(c));
+  ResultHandle result(WaitResult(c));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_TUPLES_OK;
   if (status == PGRES_SINGLE_TUPLE) return result;
   endStream();
@@ -233,7 +235,7 @@ ResultHandle PostgresStatement::nextResult() {
 void PostgresStatement::endStream() {
   // What is left after the last row (or a failure) ends with a null.
   PGconn* c = session_->conn();
-  while (PGresult* rest = PQgetResult(c)) PQclear(rest);
+  while (PGresult* rest = WaitResult(c)) PQclear(rest);
   streaming_ = false;
   if (session_->streaming() == this) session_->setStreaming(nullptr);
 }
@@ -267,7 +269,7 @@ void PostgresStatement::releaseConnection(bool keepRows) {
   PGconn* c = session_->conn();
   if (keepRows) {
     while (true) {
-      ResultHandle result(PQgetResult(c));
+      ResultHandle result(WaitResult(c));
       if (!result) break;
       const ExecStatusType status = PQresultStatus(result.get());
       if (status == PGRES_SINGLE_TUPLE || status == PGRES_FATAL_ERROR)
