@@ -67,7 +67,9 @@ pid_t PidFromFile(const std::string& path) {
 }  // namespace
 
 // Where the script starts looking for a free port: apart for each test process, since the
-// tests run side by side and two scripts looking at once would find the same port free.
+// tests run side by side and two scripts looking at once would find the same port free; and
+// below the ports the system hands out to outgoing connections (32768 and up), one of which
+// the script cannot see but the server could not bind.
 static std::string FirstPort(int base) {
   return std::to_string(base + static_cast<int>(::getpid() % 1000) * 2);
 }
@@ -98,7 +100,7 @@ OwnServer::OwnServer(Kind kind) : kind_(kind) {
   root_ = std::string(pattern) + "/server";
   if (kind == Kind::Postgres) {
     const auto v = Tail(
-        RunScript(Source("pg-server.sh") + " && pg_server_start " + root_ + " " + FirstPort(56000) +
+        RunScript(Source("pg-server.sh") + " && pg_server_start " + root_ + " " + FirstPort(21000) +
                   " && printf \"%s\\n\" \"$PG_SERVER_HOST\" "
                   "\"$PG_SERVER_PORT\" \"$PG_SERVER_USER\" "
                   "\"$PG_SERVER_PASSWORD\" \"$PG_SERVER_SOCKET_DIR\""),
@@ -106,7 +108,7 @@ OwnServer::OwnServer(Kind kind) : kind_(kind) {
     pg = {v[0], std::stoi(v[1]), v[2], v[3], v[4]};
   } else if (kind == Kind::Firebird) {
     const auto v = Tail(
-        RunScript(Source("fb-server.sh") + " && fb_server_start " + root_ + " " + FirstPort(36000) +
+        RunScript(Source("fb-server.sh") + " && fb_server_start " + root_ + " " + FirstPort(23000) +
                   " && printf \"%s\\n\" \"$FB_SERVER_PORT\" "
                   "\"$FB_SERVER_PASSWORD\" \"$fb_server_pid\""),
         3);
@@ -116,7 +118,7 @@ OwnServer::OwnServer(Kind kind) : kind_(kind) {
     fbFolder = root_;
   } else {
     const auto v = Tail(RunScript(Source("mariadb-server.sh") + " && my_server_start " + root_ +
-                                  " " + FirstPort(40000) +
+                                  " " + FirstPort(25000) +
                                   " && printf \"%s\\n\" \"$MY_SERVER_HOST\" "
                                   "\"$MY_SERVER_PORT\" \"$MY_SERVER_USER\" "
                                   "\"$MY_SERVER_PASSWORD\" \"$MY_SERVER_SOCKET\""),
