@@ -24,6 +24,14 @@ QueryCloser::~QueryCloser() {
   }
 }
 
+void ForEachRow(CatalogSession& session, const std::string& sql,
+                const std::function<void(TDataSet&)>& row) {
+  TDataSet* query = nullptr;
+  QueryCloser closer(query);
+  if (!session.OpenQuery(sql, query)) return;
+  for (; !query->Eof(); query->Next()) row(*query);
+}
+
 std::string Trimmed(const TField& field) {
   return std::string(TrimTrailingBlanks(field.AsString()));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class QueryCloser {
  private:
   TDataSet*& query_;
 };
+
+// Runs `sql` on the session's tool query and hands `row` the query at each of its rows; the
+// query is closed afterwards. Nothing when there is nothing to ask.
+void ForEachRow(CatalogSession& session, const std::string& sql,
+                const std::function<void(TDataSet&)>& row);
 
 // A catalogue column's text without the blanks that CHAR columns are padded with.
 std::string Trimmed(const TField& field);

@@ -312,14 +312,11 @@ class Firebird final : public Dialect {
   std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string&,
                                             const std::string& table) const override {
     std::vector<CatalogTable> found;
-    TDataSet* query = nullptr;
-    QueryCloser closer(query);
-    if (!session.OpenQuery("select RDB$RELATION_NAME from RDB$RELATIONS", query)) return found;
     const std::string wanted = UpperCaseName(table);
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = Trimmed(query->Fields(0));
+    ForEachRow(session, "select RDB$RELATION_NAME from RDB$RELATIONS", [&](TDataSet& row) {
+      const std::string name = Trimmed(row.Fields(0));
       if (UpperCaseName(name) == wanted) found.push_back({std::string(), name, name});
-    }
+    });
     return found;
   }
 

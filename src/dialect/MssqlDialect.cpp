@@ -67,22 +67,18 @@ class Mssql final : public Dialect {
   std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
                                             const std::string& table) const override {
     std::vector<CatalogTable> found;
-    TDataSet* query = nullptr;
-    QueryCloser closer(query);
     const std::string inSchema = schema.empty()
                                      ? std::string("s.name = schema_name()")
                                      : "upper(s.name) = upper(N" + SqlStringLiteral(schema) + ")";
-    if (!session.OpenQuery("select s.name, o.name from sys.objects o join sys.schemas s on "
-                           "s.schema_id = o.schema_id where o.type in ('U', 'V') and "
-                           "upper(o.name) = upper(N" +
-                               SqlStringLiteral(table) + ") and " + inSchema +
-                               " order by s.name, o.name",
-                           query))
-      return found;
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = Trimmed(query->Fields(1));
-      found.push_back({Trimmed(query->Fields(0)), name, name});
-    }
+    ForEachRow(session,
+               "select s.name, o.name from sys.objects o join sys.schemas s on "
+               "s.schema_id = o.schema_id where o.type in ('U', 'V') and "
+               "upper(o.name) = upper(N" +
+                   SqlStringLiteral(table) + ") and " + inSchema + " order by s.name, o.name",
+               [&](TDataSet& row) {
+                 const std::string name = Trimmed(row.Fields(1));
+                 found.push_back({Trimmed(row.Fields(0)), name, name});
+               });
     return found;
   }
 

@@ -180,22 +180,19 @@ class Oracle final : public Dialect {
   std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
                                             const std::string& table) const override {
     std::vector<CatalogTable> found;
-    TDataSet* query = nullptr;
-    QueryCloser closer(query);
     const std::string owner = schema.empty() ? std::string("(") + kCurrentSchemaSql + ")"
                                              : "upper(" + SqlStringLiteral(schema) + ")";
-    if (!session.OpenQuery("select OWNER, OBJECT_NAME from SYS.ALL_OBJECTS where OBJECT_TYPE in "
-                           "('TABLE', 'VIEW') and upper(OBJECT_NAME) = upper(" +
-                               SqlStringLiteral(table) + ") and " +
-                               (schema.empty() ? "OWNER = " : "upper(OWNER) = ") + owner +
-                               " order by OWNER, OBJECT_NAME",
-                           query))
-      return found;
-    for (; !query->Eof(); query->Next()) {
-      const std::string ownerName = Trimmed(query->Fields(0));
-      const std::string name = Trimmed(query->Fields(1));
-      found.push_back({ownerName, name, ownerName + "." + name});
-    }
+    ForEachRow(session,
+               "select OWNER, OBJECT_NAME from SYS.ALL_OBJECTS where OBJECT_TYPE in "
+               "('TABLE', 'VIEW') and upper(OBJECT_NAME) = upper(" +
+                   SqlStringLiteral(table) + ") and " +
+                   (schema.empty() ? "OWNER = " : "upper(OWNER) = ") + owner +
+                   " order by OWNER, OBJECT_NAME",
+               [&](TDataSet& row) {
+                 const std::string ownerName = Trimmed(row.Fields(0));
+                 const std::string name = Trimmed(row.Fields(1));
+                 found.push_back({ownerName, name, ownerName + "." + name});
+               });
     return found;
   }
 

@@ -292,21 +292,18 @@ class Postgres final : public Dialect {
   std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
                                             const std::string& table) const override {
     std::vector<CatalogTable> found;
-    TDataSet* query = nullptr;
-    QueryCloser closer(query);
     const std::string inSchema = schema.empty() ? "n.nspname = pg_catalog.current_schema()"
                                                 : pg::MatchCondition("n.nspname", {schema, schema});
-    if (!session.OpenQuery(
-            "select n.nspname, c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace "
-            "n on n.oid = c.relnamespace where c.relkind in ('r','p','v','f') and " +
-                pg::MatchCondition("c.relname", {table, table}) + " and " + inSchema +
-                " order by n.nspname collate \"C\", c.relname collate \"C\"",
-            query))
-      return found;
-    for (; !query->Eof(); query->Next()) {
-      Relation r{query->Fields(0).AsString(), query->Fields(1).AsString(), {}};
-      found.push_back({r.schema, r.name, r.Quoted()});
-    }
+    ForEachRow(
+        session,
+        "select n.nspname, c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace "
+        "n on n.oid = c.relnamespace where c.relkind in ('r','p','v','f') and " +
+            pg::MatchCondition("c.relname", {table, table}) + " and " + inSchema +
+            " order by n.nspname collate \"C\", c.relname collate \"C\"",
+        [&](TDataSet& row) {
+          const Relation r{row.Fields(0).AsString(), row.Fields(1).AsString(), {}};
+          found.push_back({r.schema, r.name, r.Quoted()});
+        });
     return found;
   }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dataset/DataSet.h"
+#include "dialect/CatalogQuery.h"
 #include "dialect/Dialect.h"
 #include "dialect/SqlQuoting.h"
 #include "util/Strings.h"
@@ -34,17 +35,14 @@ class Sqlite final : public Dialect {
   std::vector<CatalogTable> TablesNamedLike(CatalogSession& session, const std::string& schema,
                                             const std::string& table) const override {
     std::vector<CatalogTable> found;
-    TDataSet* rows = nullptr;
     const std::string master =
         schema.empty() ? std::string("sqlite_master") : QuoteName(schema) + ".sqlite_master";
-    if (!session.OpenQuery("select name from " + master + " where type in ('table', 'view')", rows))
-      return found;
-    for (; !rows->Eof(); rows->Next()) {
-      const std::string name = rows->Fields(0).AsString();
-      if (SameText(name, table))
-        found.push_back({schema, name, schema.empty() ? name : schema + "." + name});
-    }
-    rows->Close();
+    ForEachRow(session, "select name from " + master + " where type in ('table', 'view')",
+               [&](TDataSet& row) {
+                 const std::string name = row.Fields(0).AsString();
+                 if (SameText(name, table))
+                   found.push_back({schema, name, schema.empty() ? name : schema + "." + name});
+               });
     return found;
   }
 
