@@ -8,101 +8,105 @@
 #include "util/Interrupt.h"
 
 namespace tarlic {
-namespace {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
 
 constexpr auto kStep = std::chrono::milliseconds(50);
 // How long the server has to act on the cancel before the connection is cut.
 constexpr auto kCancelGrace = std::chrono::seconds(1);
 
-// Never destroyed: the watcher thread runs until the process ends.
-struct Watch {
-  std::mutex mutex;
-  std::condition_variable changed;
-  const BlockingCall::Actions* actions = nullptr;
-  void* context = nullptr;
-  unsigned long long call = 0;  // the running call, 0 for none
-  int timeout = 0;              // its timeout in seconds, 0 for none
-  Clock::time_point start;      // when it began
-  unsigned long long calls = 0;
-  bool acting = false;
-  bool started = false;
-};
-
-Watch& TheWatch() {
-  static Watch* watch = new Watch;
-  return *watch;
-}
-
-void WatchCalls() {
-  Watch& w = TheWatch();
-  unsigned long long cancelled = 0;
-  unsigned long long abandoned = 0;
-  Clock::time_point cancelledAt;
-  std::unique_lock lock(w.mutex);
-  while (true) {
-    w.changed.wait_for(lock, kStep);
-    if (w.call == 0) continue;
-    const bool stopped = InterruptSignal() != 0;
-    const bool late = w.timeout > 0 && w.actions->timedOut != nullptr &&
-                      Clock::now() - w.start >= std::chrono::seconds(w.timeout);
-    if (!stopped && !late) continue;
-    void (*action)(void*) = nullptr;
-    if (cancelled != w.call) {
-      cancelled = w.call;
-      cancelledAt = Clock::now();
-      action = stopped ? w.actions->cancel : w.actions->timedOut;
-    } else if (abandoned != w.call && Clock::now() - cancelledAt >= kCancelGrace) {
-      abandoned = w.call;
-      action = w.actions->abandon;
-    }
-    if (action == nullptr) continue;
-    void* context = w.context;
-    w.acting = true;
-    lock.unlock();
-    action(context);
-    lock.lock();
-    w.acting = false;
-    w.changed.notify_all();
-  }
-}
+thread_local BlockingCall* t_innermost = nullptr;
 
 }  // namespace
 
-BlockingCall::BlockingCall(const Actions& actions, void* context, int timeoutSeconds) {
-  Watch& w = TheWatch();
+// Never destroyed: the watcher thread runs until the process ends.
+struct BlockingCallWatch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  BlockingCall* calls = nullptr;         // every live call, newest first
+  const BlockingCall* acting = nullptr;  // the call an action runs for
+  bool started = false;
+
+  static BlockingCallWatch& Get() {
+    static BlockingCallWatch* watch = new BlockingCallWatch;
+    return *watch;
+  }
+
+  // The action that is due for `call` now, if any, marking it taken.
+  static void (*Due(BlockingCall& call, bool stopped, Clock::time_point now))(void*) {
+    if (!call.watched_ || !call.active_) return nullptr;
+    const bool late = call.timeout_ > 0 && call.actions_.timedOut != nullptr &&
+                      now - call.start_ >= std::chrono::seconds(call.timeout_);
+    if (!stopped && !late) return nullptr;
+    if (!call.cancelled_) {
+      call.cancelled_ = true;
+      call.cancelledAt_ = now;
+      return stopped ? call.actions_.cancel : call.actions_.timedOut;
+    }
+    if (!call.abandoned_ && now - call.cancelledAt_ >= kCancelGrace) {
+      call.abandoned_ = true;
+      return call.actions_.abandon;
+    }
+    return nullptr;
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait_for(lock, kStep);
+      const bool stopped = InterruptSignal() != 0;
+      // One action per pass: the list may change while the lock is let go for it, and the
+      // next pass looks again at once.
+      for (BlockingCall* call = calls; call != nullptr; call = call->next_) {
+        void (*action)(void*) = Due(*call, stopped, Clock::now());
+        if (action == nullptr) continue;
+        void* context = call->context_;
+        acting = call;
+        lock.unlock();
+        action(context);
+        lock.lock();
+        acting = nullptr;
+        changed.notify_all();
+        break;
+      }
+    }
+  }
+};
+
+BlockingCall::BlockingCall(const Actions& actions, void* context, int timeoutSeconds)
+    : actions_(actions),
+      context_(context),
+      timeout_(timeoutSeconds),
+      start_(Clock::now()),
+      // A call that starts after the signal is a finishing step: not watched.
+      watched_(InterruptSignal() == 0),
+      outer_(t_innermost) {
+  BlockingCallWatch& w = BlockingCallWatch::Get();
   std::lock_guard lock(w.mutex);
   if (!w.started) {
     w.started = true;
-    std::thread(WatchCalls).detach();
+    std::thread([&w] { w.Run(); }).detach();
   }
-  previousActions_ = w.actions;
-  previousContext_ = w.context;
-  previousCall_ = w.call;
-  previousTimeout_ = w.timeout;
-  previousStart_ = w.start;
-  // A call that starts after the signal is a finishing step: not watched.
-  if (InterruptSignal() != 0) {
-    w.call = 0;
-    return;
-  }
-  w.actions = &actions;
-  w.context = context;
-  w.call = ++w.calls;
-  w.timeout = timeoutSeconds;
-  w.start = Clock::now();
+  if (outer_ != nullptr) outer_->active_ = false;
+  next_ = w.calls;
+  w.calls = this;
+  t_innermost = this;
 }
 
 BlockingCall::~BlockingCall() {
-  Watch& w = TheWatch();
+  BlockingCallWatch& w = BlockingCallWatch::Get();
   std::unique_lock lock(w.mutex);
-  w.changed.wait(lock, [&] { return !w.acting; });
-  w.actions = previousActions_;
-  w.context = previousContext_;
-  w.call = previousCall_;
-  w.timeout = previousTimeout_;
-  w.start = previousStart_;
+  w.changed.wait(lock, [&] { return w.acting != this; });
+  for (BlockingCall** link = &w.calls; *link != nullptr; link = &(*link)->next_) {
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+  }
+  if (outer_ != nullptr) outer_->active_ = true;
+  t_innermost = outer_;
 }
 
 }  // namespace tarlic

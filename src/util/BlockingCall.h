@@ -12,6 +12,10 @@
 // With a timeout, a call still blocked after that many seconds is cut short the same way,
 // `timedOut` standing in for `cancel`: for a client library that has no timeout of its own
 // for a server that stops answering.
+//
+// Calls on different threads (a move reading its source on one while it writes on
+// another) are watched each on its own; on one thread, a call made inside another stands
+// for it until it ends.
 #pragma once
 
 #include <chrono>
@@ -32,11 +36,19 @@ class BlockingCall {
   BlockingCall& operator=(const BlockingCall&) = delete;
 
  private:
-  const Actions* previousActions_;
-  void* previousContext_;
-  unsigned long long previousCall_;
-  int previousTimeout_;
-  std::chrono::steady_clock::time_point previousStart_;
+  friend struct BlockingCallWatch;
+
+  const Actions& actions_;
+  void* context_;
+  int timeout_;  // seconds, 0 for none
+  std::chrono::steady_clock::time_point start_;
+  bool watched_;                  // false for a call begun after a stop signal
+  bool active_ = true;            // false while a call inside it, on its thread, runs
+  BlockingCall* outer_;           // the call of this thread it was made inside, if any
+  BlockingCall* next_ = nullptr;  // the list of live calls
+  bool cancelled_ = false;
+  bool abandoned_ = false;
+  std::chrono::steady_clock::time_point cancelledAt_;
 };
 
 }  // namespace tarlic

@@ -6,6 +6,7 @@
 // test's, to show that the second thread did the reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -18,13 +19,13 @@
 
 #include "ScopedEnv.h"
 #include "ScratchDir.h"
+#include "SettledMove.h"
 #include "access/AccessClass.h"
 #include "access/DbxAccess.h"
 #include "access/ZeosAccess.h"
 #include "dataset/Errors.h"
 #include "dataset/ZDataSets.h"
 #include "drivers/DriverRegistry.h"
-#include "SettledMove.h"
 #include "move/AccessMover.h"
 #include "move/ReadAhead.h"
 #include "util/Interrupt.h"
@@ -355,7 +356,22 @@ class ReadAheadTest : public ::testing::Test {
     int ahead = 0;
     const Result expected = Run(s, false, from, to, &inTurn);
     const Result got = Run(s, true, from, to, &ahead);
-    EXPECT_EQ(got, expected);
+    if (s.stopAt > 0 && got.error != expected.error &&
+        got.error.find("cancelled") != std::string::npos) {
+      // The stop came while the writing thread had a statement at the server, which the
+      // stop cancels: the move ends there, short of the rows read in turn, and what it left
+      // is what the counts say, each row as in turn or as it was.
+      EXPECT_LT(got.appended + got.updated, expected.appended + expected.updated);
+      EXPECT_EQ(got.table.size(), s.before.size() + size_t(got.appended));
+      for (const std::string& line : got.table) {
+        const bool asBefore = line.ends_with("|old|null");
+        EXPECT_TRUE(asBefore || std::find(expected.table.begin(), expected.table.end(), line) !=
+                                    expected.table.end())
+            << line;
+      }
+    } else {
+      EXPECT_EQ(got, expected);
+    }
     EXPECT_EQ(inTurn, 0);
     // The first row is fetched as the source opens; the other thread fetches the rest.
     if (s.rows > 1 && s.failAt != 2) {
