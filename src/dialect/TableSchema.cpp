@@ -1,0 +1,91 @@
+#include "dialect/TableSchema.h"
+
+#include "dataset/Errors.h"
+#include "util/Strings.h"
+
+namespace tarlic {
+
+namespace {
+
+[[noreturn]] void RaiseNoSchema(const char* what) {
+  throw Error(std::string("this server's ") + what + " are not known to tarlic");
+}
+
+class NeutralSchema final : public TableSchema {
+ public:
+  NeutralSchema() : TableSchema(NeutralDialect()) {}
+};
+
+}  // namespace
+
+const ColumnDefinition* TableDefinition::Column(const std::string& name) const {
+  for (const ColumnDefinition& column : columns)
+    if (column.name == name) return &column;
+  return nullptr;
+}
+
+std::vector<CatalogTable> TableSchema::UserTables(CatalogSession&) const {
+  return {};
+}
+
+TableDefinition TableSchema::ReadTable(CatalogSession&, const CatalogTable&) const {
+  RaiseNoSchema("table definitions");
+}
+
+std::string TableSchema::ColumnTypeSQL(const ColumnType&, std::string&) const {
+  RaiseNoSchema("column types");
+}
+
+std::vector<std::string> TableSchema::CreateTableSQL(const TableDefinition&, bool,
+                                                     SchemaNotes&) const {
+  RaiseNoSchema("table definitions");
+}
+
+std::string TableSchema::AddUniqueSQL(const TableDefinition&, const KeyDefinition&) const {
+  RaiseNoSchema("unique constraints");
+}
+
+std::string TableSchema::CreateIndexSQL(const TableDefinition&, const IndexDefinition&) const {
+  RaiseNoSchema("indexes");
+}
+
+std::string TableSchema::AddForeignKeySQL(const TableDefinition&,
+                                          const ForeignKeyDefinition&) const {
+  RaiseNoSchema("foreign keys");
+}
+
+std::vector<std::string> TableSchema::SetIdentityAfterMax(CatalogSession&, const TableDefinition&,
+                                                          const ColumnDefinition&) const {
+  RaiseNoSchema("identity columns");
+}
+
+std::string CreatedName(const NameRules& rules, const std::string& name) {
+  // The name as the server folds it, when written unquoted.
+  std::string folded = name;
+  if (rules.fold == NameRules::Fold::Upper) folded = UpperCase(name);
+  if (rules.fold == NameRules::Fold::Lower) folded = LowerCase(name);
+  if (ReadsUnquotedAs(rules, name, folded)) return name;
+  return QuoteName(rules, name);
+}
+
+const TableSchema& SchemaFor(TServerKind kind) {
+  static const NeutralSchema neutral;
+  switch (kind) {
+    case skSQLite:
+      return SqliteSchema();
+    case skPostgreSQL:
+      return PostgresSchema();
+    case skMySQL:
+      return MysqlSchema();
+    case skInterbase:
+      return FirebirdSchema();
+    case skMSSQL:
+      return MssqlSchema();
+    case skOracle:
+      return OracleSchema();
+    default:
+      return neutral;
+  }
+}
+
+}  // namespace tarlic
