@@ -1,5 +1,7 @@
 #include "dialect/Dialect.h"
 
+#include "dialect/SqlQuoting.h"
+
 #include "dataset/Errors.h"
 #include "util/Messages.h"
 #include "util/Strings.h"
@@ -90,6 +92,10 @@ bool Dialect::SetGenerator(CatalogSession&, const std::string&, int64_t) const {
 const Dialect& NeutralDialect() {
   static const Dialect dialect;
   return dialect;
+}
+
+std::string Dialect::StringLiteral(std::string_view text) const {
+  return SqlStringLiteral(text);
 }
 
 const Dialect& DialectFor(TServerKind kind) {

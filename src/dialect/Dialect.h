@@ -53,6 +53,10 @@ class Dialect {
   virtual const NameRules& Names() const;
   // How the DBA runs this server's blocks of the recovery file, as the file's head shows it.
   virtual const char* RecoveryClient() const { return "the server's command line client"; }
+  // `text` as a string literal the server reads as exactly that text.
+  virtual std::string StringLiteral(std::string_view text) const;
+  // The column type of a signed 64-bit integer, for the tables the program creates itself.
+  virtual const char* Int64Type() const { return "bigint"; }
   std::string QuoteName(std::string_view name) const { return tarlic::QuoteName(Names(), name); }
   // How the server's own command line client cuts a file of SQL into statements, and
   // whether one Execute may run several. By default ";" between statements, '' and "" quote.

@@ -444,6 +444,8 @@ std::optional<int64_t> HighestCounted(CatalogSession& session, const Relation& t
 
 class Mysql final : public Dialect {
  public:
+  // Backslashes escape inside MySQL's string literals unless the sql_mode says otherwise.
+  std::string StringLiteral(std::string_view text) const override { return Literal(text); }
   TServerKind Kind() const override { return skMySQL; }
   // mysql: DELIMITER, backslash escapes, # and "-- " comments, /*! */ text the server runs;
   // compound bodies keep their ";" also without DELIMITER. The server's multi-statement

@@ -162,6 +162,7 @@ class Oracle final : public Dialect {
   TServerKind Kind() const override { return skOracle; }
   const char* RecoveryClient() const override { return "sqlplus USER/PASSWORD@DATABASE @FILE"; }
   // sqlplus: a PL/SQL unit ends at a line holding "/" alone, other statements at ";" too.
+  const char* Int64Type() const override { return "number(19)"; }
   const SqlScriptRules& ScriptRules() const override {
     static const SqlScriptRules rules = [] {
       SqlScriptRules r;

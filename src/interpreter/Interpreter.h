@@ -66,6 +66,9 @@ struct Session {
   std::unique_ptr<SwitchedOff> Switched;
   // Where the moves keep their refused rows (the Rejects statement); null for nowhere.
   std::unique_ptr<RejectFile> Rejects;
+  // The destination table where PacketBM records the packets it moved (the Checkpoint
+  // statement); empty while off.
+  std::string CheckpointTable;
 };
 
 // The session the operators work on: the one the innermost SessionScope installed. Outside

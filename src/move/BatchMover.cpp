@@ -334,7 +334,7 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
 }
 
 void TDBMove::RunRows() {
-  CommitWindow window(*this, result_, commitCount_);
+  CommitWindow window(*this, result_, commitCount_, settings_.LastStepInTransaction);
   try {
     if (UsesSQL())
       WriteRows(window);

@@ -7,12 +7,15 @@
 
 namespace tarlic {
 
-CommitWindow::CommitWindow(TDBMove& move, TMoveResult& result, int32_t commitCount)
+CommitWindow::CommitWindow(TDBMove& move, TMoveResult& result, int32_t commitCount,
+                           std::function<void()> lastStep)
     : move_(move),
       result_(result),
       commitCount_(commitCount),
+      lastStep_(std::move(lastStep)),
       // A transaction opened by the caller is the caller's to end.
-      managed_(!move.InTransaction() && commitCount > 0),
+      managed_(!move.InTransaction() && (commitCount > 0 || lastStep_)),
+      undo_(bool(lastStep_)),
       left_(commitCount),
       committed_(result) {
   if (managed_) move_.StartTransaction();
@@ -26,11 +29,11 @@ CommitWindow::~CommitWindow() {
 }
 
 size_t CommitWindow::Room(size_t wanted) const {
-  return managed_ ? std::min(wanted, static_cast<size_t>(left_)) : wanted;
+  return managed_ && !lastStep_ ? std::min(wanted, static_cast<size_t>(left_)) : wanted;
 }
 
 void CommitWindow::Advance(size_t rows) {
-  if (!managed_) return;
+  if (!managed_ || lastStep_) return;
   left_ -= static_cast<int32_t>(rows);
   if (left_ > 0) return;
   Commit();
@@ -39,12 +42,18 @@ void CommitWindow::Advance(size_t rows) {
 }
 
 void CommitWindow::Finish() {
-  if (!managed_) return;
+  if (!managed_) {
+    // Inside the caller's transaction, which then holds the last step with the rows.
+    if (lastStep_) lastStep_();
+    return;
+  }
   managed_ = false;
   try {
+    if (lastStep_) lastStep_();
     Commit();
   } catch (...) {
     Rollback();
+    ForgetUncommitted();
     throw;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ class TDBMove;
 
 class CommitWindow {
  public:
-  CommitWindow(TDBMove& move, TMoveResult& result, int32_t commitCount);
+  // With `lastStep`, the move is one transaction whatever the commit count, `lastStep` runs
+  // inside it before it commits, and any failure rolls it all back.
+  CommitWindow(TDBMove& move, TMoveResult& result, int32_t commitCount,
+               std::function<void()> lastStep = {});
   ~CommitWindow();
   CommitWindow(const CommitWindow&) = delete;
   CommitWindow& operator=(const CommitWindow&) = delete;
@@ -49,6 +53,7 @@ class CommitWindow {
   TDBMove& move_;
   TMoveResult& result_;
   int32_t commitCount_;
+  std::function<void()> lastStep_;
   bool managed_;
   bool undo_ = false;
   int32_t left_ = 0;       // rows to the next commit point

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TMoveSettings {
   bool ReadAhead = true;
   // Where refused rows are kept besides the problem list; null for nowhere. Not owned.
   RejectTable* Rejects = nullptr;
+  // Set, the move is one transaction of its own whatever the commit count (a packet that a
+  // checkpoint records): this runs inside it after the last row, just before the commit,
+  // and a failure anywhere, its own included, rolls the whole move back.
+  std::function<void()> LastStepInTransaction;
 };
 
 struct TMoveCounts {

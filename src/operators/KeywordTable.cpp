@@ -105,6 +105,7 @@ constexpr Keyword kKeywords[] = {
     {"ExecuteFile2", WithConnection<TOpExecuteFile, 2>},
     {"SelectFile1", WithConnection<TOpSelectFile, 1>},
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
+    {"Checkpoint", Plain<TOpCheckpoint>},
 };
 
 }  // namespace

@@ -289,6 +289,16 @@ class TOpRejects : public TOperator {
   std::string FileName;  // empty for off
 };
 
+// Checkpoint table / Checkpoint off: where PacketBM records the packets it moved, so that a
+// run that failed halfway goes on where it stopped.
+class TOpCheckpoint : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  std::string TableName;  // empty for off
+};
+
 class TOpReq : public TOperator {
  public:
   void Parse();

@@ -13,6 +13,7 @@
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
+#include "operators/PacketCheckpoint.h"
 #include "slots/DataModule.h"
 #include "slots/UnitDialect.h"
 #include "util/Format.h"
@@ -249,22 +250,47 @@ void TOpPacketBM::Execute() {
 
   const TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
 
+  std::vector<PacketRange> plan;
+  for (size_t j = 0; j <= boundaries.size(); ++j)
+    plan.push_back({j == 0 ? range.min : boundaries[j - 1],
+                    j == boundaries.size() ? range.max : boundaries[j], false});
+
+  std::optional<PacketCheckpoint> checkpoint;
+  if (const std::string& name = CurrentSession().CheckpointTable; !name.empty()) {
+    // A packet that commits with its record cannot be part of a longer transaction.
+    if (TransactionDepth(destination) > 0)
+      throw Error("Checkpoint " + name + ": a packet is a transaction of its own, and connection " +
+                  std::to_string(destination) + " is inside the script's transaction");
+    checkpoint.emplace(destination, name, Identifier, table.FullName);
+    // A run that resumes keeps the packets of the run it resumes, rows added since or not.
+    if (std::vector<PacketRange> recorded = checkpoint->Recorded(); !recorded.empty()) {
+      plan = std::move(recorded);
+    } else {
+      checkpoint->RecordPlan(plan);
+    }
+    size_t done = 0;
+    for (const PacketRange& packet : plan) done += packet.done ? 1 : 0;
+    WriteLog(Format("Checkpoint %s: %d of %d packets done before, skipped", name.c_str(),
+                    static_cast<int>(done), static_cast<int>(plan.size())));
+  }
+
   static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};
   std::vector<Value> keys(2);
-  const size_t packets = boundaries.size() + 1;
-  for (size_t j = 1; j <= packets; ++j) {
-    const int64_t key1 = j == 1 ? range.min : boundaries[j - 2];
-    const int64_t key2 = j == packets ? range.max : boundaries[j - 1];
-    keys[0].setInt(key1);
-    keys[1].setInt(key2);
+  for (size_t j = 1; j <= plan.size(); ++j) {
+    const PacketRange& packet = plan[j - 1];
+    if (packet.done) continue;
+    keys[0].setInt(packet.key1);
+    keys[1].setInt(packet.key2);
     db.SetParams(query, kKeyNames, keys);
-    WriteLog(Format("BatchMove %d (%lld, %lld)", static_cast<int>(j), static_cast<long long>(key1),
-                    static_cast<long long>(key2)));
+    WriteLog(Format("BatchMove %d (%lld, %lld)", static_cast<int>(j),
+                    static_cast<long long>(packet.key1), static_cast<long long>(packet.key2)));
     // Each packet reports, and adds to the warnings, only its own problem rows; problems
     // carried over from earlier packets would be counted again at every later one.
     mover.ClearProblems();
     SetMoveLabel(table.FullName, static_cast<int32_t>(j));
-    RunMove(mover, settings);
+    TMoveSettings packetSettings = settings;
+    if (checkpoint) packetSettings.LastStepInTransaction = [&] { checkpoint->MarkDone(packet); };
+    RunMove(mover, std::move(packetSettings));
   }
 }
 
