@@ -69,6 +69,8 @@ struct Session {
   // The destination table where PacketBM records the packets it moved (the Checkpoint
   // statement); empty while off.
   std::string CheckpointTable;
+  // How many pairs of connections PacketBM moves its packets on (the Workers statement).
+  int32_t Workers = 1;
 };
 
 // The session the operators work on: the one the innermost SessionScope installed. Outside

@@ -362,7 +362,7 @@ void TDBMove::WriteRows(CommitWindow& window) {
   // batch set larger by hand does not size them.
   std::optional<TReadAhead> ahead;
   if (readAhead) ahead.emplace(source, writer.Fields(), std::min(rowsPerBatch, kMaxBatchRows));
-  RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr);
+  RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr, settings_.Halt);
   const BatchUndo undo = UndoOfBatches();
   for (;;) {
     std::exception_ptr pending;

@@ -13,6 +13,7 @@ namespace tarlic {
 namespace {
 
 MoveWatcher* watcher = nullptr;
+MoveProgressGroup* group = nullptr;
 std::string labelTable;
 int32_t labelPacket = 0;
 
@@ -30,7 +31,16 @@ void SetMoveLabel(std::string table, int32_t packet) {
   labelPacket = packet;
 }
 
-MoveProgress::MoveProgress(const TDBMove& move) : move_(move), watcher_(watcher) {
+MoveProgressGroup::MoveProgressGroup() : start_(Clock::now()), watcher_(watcher) {
+  group = this;
+}
+
+MoveProgressGroup::~MoveProgressGroup() {
+  group = nullptr;
+  if (watcher_) watcher_->Clear();
+}
+
+MoveProgress::MoveProgress(const TDBMove& move) : move_(move), group_(group), watcher_(watcher) {
   if (!watcher_) return;
   start_ = Clock::now();
   Show();
@@ -60,7 +70,19 @@ MoveProgress::~MoveProgress() {
     timer_.request_stop();
     timer_.join();
   }
+  if (group_) {
+    // The group's line stays until the group ends; this move's figures join its sums.
+    const std::lock_guard lock(group_->mutex_);
+    group_->written_ += Written();
+    group_->problems_ += static_cast<int64_t>(move_.Result().Problems.size());
+    return;
+  }
   watcher_->Clear();
+}
+
+int64_t MoveProgress::Written() const {
+  return int64_t{move_.Result().AppendCount} + int64_t{move_.Result().UpdateCount} +
+         int64_t{move_.Result().DeleteCount};
 }
 
 void MoveProgress::Show() {
@@ -69,10 +91,19 @@ void MoveProgress::Show() {
   figures.table = labelTable;
   figures.packet = labelPacket;
   figures.read = read_;
-  figures.written = int64_t{move_.Result().AppendCount} + int64_t{move_.Result().UpdateCount} +
-                    int64_t{move_.Result().DeleteCount};
+  figures.written = Written();
   figures.problems = static_cast<int64_t>(move_.Result().Problems.size());
   figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+  if (!group_) {
+    watcher_->Show(figures);
+    return;
+  }
+  const std::lock_guard lock(group_->mutex_);
+  figures.packet = 0;
+  figures.read = group_->read_.load(std::memory_order_relaxed);
+  figures.written += group_->written_;
+  figures.problems += group_->problems_;
+  figures.seconds = std::chrono::duration<double>(Clock::now() - group_->start_).count();
   watcher_->Show(figures);
 }
 

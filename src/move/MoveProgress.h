@@ -41,6 +41,27 @@ void SetMoveWatcher(MoveWatcher* watcher);
 // Names what the following moves write into, for the watcher.
 void SetMoveLabel(std::string table, int32_t packet);
 
+// Several moves at once (the workers of a packet move) shown as one move: while a group
+// lives, the watcher is shown the sums of its moves' figures, one call at a time. Made and
+// ended by the thread that waits for the moves, while none of them runs.
+class MoveProgressGroup {
+ public:
+  MoveProgressGroup();
+  ~MoveProgressGroup();
+  MoveProgressGroup(const MoveProgressGroup&) = delete;
+  MoveProgressGroup& operator=(const MoveProgressGroup&) = delete;
+
+ private:
+  friend class MoveProgress;
+  std::mutex mutex_;
+  std::atomic<int64_t> read_{0};
+  // What the moves that ended wrote and refused; a running one adds its own when shown.
+  int64_t written_ = 0;
+  int64_t problems_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  MoveWatcher* watcher_;
+};
+
 // One move's reporting to the watcher, from the mover's row loop.
 class MoveProgress {
  public:
@@ -53,13 +74,16 @@ class MoveProgress {
   void Rows(size_t count) {
     if (!watcher_) return;
     read_ += static_cast<int64_t>(count);
+    if (group_) group_->read_.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
     if (due_.load(std::memory_order_relaxed)) Show();
   }
 
  private:
   void Show();
+  int64_t Written() const;
 
   const TDBMove& move_;
+  MoveProgressGroup* group_;
   MoveWatcher* watcher_;
   int64_t read_ = 0;
   std::chrono::steady_clock::time_point start_;

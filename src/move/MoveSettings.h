@@ -3,6 +3,7 @@
 // the destination and its key, the commit count) belongs to the mover itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ struct TMoveSettings {
   // checkpoint records): this runs inside it after the last row, just before the commit,
   // and a failure anywhere, its own included, rolls the whole move back.
   std::function<void()> LastStepInTransaction;
+  // Set by a caller that runs several moves at once: once it turns true, the move ends at
+  // its next source row, as it would end at a failure there. Not owned.
+  const std::atomic<bool>* Halt = nullptr;
 };
 
 struct TMoveCounts {

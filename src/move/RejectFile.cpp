@@ -124,6 +124,10 @@ RejectTable& RejectFile::Table(std::string_view name) {
   return *table;
 }
 
+std::unique_ptr<RejectTable> RejectFile::SeparateTable(std::string_view name) {
+  return std::make_unique<RejectTable>(*this, Table(name).Name());
+}
+
 // The destination's table name alone, without its schema and its quotes, as a person looks
 // for it in the file; the schema comes back only where two destinations of this file share
 // the name.
@@ -145,6 +149,7 @@ void RejectFile::BeginWrite() {
 }
 
 void RejectFile::Commit() {
+  const std::lock_guard lock(writeMutex_);
   try {
     if (connection_->inTransaction()) connection_->commit();
   } catch (const std::exception& e) {
@@ -193,6 +198,7 @@ void RejectTable::Describe(TDataSet& source) {
   names += std::string(kReasonColumn) + ", " + std::string(kTimeColumn);
   marks += "?, ?";
   try {
+    const std::lock_guard lock(file_.WriteMutex());
     auto statement = file_.Connection().createStatement();
     statement->prepare(create);
     statement->execute({});
@@ -263,6 +269,7 @@ void RejectTable::Insert(const Value* values, std::string_view reason) {
   }
   row_[width].setText(reason);
   row_[width + 1].setTimestamp(LocalNow());
+  const std::lock_guard lock(file_.WriteMutex());
   file_.BeginWrite();
   try {
     insert_->execute(row_);

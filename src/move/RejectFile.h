@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ class RejectTable {
   const std::exception_ptr& Failure() const { return failure_; }
   // A new move: an earlier move's failure is that move's.
   void Rebind() { failure_ = nullptr; }
+  // The table's name in the file.
+  const std::string& Name() const { return name_; }
 
  private:
   // Takes the source's columns on first use (creating the table when the file has none of
@@ -76,6 +79,11 @@ class RejectFile {
   // The refused rows of destination table `name` (letter case ignored), in a table of the
   // file named after the destination's table alone (see UniqueTableName).
   RejectTable& Table(std::string_view name);
+  // A reject table of its own for one of several moves into `name` that run at once (the
+  // workers of a packet move), writing into the same table of the file as Table(name).
+  std::unique_ptr<RejectTable> SeparateTable(std::string_view name);
+  // Held around every use of the file's connection: moves on several threads share it.
+  std::mutex& WriteMutex() { return writeMutex_; }
 
   // A move's writes go in one transaction, opened by its first refused row and committed
   // when the move ends, so that many refusals do not cost a disk sync each.
@@ -92,6 +100,7 @@ class RejectFile {
   std::unique_ptr<driver::Connection> connection_;
   std::map<std::string, std::unique_ptr<RejectTable>> tables_;  // by upper-case name
   std::set<std::string> usedNames_;  // upper case: SQLite's names ignore the case of A to Z
+  std::mutex writeMutex_;
 };
 
 // The table name of a destination written as SQL names it, without schema and quotes:

@@ -6,10 +6,13 @@
 
 namespace tarlic {
 
-RowSource::RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead)
-    : source_(source), fields_(fields), ahead_(ahead) {}
+RowSource::RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead,
+                     const std::atomic<bool>* halt)
+    : source_(source), fields_(fields), ahead_(ahead), halt_(halt) {}
 
 bool RowSource::More() {
+  if (halt_ && halt_->load(std::memory_order_relaxed))
+    throw Error("Stopped: another packet of the move failed");
   if (taken_) {
     taken_ = false;
     if (ahead_)

@@ -5,6 +5,7 @@
 // written.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <span>
@@ -22,7 +23,9 @@ class RowSource {
  public:
   // The values of `fields` (fields of `source`) of each row; with `ahead`, the rows come
   // from its ring instead.
-  RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead);
+  // `halt`, when given, ends the move at the next row once it turns true.
+  RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead,
+            const std::atomic<bool>* halt = nullptr);
 
   // Whether there is a row to take, stepping past the row taken last first. Raises a stop
   // request seen before the row (where a single thread looks for one) or the failure of
@@ -39,6 +42,7 @@ class RowSource {
   TDataSet& source_;
   std::span<const TField* const> fields_;
   TReadAhead* ahead_;
+  const std::atomic<bool>* halt_;
   std::span<const Value> row_;  // the current row, when it comes from the ring
   bool taken_ = false;
 };

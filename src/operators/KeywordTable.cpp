@@ -106,6 +106,7 @@ constexpr Keyword kKeywords[] = {
     {"SelectFile1", WithConnection<TOpSelectFile, 1>},
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
     {"Checkpoint", Plain<TOpCheckpoint>},
+    {"Workers", Plain<TOpWorkers>},
 };
 
 }  // namespace

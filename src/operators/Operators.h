@@ -299,6 +299,16 @@ class TOpCheckpoint : public TOperator {
   std::string TableName;  // empty for off
 };
 
+// Workers n: how many pairs of connections the following PacketBM statements move their
+// packets on at once.
+class TOpWorkers : public TOperator {
+ public:
+  void Parse();
+  void Execute() override;
+
+  int32_t Count = 1;
+};
+
 class TOpReq : public TOperator {
  public:
   void Parse();

@@ -75,6 +75,14 @@ PacketCheckpoint::PacketCheckpoint(int32_t connection, const std::string& tableN
   create.Commit();
 }
 
+PacketCheckpoint::PacketCheckpoint(const PacketCheckpoint& like, TMoveUnit& unit)
+    : unit_(unit),
+      dialect_(like.dialect_),
+      name_(like.name_),
+      sql_(like.sql_),
+      identifier_(like.identifier_),
+      destTable_(like.destTable_) {}
+
 std::string PacketCheckpoint::Column(const char* name) const {
   return CreatedName(dialect_.Names(), name);
 }

@@ -29,6 +29,9 @@ class PacketCheckpoint {
   PacketCheckpoint(int32_t connection, const std::string& tableName, const std::string& identifier,
                    const std::string& destTable);
 
+  // The same checkpoint, written through `unit` (a connection to the same database).
+  PacketCheckpoint(const PacketCheckpoint& like, TMoveUnit& unit);
+
   const std::string& Name() const { return name_; }
   // The packets recorded for this query and table, in key order; none before the first run.
   std::vector<PacketRange> Recorded();

@@ -14,6 +14,7 @@
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "operators/PacketCheckpoint.h"
+#include "operators/PacketWorkers.h"
 #include "slots/DataModule.h"
 #include "slots/UnitDialect.h"
 #include "util/Format.h"
@@ -169,6 +170,26 @@ std::string KeyQuery(int32_t connection, const std::string& table, const std::st
   return "select " + keySql + " from " + tableSql + " order by " + keySql;
 }
 
+// How many workers move the packets: the Workers setting, checked against what parallel
+// packets need. One where the destination takes one writer at a time (SQLite).
+int32_t ParallelWorkers(int32_t destination) {
+  const int32_t workers = CurrentSession().Workers;
+  if (workers <= 1) return 1;
+  // One transaction cannot span the workers' connections.
+  for (const int32_t n : {1, 2})
+    if (TransactionDepth(n) > 0)
+      throw Error("Workers " + std::to_string(workers) + ": connection " + std::to_string(n) +
+                  " is inside the script's transaction, which the workers' connections cannot "
+                  "share");
+  TMoveUnit& dest = DataModule().GetMoveUnit(destination);
+  if (dest.ServerKind() == skSQLite) {
+    WriteLog("Workers " + std::to_string(workers) +
+             ": SQLite takes one writer at a time, the packets go one after another");
+    return 1;
+  }
+  return workers;
+}
+
 }  // namespace
 
 void TOpPrepareSelect::Parse(int32_t connection) {
@@ -186,7 +207,7 @@ void TOpPrepareSelect::Execute() {
   if (!query)
     throw Error("Connection " + std::to_string(Connection) +
                 " is not connected: cannot prepare \"" + Identifier + "\"");
-  db.PreparedQueries.Add(Identifier, std::move(query));
+  db.PreparedQueries.Add(Identifier, std::move(query), Connection, SQL);
 }
 
 void TOpUnprepareSelect::Parse() {
@@ -272,6 +293,24 @@ void TOpPacketBM::Execute() {
     for (const PacketRange& packet : plan) done += packet.done ? 1 : 0;
     WriteLog(Format("Checkpoint %s: %d of %d packets done before, skipped", name.c_str(),
                     static_cast<int>(done), static_cast<int>(plan.size())));
+  }
+
+  if (const int32_t workers = ParallelWorkers(destination); workers > 1) {
+    const TPreparedQueries::Origin* origin = db.PreparedQueries.OriginOf(Identifier);
+    PacketJob job;
+    job.workers = workers;
+    job.source = Connection;
+    job.destination = destination;
+    job.queryConnection = origin ? origin->connection : Connection;
+    job.querySql = origin ? origin->sql : std::string();
+    job.table = TableAsServerKnowsIt(table, destination);
+    job.tableLabel = table.FullName;
+    job.checkpoint = checkpoint ? &*checkpoint : nullptr;
+    job.plan = std::move(plan);
+    job.settings = settings;
+    SetMoveLabel(table.FullName, 0);
+    MovePacketsInParallel(job);
+    return;
   }
 
   static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "access/AccessClass.h"
 #include "dataset/Value.h"
 #include "slots/PreparedQueries.h"
 
@@ -20,7 +21,6 @@ class TDBAMove;
 class TDBMove;
 class TDBAccess;
 using TDBAccessClass = const TDBAccess*;
-struct TLogin;
 enum TServerKind : int32_t;
 class TmDB;
 struct SlotSwitchedOff;  // dialect/SwitchedOff.h
@@ -42,6 +42,9 @@ class TMoveUnit {
   void Connect(const std::string& connectString, const std::optional<TLogin>& login);
   void Disconnect();
   bool Connected() const { return Connection != nullptr; }
+  // What the slot connected with, for connections opened like its own (packet workers).
+  const std::string& ConnectString() const { return connectString_; }
+  const std::optional<TLogin>& Login() const { return login_; }
 
   TServerKind ServerKind() const;
   // Start / end the connection's transaction; false (doing nothing) while not connected.
@@ -82,6 +85,8 @@ class TMoveUnit {
 
  private:
   TmDB* owner_ = nullptr;
+  std::string connectString_;
+  std::optional<TLogin> login_;
 };
 
 // A destination table as a move names it: `sql`, the text its statements carry, and

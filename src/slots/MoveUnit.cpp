@@ -74,6 +74,8 @@ void TMoveUnit::Connect(const std::string& connectString, const std::optional<TL
   SourceData->SetKeepsUnreadableRows(true);
   Mover->SetSource(SourceData.get());
   DestData = std::move(destData);
+  connectString_ = connectString;
+  login_ = login;
 }
 
 void TMoveUnit::Disconnect() {
@@ -87,6 +89,8 @@ void TMoveUnit::Disconnect() {
   ToolQuery.reset();
   Connection.reset();
   Access = nullptr;
+  connectString_.clear();
+  login_.reset();
 }
 
 TServerKind TMoveUnit::ServerKind() const {

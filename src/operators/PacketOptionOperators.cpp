@@ -1,5 +1,9 @@
-// Checkpoint: where PacketBM records the packets it moved.
+// Checkpoint and Workers: how PacketBM records and spreads its packets.
+#include <optional>
+#include <string>
+
 #include "interpreter/Interpreter.h"
+#include "operators/ArgumentParsing.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
 #include "util/Strings.h"
@@ -17,6 +21,20 @@ void TOpCheckpoint::Execute() {
   if (ResultOn())
     WriteLog(TableName.empty() ? "Packets are not recorded"
                                : "Packets are recorded in " + TableName);
+}
+
+void TOpWorkers::Parse() {
+  std::string token;
+  ReadToken(token);
+  const std::optional<int32_t> count = ParseInt32(token);
+  if (!count || *count < 1) RaiseExpected(token, "number of workers (1 or more)");
+  Count = *count;
+  ExpectEnd();
+}
+
+void TOpWorkers::Execute() {
+  CurrentSession().Workers = Count;
+  if (ResultOn()) WriteLog("Packets are moved by " + std::to_string(Count) + " workers");
 }
 
 }  // namespace tarlic
