@@ -304,6 +304,16 @@ TEST_F(ParseFieldsTest, TextArguments) {
   ASSERT_NE(noRejects, nullptr);
   EXPECT_EQ(noRejects->FileName, "");
 
+  auto checkpoint = ParseAs<TOpCheckpoint>("Checkpoint sales.packets");
+  ASSERT_NE(checkpoint, nullptr);
+  EXPECT_EQ(checkpoint->TableName, "sales.packets");
+  auto noCheckpoint = ParseAs<TOpCheckpoint>("Checkpoint Off");
+  ASSERT_NE(noCheckpoint, nullptr);
+  EXPECT_EQ(noCheckpoint->TableName, "");
+  auto workers = ParseAs<TOpWorkers>("Workers 6");
+  ASSERT_NE(workers, nullptr);
+  EXPECT_EQ(workers->Count, 6);
+
   auto constraint = ParseAs<TOpConstraint>("Constraint2 FK_Orders OFF");
   ASSERT_NE(constraint, nullptr);
   EXPECT_EQ(constraint->ConstraintName, "FK_Orders");
@@ -331,7 +341,7 @@ TEST_F(ParseFieldsTest, TextArguments) {
 }
 
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 48, 1000}) {
+  for (int number : {-1, 50, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;

@@ -131,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PacketBM1 Q SRC ID 100 DST \"\" batAppend on",
                     "Line: 1,Char: 43 - \"on/off\" expected"},
         MessageCase{"PacketBM1 Q SRC ID 100 DST \"\" batAppend on off x",
-                    "Line: 1,Char: 49 - \";\" expected, but \"x\" found"}));
+                    "Line: 1,Char: 49 - \";\" expected, but \"x\" found"},
+        MessageCase{"Checkpoint", "Line: 1,Char: 11 - \"checkpoint table name\" expected"},
+        MessageCase{"Workers", "Line: 1,Char: 8 - \"number of workers (1 or more)\" expected"},
+        MessageCase{
+            "Workers 0",
+            "Line: 1,Char: 10 - \"number of workers (1 or more)\" expected, but \"0\" found"},
+        MessageCase{"Workers 2 3", "Line: 1,Char: 12 - \";\" expected, but \"3\" found"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Interpreter, ParseMessageTest,
