@@ -850,8 +850,9 @@ class MysqlTableSchema final : public TableSchema {
                                                const ColumnDefinition& column) const override {
     const std::string name = CreatedName(dialect().Names(), table.name);
     std::optional<std::string> highest;
-    const std::string query =
-        "select max(" + CreatedName(dialect().Names(), column.name) + ") from " + name;
+    // As text: an unsigned bigint may be past what a signed 64-bit number holds.
+    const std::string query = "select cast(max(" + CreatedName(dialect().Names(), column.name) +
+                              ") as char) from " + name;
     ForEachRow(session, query, [&](TDataSet& row) { highest = MaybeText(row, 0); });
     std::string next = "1";
     if (highest) {
