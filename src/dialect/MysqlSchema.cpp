@@ -786,7 +786,12 @@ class MysqlTableSchema final : public TableSchema {
     for (const ColumnDefinition& column : table.columns) {
       const std::string name = CreatedName(dialect().Names(), column.name);
       std::string note;
-      std::string sql = name + " " + ColumnTypeSQL(column.type, note);
+      const std::optional<ColumnType> cut = CutForKey(table, column);
+      std::string sql = name + " " + ColumnTypeSQL(cut ? *cut : column.type, note);
+      if (cut)
+        note = std::string(column.type.kind == TypeKind::Text ? "a text" : "a byte string") +
+               " of a key created as " + sql.substr(name.size() + 1) +
+               ", the longest a key takes here";
       if (!note.empty()) notes.push_back(column.name + ": " + note);
       // A text in a key compares byte for byte, as it does on most servers: the default
       // collation, blind to case and accents, would refuse rows that differ only in those.
@@ -902,8 +907,32 @@ class MysqlTableSchema final : public TableSchema {
            Columns(key.columns);
   }
 
-  // The columns of the keys and unique indexes that CreateTableSQL and the later
-  // statements create.
+  // Whether the server takes `column` into a key only up to a length: a column of the
+  // primary key or of a foreign key takes no text or blob type, nor more than 3072 bytes of a
+  // column (768 characters of utf8mb4), while a unique constraint or an index takes any.
+  static bool KeyBound(const TableDefinition& table, const ColumnDefinition& column) {
+    if (table.primaryKey && Contains(table.primaryKey->columns, column.name)) return true;
+    for (const ForeignKeyDefinition& key : table.foreignKeys)
+      if (Contains(key.columns, column.name)) return true;
+    return false;
+  }
+
+  // The type such a column is cut to, if it must be.
+  static std::optional<ColumnType> CutForKey(const TableDefinition& table,
+                                             const ColumnDefinition& column) {
+    ColumnType type = column.type;
+    const int64_t longest = type.kind == TypeKind::Text     ? 768
+                            : type.kind == TypeKind::Binary ? 3072
+                                                            : 0;
+    if (longest == 0 || (type.length > 0 && type.length <= longest)) return std::nullopt;
+    if (!KeyBound(table, column)) return std::nullopt;
+    type.length = longest;
+    type.fixed = false;
+    return type;
+  }
+
+  // The columns of the keys, unique indexes and foreign keys that CreateTableSQL and the
+  // later statements create.
   static std::vector<std::string> KeyColumns(const TableDefinition& table) {
     std::vector<std::string> columns;
     if (table.primaryKey) columns = table.primaryKey->columns;
@@ -911,6 +940,9 @@ class MysqlTableSchema final : public TableSchema {
       columns.insert(columns.end(), key.columns.begin(), key.columns.end());
     for (const IndexDefinition& index : table.indexes)
       if (index.unique) columns.insert(columns.end(), index.columns.begin(), index.columns.end());
+    // A foreign key's texts compare as the key's they refer to, or the server refuses it.
+    for (const ForeignKeyDefinition& key : table.foreignKeys)
+      columns.insert(columns.end(), key.columns.begin(), key.columns.end());
     return columns;
   }
 

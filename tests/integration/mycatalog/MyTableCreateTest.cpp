@@ -231,6 +231,38 @@ TEST_F(MyTableCreate, ReadBackEachColumnHoldsEveryValueWithItsKeysIndexesAndFore
                    }));
 }
 
+TEST_F(MyTableCreate, TextKeysTellCaseAndAccentsApartAndTextForeignKeysMatchThem) {
+  TableDefinition tag;
+  tag.name = "tag";
+  ColumnDefinition name = Sized("name", TypeKind::Text, 0);
+  name.notNull = true;
+  tag.columns = {name, Sized("label", TypeKind::Text, 5000), Sized("raw", TypeKind::Binary, 0)};
+  tag.primaryKey = KeyDefinition{"", {"name"}};
+  tag.uniques = {{"", {"label"}}};
+  TableDefinition tagged;
+  tagged.name = "tagged";
+  tagged.columns = {Int("id", 32, false, true), Sized("tag", TypeKind::Text, 0)};
+  tagged.primaryKey = KeyDefinition{"", {"id"}};
+  tagged.indexes = {{"", {"tag"}, false}};
+  tagged.foreignKeys = {{"", {"tag"}, "", "tag", {"name"}, "", ""}};
+  EXPECT_EQ(
+      Create({tag, tagged}),
+      (SchemaNotes{"name: a text of a key created as varchar(768), the longest a key takes here",
+                   "tag: a text of a key created as varchar(768), the longest a key takes here"}));
+  my_->Exec(
+      "insert into tag (name, label) values ('a', 'a'), ('A', 'A'), ('e', 'e'), ('é', 'é');"
+      "insert into tagged values (1, 'A'), (2, 'é')");
+  EXPECT_EQ(my_->Scalar("select count(*) from tag"), "4");
+  EXPECT_EQ(Read("tag"), (Lines{"name: Text(768) [varchar(768)] NOT NULL",
+                                "label: Text(65535) [text]", "raw: Binary(0) [longblob]",
+                                "primary key (name)", "unique uq_tag_label(label)"}));
+  EXPECT_EQ(Read("tagged"),
+            (Lines{"id: Integer(32) [int(11)] NOT NULL", "tag: Text(768) [varchar(768)]",
+                   "primary key (id)", "index ix_tagged_tag(tag)",
+                   "foreign key fk_tagged_tag(tag) -> tag(name) on delete RESTRICT on update "
+                   "RESTRICT"}));
+}
+
 TEST_F(MyTableCreate, AnIdentityOutsideTheKeysGetsTheKeyTheServerCountsBy) {
   TableDefinition table;
   table.name = "counted";
