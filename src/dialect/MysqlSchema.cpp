@@ -505,26 +505,6 @@ std::string Shortened(const std::string& name) {
   return head + tail;
 }
 
-// A constant that reads the same under every sql_mode: plain between quotes when it holds
-// nothing a mode reads differently, else hexadecimal, which the column takes in its own
-// character set (an enumeration's labels take no character set introducer).
-std::string Constant(std::string_view text) {
-  bool plain = true;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < ' ' || u > '~' || c == '\'' || c == '\\' || c == '"') plain = false;
-  }
-  if (plain) return "'" + std::string(text) + "'";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "X'";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += kHex[u >> 4];
-    out += kHex[u & 15];
-  }
-  return out + "'";
-}
-
 std::string Sized(const char* name, int64_t length) {
   return std::string(name) + "(" + std::to_string(length) + ")";
 }
@@ -600,8 +580,8 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
           !IsNumberText(value.text))
         break;
       // The json and longtext types take no constant default on MySQL, only an expression.
-      if (type.kind == TypeKind::Json) return "(" + Constant(value.text) + ")";
-      return Constant(value.text);
+      if (type.kind == TypeKind::Json) return "(" + my::ColumnLiteral(value.text) + ")";
+      return my::ColumnLiteral(value.text);
     case ColumnDefault::Kind::CurrentTimestamp:
       if (type.kind == TypeKind::Timestamp) {
         const int fraction = std::min(type.fraction, 6);
@@ -760,7 +740,7 @@ class MysqlTableSchema final : public TableSchema {
           return "longtext";
         }
         std::vector<std::string> labels;
-        for (const std::string& label : type.labels) labels.push_back(Constant(label));
+        for (const std::string& label : type.labels) labels.push_back(my::ColumnLiteral(label));
         return "enum(" + Joined(labels) + ")";
       }
       case TypeKind::Other:
