@@ -17,6 +17,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
+#include "dialect/MyColumns.h"
 #include "dialect/MyNames.h"
 #include "dialect/TableSchema.h"
 #include "util/Strings.h"
@@ -59,250 +60,6 @@ std::string OfTable(const CatalogTable& table, std::string_view schemaColumn,
          Exactly(tableColumn, table.name);
 }
 
-// The text of the quoted constant at `pos` (which is at its opening quote), as the server
-// writes one in a column's type or default: a doubled quote is a quote, and a backslash
-// starts one of the escapes below. `pos` ends after the closing quote.
-std::string Unquote(std::string_view sql, size_t& pos) {
-  std::string value;
-  for (++pos; pos < sql.size(); ++pos) {
-    const char c = sql[pos];
-    if (c == '\'') {
-      if (pos + 1 < sql.size() && sql[pos + 1] == '\'') {
-        value += '\'';
-        ++pos;
-        continue;
-      }
-      ++pos;
-      break;
-    }
-    if (c == '\\' && pos + 1 < sql.size()) {
-      const char e = sql[++pos];
-      switch (e) {
-        case 'n':
-          value += '\n';
-          break;
-        case 'r':
-          value += '\r';
-          break;
-        case 't':
-          value += '\t';
-          break;
-        case 'b':
-          value += '\b';
-          break;
-        case '0':
-          value += '\0';
-          break;
-        case 'Z':
-          value += '\x1a';
-          break;
-        default:
-          value += e;
-          break;
-      }
-      continue;
-    }
-    value += c;
-  }
-  return value;
-}
-
-// The labels of "enum('a','b')" or "set(...)".
-std::vector<std::string> Labels(std::string_view columnType) {
-  std::vector<std::string> labels;
-  size_t pos = columnType.find('(');
-  while (pos != std::string_view::npos && pos < columnType.size()) {
-    pos = columnType.find('\'', pos);
-    if (pos == std::string_view::npos) break;
-    labels.push_back(Unquote(columnType, pos));
-  }
-  return labels;
-}
-
-bool IsNumberText(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == 'e' || c == 'E') && digits) {
-      size_t j = i + 1;
-      if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-      if (j == text.size()) return false;
-      for (; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-      return true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-// One row of information_schema.COLUMNS.
-struct ColumnRow {
-  std::string name;
-  std::string dataType;
-  std::string columnType;
-  bool nullable = true;
-  std::optional<std::string> defaultText;
-  std::string extra;
-  int64_t charLength = 0;
-  int64_t precision = 0;
-  int64_t scale = 0;
-  int64_t fraction = 0;
-  std::string generation;
-};
-
-ColumnType TypeOf(const ColumnRow& c, bool jsonChecked) {
-  ColumnType type;
-  type.native = c.columnType;
-  const std::string t = LowerCase(c.dataType);
-  const bool isUnsigned = LowerCase(c.columnType).find("unsigned") != std::string::npos;
-  auto integer = [&](int bits, bool unsignedToo) {
-    type.kind = TypeKind::Integer;
-    type.bits = bits;
-    type.isUnsigned = unsignedToo;
-  };
-  auto sized = [&](TypeKind kind, int64_t length, bool fixed) {
-    type.kind = kind;
-    type.length = length;
-    type.fixed = fixed;
-  };
-  if (t == "tinyint") {
-    integer(8, isUnsigned);
-  } else if (t == "smallint") {
-    integer(16, isUnsigned);
-  } else if (t == "mediumint") {
-    integer(24, isUnsigned);
-  } else if (t == "int" || t == "integer") {
-    integer(32, isUnsigned);
-  } else if (t == "bigint") {
-    integer(64, isUnsigned);
-  } else if (t == "year") {
-    // 1901 to 2155, and 0.
-    integer(16, false);
-  } else if (t == "bit") {
-    // bit(1) is read as a boolean, a wider one as the unsigned number of its bits.
-    if (c.precision <= 1) {
-      type.kind = TypeKind::Boolean;
-    } else {
-      integer(static_cast<int>(c.precision), true);
-    }
-  } else if (t == "decimal" || t == "numeric") {
-    type.kind = TypeKind::Decimal;
-    type.precision = static_cast<int>(c.precision);
-    type.scale = static_cast<int>(c.scale);
-  } else if (t == "float") {
-    type.kind = TypeKind::Float;
-    type.bits = 32;
-  } else if (t == "double" || t == "real") {
-    type.kind = TypeKind::Float;
-    type.bits = 64;
-  } else if (t == "char") {
-    sized(TypeKind::Text, c.charLength, true);
-  } else if (t == "varchar" || t == "tinytext" || t == "text" || t == "mediumtext") {
-    sized(TypeKind::Text, c.charLength, false);
-  } else if (t == "longtext") {
-    if (jsonChecked) {
-      type.kind = TypeKind::Json;
-    } else {
-      sized(TypeKind::Text, 0, false);
-    }
-  } else if (t == "set") {
-    // A set's value is its labels joined by commas: a text as long as all of them.
-    sized(TypeKind::Text, c.charLength, false);
-  } else if (t == "binary") {
-    sized(TypeKind::Binary, c.charLength, true);
-  } else if (t == "varbinary" || t == "tinyblob" || t == "blob" || t == "mediumblob") {
-    sized(TypeKind::Binary, c.charLength, false);
-  } else if (t == "longblob") {
-    sized(TypeKind::Binary, 0, false);
-  } else if (t == "date") {
-    type.kind = TypeKind::Date;
-  } else if (t == "time" || t == "datetime" || t == "timestamp") {
-    // A timestamp is kept in UTC and read in the session's time zone: what a reader gets is
-    // a time without a zone, as from a datetime.
-    type.kind = t == "time" ? TypeKind::Time : TypeKind::Timestamp;
-    type.fraction = static_cast<int>(c.fraction);
-  } else if (t == "enum") {
-    type.kind = TypeKind::Enumeration;
-    type.labels = Labels(c.columnType);
-  } else if (t == "json") {
-    type.kind = TypeKind::Json;
-  } else if (t == "uuid") {
-    type.kind = TypeKind::Uuid;
-  }
-  return type;
-}
-
-// The number that "b'101'" stands for, as digits.
-std::optional<std::string> BitsValue(std::string_view text) {
-  if (text.size() < 3 || text.substr(0, 2) != "b'" || text.back() != '\'') return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text.substr(2, text.size() - 3)) {
-    if (c != '0' && c != '1') return std::nullopt;
-    value = value * 2 + static_cast<uint64_t>(c - '0');
-  }
-  return std::to_string(value);
-}
-
-// The default that names the current date, time or timestamp, as MariaDB or MySQL writes it.
-std::optional<ColumnDefault::Kind> CurrentKind(const std::string& text) {
-  std::string lower = LowerCase(text);
-  const size_t paren = lower.find('(');
-  const std::string function = paren == std::string::npos ? lower : lower.substr(0, paren);
-  if (paren != std::string::npos) {
-    // Only the precision may stand between the parentheses.
-    for (size_t i = paren + 1; i + 1 < lower.size(); ++i)
-      if (lower[i] < '0' || lower[i] > '9') return std::nullopt;
-    if (lower.back() != ')') return std::nullopt;
-  }
-  if (function == "current_timestamp" || function == "now" || function == "localtimestamp" ||
-      function == "localtime")
-    return ColumnDefault::Kind::CurrentTimestamp;
-  if (function == "curdate" || function == "current_date") return ColumnDefault::Kind::CurrentDate;
-  if (function == "curtime" || function == "current_time") return ColumnDefault::Kind::CurrentTime;
-  return std::nullopt;
-}
-
-ColumnDefault DefaultOf(const ColumnRow& c, const ColumnType& type, bool mariadb) {
-  ColumnDefault value;
-  if (!c.defaultText) return value;
-  const std::string& text = *c.defaultText;
-  auto set = [&](ColumnDefault::Kind kind, std::string with) {
-    value.kind = kind;
-    value.text = std::move(with);
-    return value;
-  };
-  const bool generated = LowerCase(c.extra).find("default_generated") != std::string::npos;
-  if (mariadb || generated) {
-    if (mariadb && text == "NULL") return value;
-    if (const auto current = CurrentKind(text)) return set(*current, {});
-    if (mariadb && !text.empty() && text.front() == '\'') {
-      size_t pos = 0;
-      std::string unquoted = Unquote(text, pos);
-      if (pos == text.size()) return set(ColumnDefault::Kind::Text, std::move(unquoted));
-    }
-    if (mariadb && IsNumberText(text)) return set(ColumnDefault::Kind::Number, text);
-    if (const auto bits = BitsValue(text)) return set(ColumnDefault::Kind::Number, *bits);
-    return set(ColumnDefault::Kind::Expression, text);
-  }
-  // MySQL: a constant as its bare value.
-  const TypeKind kind = type.kind;
-  if ((kind == TypeKind::Integer || kind == TypeKind::Decimal || kind == TypeKind::Float ||
-       kind == TypeKind::Boolean) &&
-      IsNumberText(text))
-    return set(ColumnDefault::Kind::Number, text);
-  if (const auto bits = BitsValue(text)) return set(ColumnDefault::Kind::Number, *bits);
-  return set(ColumnDefault::Kind::Text, text);
-}
-
 bool IsMariadb(CatalogSession& session) {
   bool mariadb = false;
   ForEachRow(session, "select version()",
@@ -337,15 +94,15 @@ void ReadChecks(CatalogSession& session, const CatalogTable& table, bool mariadb
   });
 }
 
-std::vector<ColumnRow> ReadColumns(CatalogSession& session, const CatalogTable& table) {
-  std::vector<ColumnRow> columns;
+std::vector<my::CatalogColumn> ReadColumns(CatalogSession& session, const CatalogTable& table) {
+  std::vector<my::CatalogColumn> columns;
   ForEachRow(session,
              "select COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, "
              "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, DATETIME_PRECISION, "
              "GENERATION_EXPRESSION from information_schema.COLUMNS where " +
                  OfTable(table, "TABLE_SCHEMA", "TABLE_NAME") + " order by ORDINAL_POSITION",
              [&](TDataSet& row) {
-               ColumnRow c;
+               my::CatalogColumn c;
                c.name = Text(row, 0);
                c.dataType = Text(row, 1);
                c.columnType = Text(row, 2);
@@ -379,15 +136,15 @@ void ReadColumnsInto(CatalogSession& session, const CatalogTable& table, bool ma
   std::vector<std::string> jsonColumns;
   std::vector<std::string> checks;
   ReadChecks(session, table, mariadb, jsonColumns, checks);
-  for (const ColumnRow& c : ReadColumns(session, table)) {
+  for (const my::CatalogColumn& c : ReadColumns(session, table)) {
     ColumnDefinition column;
     column.name = c.name;
-    column.type = TypeOf(c, Contains(jsonColumns, c.name));
+    column.type = my::TypeOfColumn(c, Contains(jsonColumns, c.name));
     column.notNull = !c.nullable;
     const std::string extra = LowerCase(c.extra);
     column.identity = extra.find("auto_increment") != std::string::npos;
     if (c.generation.empty()) {
-      column.defaultValue = DefaultOf(c, column.type, mariadb);
+      column.defaultValue = my::DefaultOfColumn(c, column.type, mariadb);
     } else {
       def.notCopied.push_back("generated column " + c.name + " (" + c.generation +
                               "): its values are copied");
@@ -566,7 +323,7 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
     case ColumnDefault::Kind::None:
       return {};
     case ColumnDefault::Kind::Number:
-      if (IsNumberText(value.text)) return value.text;
+      if (my::IsNumberText(value.text)) return value.text;
       break;
     case ColumnDefault::Kind::Text:
       if (type.kind == TypeKind::Boolean) {
@@ -577,7 +334,7 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
       }
       if ((type.kind == TypeKind::Integer || type.kind == TypeKind::Decimal ||
            type.kind == TypeKind::Float) &&
-          !IsNumberText(value.text))
+          !my::IsNumberText(value.text))
         break;
       // The json and longtext types take no constant default on MySQL, only an expression.
       if (type.kind == TypeKind::Json) return "(" + my::ColumnLiteral(value.text) + ")";
