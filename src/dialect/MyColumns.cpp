@@ -79,6 +79,28 @@ std::optional<std::string> BitsValue(std::string_view text) {
   return std::to_string(value);
 }
 
+// The bytes that "X'6c69'" (the constant a text or blob column takes as its default on
+// MySQL, and MariaDB keeps as an expression) stands for.
+std::optional<std::string> HexValue(std::string_view text) {
+  if (text.size() < 3 || (text[0] != 'X' && text[0] != 'x') || text[1] != '\'' ||
+      text.back() != '\'' || text.size() % 2 == 0)
+    return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
 // The default that names the current date, time or timestamp, as MariaDB or MySQL writes it.
 std::optional<ColumnDefault::Kind> CurrentKind(const std::string& text) {
   std::string lower = LowerCase(text);
@@ -226,6 +248,9 @@ ColumnDefault DefaultOfColumn(const CatalogColumn& c, const ColumnType& type, bo
       if (pos == text.size()) return set(ColumnDefault::Kind::Text, std::move(unquoted));
     }
     if (mariadb && IsNumberText(text)) return set(ColumnDefault::Kind::Number, text);
+    if (const auto bytes = HexValue(text);
+        bytes && (type.kind == TypeKind::Text || type.kind == TypeKind::Binary))
+      return set(ColumnDefault::Kind::Text, *bytes);
     if (const auto bits = BitsValue(text)) return set(ColumnDefault::Kind::Number, *bits);
     return set(ColumnDefault::Kind::Expression, text);
   }

@@ -314,8 +314,9 @@ bool IsTextKind(TypeKind kind) {
          kind == TypeKind::Interval || kind == TypeKind::Other || kind == TypeKind::Json;
 }
 
-// The default of `column` as written after DEFAULT; empty with a note where it is not kept.
-std::string DefaultSQL(const ColumnDefinition& column, const std::string& created,
+// The default of `column`, created as `createdType`, as written after DEFAULT; empty with a
+// note where it is not kept.
+std::string DefaultSQL(const ColumnDefinition& column, const std::string& createdType,
                        std::string& note) {
   const ColumnDefault& value = column.defaultValue;
   const ColumnType& type = column.type;
@@ -336,8 +337,10 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
            type.kind == TypeKind::Float) &&
           !my::IsNumberText(value.text))
         break;
-      // The json and longtext types take no constant default on MySQL, only an expression.
-      if (type.kind == TypeKind::Json) return "(" + my::ColumnLiteral(value.text) + ")";
+      // The json, text and blob types take no constant default on MySQL, only an expression
+      // (MariaDB takes both).
+      if (createdType.ends_with("text") || createdType.ends_with("blob") || createdType == "json")
+        return "(" + my::ColumnLiteral(value.text) + ")";
       return my::ColumnLiteral(value.text);
     case ColumnDefault::Kind::CurrentTimestamp:
       if (type.kind == TypeKind::Timestamp) {
@@ -360,7 +363,7 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
   }
   const std::string shown =
       value.text.empty() ? std::string("the current date or time") : value.text;
-  note = created + ": default " + shown + " not copied";
+  note = column.name + ": default " + shown + " not copied";
   return {};
 }
 
@@ -524,11 +527,11 @@ class MysqlTableSchema final : public TableSchema {
       const std::string name = CreatedName(dialect().Names(), column.name);
       std::string note;
       const std::optional<ColumnType> cut = CutForKey(table, column);
-      std::string sql = name + " " + ColumnTypeSQL(cut ? *cut : column.type, note);
+      const std::string type = ColumnTypeSQL(cut ? *cut : column.type, note);
+      std::string sql = name + " " + type;
       if (cut)
         note = std::string(column.type.kind == TypeKind::Text ? "a text" : "a byte string") +
-               " of a key created as " + sql.substr(name.size() + 1) +
-               ", the longest a key takes here";
+               " of a key created as " + type + ", the longest a key takes here";
       if (!note.empty()) notes.push_back(column.name + ": " + note);
       // A text in a key compares byte for byte, as it does on most servers: the default
       // collation, blind to case and accents, would refuse rows that differ only in those.
@@ -537,7 +540,7 @@ class MysqlTableSchema final : public TableSchema {
         sql += " COLLATE utf8mb4_bin";
       if (column.notNull) sql += " NOT NULL";
       note.clear();
-      const std::string defaultSql = DefaultSQL(column, column.name, note);
+      const std::string defaultSql = DefaultSQL(column, type, note);
       if (!note.empty()) notes.push_back(note);
       if (!defaultSql.empty()) sql += " DEFAULT " + defaultSql;
       if (column.identity) {
