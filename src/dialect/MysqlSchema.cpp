@@ -475,14 +475,16 @@ class MysqlTableSchema final : public TableSchema {
       case TypeKind::Time: {
         const std::string sql = Fraction("time", type, note);
         if (type.withTimeZone)
-          note = "a time with a time zone created as " + sql + ": the zone is not kept";
+          note = "a time with a time zone created as " + sql + ": the zone is not kept" +
+                 (note.empty() ? "" : "; " + note);
         return sql;
       }
       case TypeKind::Timestamp: {
         const std::string sql = Fraction("datetime", type, note);
         if (type.withTimeZone)
           note = "a timestamp with a time zone created as " + sql +
-                 ": values keep their time as read, the zone is not kept";
+                 ": values keep their time as read, the zone is not kept" +
+                 (note.empty() ? "" : "; " + note);
         return sql;
       }
       case TypeKind::Interval:

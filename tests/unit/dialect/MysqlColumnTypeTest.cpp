@@ -108,6 +108,11 @@ TEST(MysqlColumnType, EachKindAsTheTypeThatHoldsEveryValue) {
       {Enum({}), "longtext", true},
       {Of(TypeKind::Other), "longtext", true},
   };
+  std::string note;
+  MysqlSchema().ColumnTypeSQL(Timed(TypeKind::Timestamp, 9, true), note);
+  EXPECT_EQ(note,
+            "a timestamp with a time zone created as datetime(6): values keep their time as read, "
+            "the zone is not kept; datetime(6) keeps microseconds, not 9 digits of a second");
   for (const Case& c : cases) {
     std::string note = "left over";
     EXPECT_EQ(MysqlSchema().ColumnTypeSQL(c.type, note), c.sql) << c.sql;
