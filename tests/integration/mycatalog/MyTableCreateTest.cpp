@@ -232,6 +232,16 @@ TEST_F(MyTableCreate, ReadBackEachColumnHoldsEveryValueWithItsKeysIndexesAndFore
                    }));
 }
 
+TEST_F(MyTableCreate, ThroughOdbcTheSameTables) {
+  const std::string url = OdbcUrl();
+  if (url.empty()) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
+  slot_ = &mdb_.Connect(2, url);
+  session_ = std::make_unique<UnitSession>(*slot_);
+  Create(Definitions());
+  EXPECT_EQ(Read("Parent"), kParentRead);
+  EXPECT_EQ(Read("child rows"), kChildRead);
+}
+
 TEST_F(MyTableCreate, TextKeysTellCaseAndAccentsApartAndTextForeignKeysMatchThem) {
   TableDefinition tag;
   tag.name = "tag";

@@ -4,7 +4,6 @@
 // out; the same through the native client library and through MariaDB Connector/ODBC.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +148,8 @@ class MyTableRead : public MyCatalogTest {
     TmDB db;
     TMoveUnit& slot = db.Connect(2, url);
     UnitSession session(slot);
+    // A temporary table of the reading session itself is not the database's.
+    session.ExecSQL("create temporary table scratch_rows (x int)");
     const TableSchema& schema = SchemaFor(DialectOf(slot).Kind());
     std::vector<std::pair<std::string, Lines>> tables;
     for (const CatalogTable& table : schema.UserTables(session)) {
@@ -162,7 +163,7 @@ class MyTableRead : public MyCatalogTest {
   }
 
   static void ExpectSchema(const std::vector<std::pair<std::string, Lines>>& tables) {
-    ASSERT_EQ(tables.size(), 4u);  // never the view
+    ASSERT_EQ(tables.size(), 4u);  // never the view or a temporary table
     const std::pair<std::string, Lines> expected[] = {
         {"Order Lines", kOrderLines}, {"a", kA}, {"all_types", kAllTypes}, {"b", kB}};
     for (size_t i = 0; i < 4; ++i) {
@@ -177,11 +178,9 @@ TEST_F(MyTableRead, EveryTableOfTheDatabaseAsItsCatalogueDefinesIt) {
 }
 
 TEST_F(MyTableRead, ThroughOdbcTheSameDefinitions) {
-  const char* driver = std::getenv("TARLIC_ODBC_MARIADB_DRIVER");
-  if (driver == nullptr) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
-  ExpectSchema(ReadAll("zdbc:odbc:Driver={" + std::string(driver) + "};Server=" + server_.host +
-                       ";Port=" + std::to_string(server_.port) + ";Database=" + db_->name() +
-                       ";UID=" + server_.user + ";PWD=" + server_.password + ";CHARSET=utf8mb4"));
+  const std::string url = OdbcUrl();
+  if (url.empty()) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
+  ExpectSchema(ReadAll(url));
 }
 
 TEST_F(MyTableRead, ATableThatIsNotThereIsAnErrorNamingIt) {
