@@ -151,6 +151,8 @@ void ReadColumnsInto(CatalogSession& session, const CatalogTable& table, bool ma
     }
     const std::string onUpdate = OnUpdate(c.extra);
     if (!onUpdate.empty()) def.notCopied.push_back("column " + c.name + " ON UPDATE " + onUpdate);
+    if (extra.find("invisible") != std::string::npos)
+      def.notCopied.push_back("invisible column " + c.name + ": a move reading * leaves it out");
     if (column.type.kind == TypeKind::Other)
       def.notCopied.push_back("column " + c.name + " (" + c.columnType + ")");
     def.columns.push_back(std::move(column));
@@ -419,6 +421,13 @@ class MysqlTableSchema final : public TableSchema {
           def.indexes.push_back({std::move(index.name), std::move(index.columns), false});
         }
       }
+      ForEachRow(session,
+                 "select TABLE_TYPE from information_schema.TABLES where " +
+                     OfTable(table, "TABLE_SCHEMA", "TABLE_NAME"),
+                 [&](TDataSet& row) {
+                   if (Text(row, 0) == "SYSTEM VERSIONED")
+                     def.notCopied.push_back("system versioning (the rows' history)");
+                 });
       ForEachRow(session,
                  "select TRIGGER_NAME from information_schema.TRIGGERS where " +
                      OfTable(table, "EVENT_OBJECT_SCHEMA", "EVENT_OBJECT_TABLE") +

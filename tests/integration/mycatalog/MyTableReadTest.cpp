@@ -49,6 +49,8 @@ const char* const kSchema =
     "create table b (id int primary key, a_id int, constraint fk_b_a foreign key (a_id)"
     " references a (id) on delete set null on update restrict);"
     "alter table a add constraint fk_a_b foreign key (b_id) references b (id) on update cascade;"
+    "create table history (id int primary key, hidden int invisible default 3)"
+    " with system versioning;"
     "create view v_lines as select * from a";
 
 const Lines kAllTypes = {
@@ -135,6 +137,14 @@ const Lines kB = {
     "foreign key fk_b_a(a_id) -> a(id) on delete SET NULL on update RESTRICT",
 };
 
+const Lines kHistory = {
+    "id: Integer(32) [int(11)] NOT NULL",
+    "hidden: Integer(32) [int(11)] DEFAULT Number '3'",
+    "primary key (id)",
+    "not copied: invisible column hidden: a move reading * leaves it out",
+    "not copied: system versioning (the rows' history)",
+};
+
 class MyTableRead : public MyCatalogTest {
  protected:
   void SetUp() override {
@@ -163,10 +173,13 @@ class MyTableRead : public MyCatalogTest {
   }
 
   static void ExpectSchema(const std::vector<std::pair<std::string, Lines>>& tables) {
-    ASSERT_EQ(tables.size(), 4u);  // never the view or a temporary table
-    const std::pair<std::string, Lines> expected[] = {
-        {"Order Lines", kOrderLines}, {"a", kA}, {"all_types", kAllTypes}, {"b", kB}};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(tables.size(), 5u);  // never the view or a temporary table
+    const std::pair<std::string, Lines> expected[] = {{"Order Lines", kOrderLines},
+                                                      {"a", kA},
+                                                      {"all_types", kAllTypes},
+                                                      {"b", kB},
+                                                      {"history", kHistory}};
+    for (size_t i = 0; i < 5; ++i) {
       EXPECT_EQ(tables[i].first, expected[i].first);
       EXPECT_EQ(tables[i].second, expected[i].second) << tables[i].first;
     }
