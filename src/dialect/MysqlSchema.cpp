@@ -422,11 +422,13 @@ class MysqlTableSchema final : public TableSchema {
         }
       }
       ForEachRow(session,
-                 "select TABLE_TYPE from information_schema.TABLES where " +
+                 "select TABLE_TYPE, CREATE_OPTIONS from information_schema.TABLES where " +
                      OfTable(table, "TABLE_SCHEMA", "TABLE_NAME"),
                  [&](TDataSet& row) {
                    if (Text(row, 0) == "SYSTEM VERSIONED")
                      def.notCopied.push_back("system versioning (the rows' history)");
+                   if (LowerCase(Text(row, 1)).find("partitioned") != std::string::npos)
+                     def.notCopied.push_back("partitioning");
                  });
       ForEachRow(session,
                  "select TRIGGER_NAME from information_schema.TRIGGERS where " +

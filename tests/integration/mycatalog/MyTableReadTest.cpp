@@ -46,6 +46,7 @@ const char* const kSchema =
     "create index ix_prefix on `Order Lines` (code(3));"
     "create trigger trg_lines before insert on `Order Lines` for each row set new.qty = 1;"
     "create table a (id int primary key, b_id int);"
+    "create table parts (id int primary key) partition by hash (id) partitions 2;"
     "create table b (id int primary key, a_id int, constraint fk_b_a foreign key (a_id)"
     " references a (id) on delete set null on update restrict);"
     "alter table a add constraint fk_a_b foreign key (b_id) references b (id) on update cascade;"
@@ -145,6 +146,12 @@ const Lines kHistory = {
     "not copied: system versioning (the rows' history)",
 };
 
+const Lines kParts = {
+    "id: Integer(32) [int(11)] NOT NULL",
+    "primary key (id)",
+    "not copied: partitioning",
+};
+
 class MyTableRead : public MyCatalogTest {
  protected:
   void SetUp() override {
@@ -173,13 +180,11 @@ class MyTableRead : public MyCatalogTest {
   }
 
   static void ExpectSchema(const std::vector<std::pair<std::string, Lines>>& tables) {
-    ASSERT_EQ(tables.size(), 5u);  // never the view or a temporary table
-    const std::pair<std::string, Lines> expected[] = {{"Order Lines", kOrderLines},
-                                                      {"a", kA},
-                                                      {"all_types", kAllTypes},
-                                                      {"b", kB},
-                                                      {"history", kHistory}};
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(tables.size(), 6u);  // never the view or a temporary table
+    const std::pair<std::string, Lines> expected[] = {
+        {"Order Lines", kOrderLines}, {"a", kA},        {"all_types", kAllTypes}, {"b", kB},
+        {"history", kHistory},        {"parts", kParts}};
+    for (size_t i = 0; i < 6; ++i) {
       EXPECT_EQ(tables[i].first, expected[i].first);
       EXPECT_EQ(tables[i].second, expected[i].second) << tables[i].first;
     }
