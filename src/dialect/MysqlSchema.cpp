@@ -236,6 +236,12 @@ std::vector<ForeignKeyDefinition> ReadForeignKeys(CatalogSession& session,
 
 // ---- Writing ----
 
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
 // The longest name the server takes, in characters.
 constexpr size_t kMaxName = 64;
 
@@ -243,9 +249,7 @@ constexpr size_t kMaxName = 64;
 // hash of the whole, so that two long names that begin alike stay apart and the same name is
 // always shortened alike.
 std::string Shortened(const std::string& name) {
-  size_t length = 0;
-  for (char c : name) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  if (length <= kMaxName) return name;
+  if (Characters(name) <= kMaxName) return name;
   uint32_t hash = 2166136261u;
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   static constexpr char kHex[] = "0123456789abcdef";
@@ -373,6 +377,31 @@ std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
   for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
   return out;
+}
+
+// The server drops the blanks at the end of a label, and under the table's collation, blind
+// to case and accents, takes "a" and "A" (or "e" and "é") for one label: such labels are kept
+// apart by a binary collation, and labels that end in a blank by a varchar that holds every
+// label.
+std::string EnumerationSQL(const std::vector<std::string>& labels, std::string& note) {
+  size_t longest = 1;
+  bool blankEnd = false;
+  bool twins = false;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    longest = std::max(longest, Characters(labels[i]));
+    if (!labels[i].empty() && labels[i].back() == ' ') blankEnd = true;
+    if (Characters(labels[i]) != labels[i].size()) twins = true;  // accents: no cheap test
+    for (size_t j = 0; j < i; ++j)
+      if (labels[j] != labels[i] && LowerCase(labels[j]) == LowerCase(labels[i])) twins = true;
+  }
+  if (blankEnd) {
+    const std::string sql = Sized("varchar", static_cast<int64_t>(longest));
+    note = "an enumeration with a label that ends in a blank created as " + sql;
+    return sql;
+  }
+  std::vector<std::string> quoted;
+  for (const std::string& label : labels) quoted.push_back(my::ColumnLiteral(label));
+  return "enum(" + Joined(quoted) + ")" + (twins ? " COLLATE utf8mb4_bin" : "");
 }
 
 }  // namespace
@@ -512,9 +541,7 @@ class MysqlTableSchema final : public TableSchema {
           note = "an enumeration without labels created as longtext";
           return "longtext";
         }
-        std::vector<std::string> labels;
-        for (const std::string& label : type.labels) labels.push_back(my::ColumnLiteral(label));
-        return "enum(" + Joined(labels) + ")";
+        return EnumerationSQL(type.labels, note);
       }
       case TypeKind::Other:
         note = (type.native.empty() ? std::string("a type of no kind") : type.native) +
@@ -549,7 +576,7 @@ class MysqlTableSchema final : public TableSchema {
       // A text in a key compares byte for byte, as it does on most servers: the default
       // collation, blind to case and accents, would refuse rows that differ only in those.
       if (IsTextKind(column.type.kind) && column.type.kind != TypeKind::Json &&
-          Contains(keyColumns, column.name))
+          Contains(keyColumns, column.name) && type.find(" COLLATE ") == std::string::npos)
         sql += " COLLATE utf8mb4_bin";
       if (column.notNull) sql += " NOT NULL";
       note.clear();

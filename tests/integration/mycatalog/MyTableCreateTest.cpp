@@ -247,7 +247,10 @@ TEST_F(MyTableCreate, TextKeysTellCaseAndAccentsApartAndTextForeignKeysMatchThem
   tag.name = "tag";
   ColumnDefinition name = Sized("name", TypeKind::Text, 0);
   name.notNull = true;
-  tag.columns = {name, Sized("label", TypeKind::Text, 5000), Sized("raw", TypeKind::Binary, 0)};
+  ColumnDefinition mood = Col("mood", TypeKind::Enumeration);
+  mood.type.labels = {"a", "A", "e", "é"};
+  tag.columns = {name, Sized("label", TypeKind::Text, 5000), Sized("raw", TypeKind::Binary, 0),
+                 mood};
   tag.primaryKey = KeyDefinition{"", {"name"}};
   tag.uniques = {{"", {"label"}}};
   TableDefinition tagged;
@@ -261,11 +264,14 @@ TEST_F(MyTableCreate, TextKeysTellCaseAndAccentsApartAndTextForeignKeysMatchThem
       (SchemaNotes{"name: a text of a key created as varchar(768), the longest a key takes here",
                    "tag: a text of a key created as varchar(768), the longest a key takes here"}));
   my_->Exec(
-      "insert into tag (name, label) values ('a', 'a'), ('A', 'A'), ('e', 'e'), ('é', 'é');"
+      "insert into tag (name, label, mood) values ('a', 'a', 'a'), ('A', 'A', 'A'),"
+      " ('e', 'e', 'e'), ('é', 'é', 'é');"
       "insert into tagged values (1, 'A'), (2, 'é')");
   EXPECT_EQ(my_->Scalar("select count(*) from tag"), "4");
+  EXPECT_EQ(my_->Scalar("select group_concat(hex(mood) order by name) from tag"), "41,61,65,C3A9");
   EXPECT_EQ(Read("tag"), (Lines{"name: Text(768) [varchar(768)] NOT NULL",
                                 "label: Text(65535) [text]", "raw: Binary(0) [longblob]",
+                                "mood: Enumeration(a|A|e|é) [enum('a','A','e','é')]",
                                 "primary key (name)", "unique uq_tag_label(label)"}));
   EXPECT_EQ(Read("tagged"),
             (Lines{"id: Integer(32) [int(11)] NOT NULL", "tag: Text(768) [varchar(768)]",
