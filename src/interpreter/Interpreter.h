@@ -107,6 +107,8 @@ void OpenScript(const std::string& name);
 void AddMacro(const std::string& definition);
 // The value of a macro name: a new GUID for NEW_GUID, else the first entry's value or "".
 std::string MacroValue(std::string_view name);
+// Whether the macro table holds an entry of the name.
+bool MacroDefined(std::string_view name);
 
 // --- the log ----------------------------------------------------------------------------
 // Writes a text to the log: unchanged when it ends in a line feed, else as one line.

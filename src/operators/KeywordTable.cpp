@@ -105,6 +105,8 @@ constexpr Keyword kKeywords[] = {
     {"ExecuteFile2", WithConnection<TOpExecuteFile, 2>},
     {"SelectFile1", WithConnection<TOpSelectFile, 1>},
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
+    {"DefineSelect1", WithConnection<TOpDefineSelect, 1>},
+    {"DefineSelect2", WithConnection<TOpDefineSelect, 2>},
 };
 
 }  // namespace
