@@ -17,6 +17,7 @@ class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 class RejectFile;    // move/RejectFile.h
 class SwitchedOff;   // dialect/SwitchedOff.h
+class RunReport;     // interpreter/RunReport.h
 
 struct TTriggerDesc;  // dialect/TriggerCatalog.h
 
@@ -66,6 +67,9 @@ struct Session {
   std::unique_ptr<SwitchedOff> Switched;
   // Where the moves keep their refused rows (the Rejects statement); null for nowhere.
   std::unique_ptr<RejectFile> Rejects;
+  // What the run did, gathered for a report file (--report); null when none is asked for.
+  // Not owned: the report outlives the session, so that its end is in it too.
+  RunReport* Report = nullptr;
 };
 
 // The session the operators work on: the one the innermost SessionScope installed. Outside

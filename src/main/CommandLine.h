@@ -12,6 +12,7 @@ struct CommandLine {
   std::string script = "Con";
   std::string log = "Con";
   std::string problem;  // for Invalid: what is wrong
+  std::string report;   // --report: the JSON file the run's report is written to; empty for none
 };
 
 // A switch is recognised only as the first argument; "--" there ends the switches, so that

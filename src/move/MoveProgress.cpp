@@ -30,6 +30,14 @@ void SetMoveLabel(std::string table, int32_t packet) {
   labelPacket = packet;
 }
 
+const std::string& MoveLabelTable() {
+  return labelTable;
+}
+
+int32_t MoveLabelPacket() {
+  return labelPacket;
+}
+
 MoveProgress::MoveProgress(const TDBMove& move) : move_(move), watcher_(watcher) {
   if (!watcher_) return;
   start_ = Clock::now();
