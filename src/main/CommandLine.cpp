@@ -71,17 +71,16 @@ std::string VersionText() {
 
 std::string HelpText() {
   return R"(Usage: tarlic [script|Con] [log|Con]   run a script; Con: standard input/output
+       tarlic --report run.json script [log]   run, and write a JSON report
        tarlic --check script            check a script: every error, no database
-       tarlic --report run.json script [log]  run, and write what it did as JSON
-       tarlic --help | -h               this text
-       tarlic --version | -V            the version
+       tarlic --help | -h, --version | -V    this text, the version
 A script named like a switch runs as ./--help (or tarlic -- --help).
 
 Statements (end each with ";"; the digit names connection 1 or 2):
  connections  Connect1/2 url | path user password;  StartTransaction1/2;
               Commit1/2;  ForceWrites1/2 on|off
  queries      Select1/2 sql;  Execute1/2 sql;  Test1/2 sql expression message
-              ExecuteFile1/2 file;  SelectFile1/2 file (SQL beside the script)
+              ExecuteFile1/2 file;  SelectFile1/2 file;  DefineSelect1/2 N sql
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
               PrepareSelect1/2 id sql;  UnprepareSelect ids
               PacketBM1/2 id table key size desttable map mode on|off on|off

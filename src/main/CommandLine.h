@@ -16,7 +16,8 @@ struct CommandLine {
 };
 
 // A switch is recognised only as the first argument; "--" there ends the switches, so that
-// "tarlic -- --help" runs a script of that name (as "./--help" does).
+// "tarlic -- --help" runs a script of that name (as "./--help" does). "--report file" is the
+// one switch that goes with a run: the script (or that "--") follows it.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The text of --help and of --version.
