@@ -70,18 +70,8 @@ class RunReportTest : public E2ETest {
     EXPECT_EQ(report["outcome"], outcome);
   }
 
-  // The Firebird destination of InterruptTest's kind: a trigger and a foreign key that the
-  // script switches off, for the end-of-run restore to switch on again.
-  void MakeFirebirdDestination() {
-    Open(Sqlite(), "src", true)->Exec("create table UNUSED (X integer)");
-    auto dest = Open(Firebird(), "dst", true);
-    dest->Exec("create table P (ID integer not null primary key)");
-    dest->Exec(
-        "create table T (ID integer not null primary key, P_ID integer, NAME varchar(20), "
-        "constraint FK_T_P foreign key (P_ID) references P (ID))");
-    dest->Exec("create trigger T_BI for T before insert as begin new.NAME = 'by trigger'; end");
-    dest->Exec("insert into P values (1)");
-  }
+  // The start of a script that switches off the trigger and the key of
+  // MakeFirebirdDestinationWithTriggerAndKey, for the end-of-run restore to switch on again.
   std::string SwitchedOffStart() const {
     return "Echo on;\nConnect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" +
            Url(Firebird(), "dst") + "\";\nUnactivate2 T;\nConstraint2 FK_T_P off;\n";
@@ -210,7 +200,7 @@ TEST_F(RunReportTest, RefusedRowsMakeAWarningsReportThatListsTheFirstHundred) {
 }
 
 TEST_F(RunReportTest, AFailedStatementEndsTheReportWithItsMessageAndTheRestore) {
-  MakeFirebirdDestination();
+  MakeFirebirdDestinationWithTriggerAndKey();
   const ReportRun run = RunWithReport(SwitchedOffStart() +
                                       "Execute2 \"insert into NOSUCH values (1)\";\n"
                                       "Execute2 \"delete from T\";\n");
@@ -233,7 +223,7 @@ TEST_F(RunReportTest, AFailedStatementEndsTheReportWithItsMessageAndTheRestore) 
 }
 
 TEST_F(RunReportTest, AStopSignalEndsTheReportWithTheInterruptedMoveAndTheRestore) {
-  MakeFirebirdDestination();
+  MakeFirebirdDestinationWithTriggerAndKey();
   const std::string log = dir_.File("out.log");
   std::optional<steady_clock::time_point> moving;
   // Sent once the move has run a while, so that it has committed rows.
