@@ -72,8 +72,10 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"ExecuteFile2 f.sql", typeid(TOpExecuteFile), 2},
       {"SelectFile1 f.sql", typeid(TOpSelectFile), 1},
       {"SelectFile2 f.sql", typeid(TOpSelectFile), 2},
+      {"DefineSelect1 A q", typeid(TOpDefineSelect), 1},
+      {"DefineSelect2 A q", typeid(TOpDefineSelect), 2},
   };
-  static_assert(std::size(cases) == 48);
+  static_assert(std::size(cases) == 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -99,6 +101,7 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpConstraint*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpDefineSelect*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -330,8 +333,16 @@ TEST_F(ParseFieldsTest, TextArguments) {
   EXPECT_EQ(unprepare->Identifiers, "Q, R");
 }
 
+TEST_F(ParseFieldsTest, DefineSelectTakesANameAndTheQuery) {
+  auto select = ParseAs<TOpDefineSelect>("DefineSelect2 LAST \"select max(changed_at) from t\"");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->Name, "LAST");
+  EXPECT_EQ(select->SQL, "select max(changed_at) from t");
+}
+
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 48, 1000}) {
+  // 50: the first number after the last keyword (DefineSelect2).
+  for (int number : {-1, 50, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;
