@@ -87,7 +87,8 @@ int Run(const tarlic::CommandLine& line) {
     exitCode = 1;
   }
   if (reporting) {
-    report.Ended(exitCode, warnings, tarlic::InterruptSignal());
+    // A signal that came after the run had ended (in the tear-down) did not stop it.
+    report.Ended(exitCode, warnings, exitCode == 1 ? tarlic::InterruptSignal() : 0);
     try {
       tarlic::WriteRunReport(report, line.report);
     } catch (const std::exception& e) {

@@ -19,7 +19,9 @@ TMoveSettings MoveSettingsOf(TBatchMode mode, bool abortOnProblem, std::string_v
 // Runs the mover with `settings` (and the run's reject file) and writes the move report
 // (counts, key fields, time, problems) while the Result option is on, also when the move
 // raises; the problems then count as warnings of the run. The mover's error, if any, goes
-// on to the caller after the report.
+// on to the caller after the report. Every move a statement runs through here is also one
+// move of the run's report (--report), named by the last SetMoveLabel (MoveProgress.h):
+// a statement that moves rows sets the label first, as the live progress needs it too.
 void RunMove(TDBMove& mover, TMoveSettings settings);
 
 // The report of a finished (or failed) move that took `elapsedSeconds`.
