@@ -9,6 +9,7 @@ namespace {
 
 // A problem's text is its row's key, "; " and the refusal; a failed commit's names no row.
 ReportedProblem SplitProblem(const std::string& text) {
+  if (text.starts_with("Transaction.Commit: ")) return {{}, text};
   const size_t separator = text.find("; ");
   if (separator == std::string::npos) return {{}, text};
   return {text.substr(0, separator), text.substr(separator + 2)};
