@@ -10,6 +10,7 @@ packages=(
   postgresql libpq-dev  # the PostgreSQL driver and its throwaway test cluster
   unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc odbc-mariadb  # the ODBC driver, FreeTDS, test drivers
   mariadb-server libmariadb-dev  # the MySQL/MariaDB driver and its throwaway test server
+  nlohmann-json3-dev  # the JSON of the run's report (--report)
   clang libclang-rt-14-dev llvm  # the sanitized build and the fuzzer: runtimes, symbolizer
 )
 missing=()

@@ -17,6 +17,7 @@ class ScriptReader;  // interpreter/ScriptReader.h
 class LogWriter;     // interpreter/LogWriter.h
 class RejectFile;    // move/RejectFile.h
 class SwitchedOff;   // dialect/SwitchedOff.h
+class RunReport;     // interpreter/RunReport.h
 
 struct TTriggerDesc;  // dialect/TriggerCatalog.h
 
@@ -71,6 +72,9 @@ struct Session {
   std::string CheckpointTable;
   // How many pairs of connections PacketBM moves its packets on (the Workers statement).
   int32_t Workers = 1;
+  // What the run did, gathered for a report file (--report); null when none is asked for.
+  // Not owned: the report outlives the session, so that its end is in it too.
+  RunReport* Report = nullptr;
 };
 
 // The session the operators work on: the one the innermost SessionScope installed. Outside
@@ -112,6 +116,8 @@ void OpenScript(const std::string& name);
 void AddMacro(const std::string& definition);
 // The value of a macro name: a new GUID for NEW_GUID, else the first entry's value or "".
 std::string MacroValue(std::string_view name);
+// Whether the macro table holds an entry of the name.
+bool MacroDefined(std::string_view name);
 
 // --- the log ----------------------------------------------------------------------------
 // Writes a text to the log: unchanged when it ends in a line feed, else as one line.

@@ -85,6 +85,11 @@ std::string MacroTable::Value(std::string_view name) const {
   return entry ? entry->substr(valueStart) : std::string();
 }
 
+bool MacroTable::Defined(std::string_view name) const {
+  size_t valueStart = 0;
+  return Find(name, valueStart) != nullptr;
+}
+
 bool MacroTable::Substitute(std::string& text) const {
   const size_t first = text.find('%');
   if (first == std::string::npos) return false;

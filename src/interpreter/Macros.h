@@ -24,6 +24,8 @@ class MacroTable {
   // The value of a name (without regard to case): a new GUID for NEW_GUID, the first
   // entry's value, or the empty text.
   std::string Value(std::string_view name) const;
+  // Whether an entry of the name is in the table (NEW_GUID is none).
+  bool Defined(std::string_view name) const;
 
   // Replaces the references in `text`; true when the text held a "%". "%%" gives one "%";
   // a "%" with no closing "%" after it stays an ordinary character. The scan goes on one

@@ -44,6 +44,9 @@ void AddMacro(const std::string& definition) {
 std::string MacroValue(std::string_view name) {
   return Reader().MacroValue(name);
 }
+bool MacroDefined(std::string_view name) {
+  return Reader().Macros.Defined(name);
+}
 
 void WriteLog(std::string_view text) {
   Log().WriteLog(text);

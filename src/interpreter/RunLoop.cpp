@@ -5,6 +5,7 @@
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
+#include "interpreter/RunReport.h"
 #include "interpreter/ScriptReader.h"
 #include "operators/Operators.h"
 #include "util/Format.h"
@@ -48,6 +49,7 @@ void RunStatement(Session& session) {
   if (CreateOperator(op)) {
     if (!op) throw Error("error create operator");
     op->Execute();
+    if (session.Report) session.Report->StatementEnded();
     session.Log->WriteLog("");
     WriteProgress(*session.Reader, session.RunOptions);
     return;
@@ -70,6 +72,8 @@ bool CreateOperator(std::unique_ptr<TOperator>& op) {
   ScriptReader& reader = *session.Reader;
   const std::string text = reader.FetchStatement();
   if (text.empty()) return false;
+  if (session.Report)
+    session.Report->StatementStarted(reader.ScriptName, reader.StatementFirstLine());
   // The echo is written once the statement is parsed, since parsing finds the passwords it
   // must hide, and still ahead of any failure of the statement.
   const auto echo = [&] {
@@ -78,6 +82,7 @@ bool CreateOperator(std::unique_ptr<TOperator>& op) {
   try {
     std::string keyword;
     reader.ReadToken(keyword);
+    if (session.Report) session.Report->StatementKeyword(keyword);
     const int number = FindKeyword(keyword);
     if (number < 0) {
       throw Error("Unknown operator: \"" + ShownToken(keyword) +
@@ -147,6 +152,13 @@ bool RunScript(const std::string& scriptName, const std::string& logName) {
         if (!options[optLogIsConsole]) ShowError("\n" + message);
         result = false;
         if (options[optError] || stopped) log.WriteLog(message);
+        if (RunReport* report = session.Report) {
+          // A statement that could not even be read (a macro that runs away) is named by
+          // the place the reader stopped at.
+          if (!report->InStatement())
+            report->StatementStarted(reader.ScriptName, reader.StatementFirstLine());
+          report->StatementFailed(message, stopped);
+        }
         try {
           throw;
         } catch (const Interrupted&) {

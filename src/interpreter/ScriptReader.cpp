@@ -123,10 +123,13 @@ bool ScriptReader::ScriptFinished() {
 
 void ScriptReader::PreScan() {
   Statements.clear();
+  StatementFirstLines.clear();
   StatementIndex = 0;
   while (!ScriptFinished()) {
     std::string statement = ReadStatement();
-    if (!Trim(statement).empty()) Statements.push_back(std::move(statement));
+    if (Trim(statement).empty()) continue;
+    Statements.push_back(std::move(statement));
+    StatementFirstLines.push_back(StatementLineNumbers.empty() ? 0 : StatementLineNumbers.front());
   }
   PreScanned = true;
 }
@@ -186,6 +189,13 @@ std::string ScriptReader::FetchStatement() {
     ResetPosition();
   }
   return text;
+}
+
+int ScriptReader::StatementFirstLine() const {
+  if (!StatementLineNumbers.empty()) return StatementLineNumbers.front();
+  if (PreScanned && StatementIndex > 0 && StatementIndex <= StatementFirstLines.size())
+    return StatementFirstLines[StatementIndex - 1];
+  return 0;
 }
 
 std::string ScriptReader::StatementText() const {

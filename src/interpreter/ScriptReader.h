@@ -91,12 +91,15 @@ class ScriptReader {
   std::string ScriptName;
   bool PreScanned = false;
   std::vector<std::string> Statements;
+  std::vector<int> StatementFirstLines;  // the input's line of each Statements entry
   size_t StatementIndex = 0;
 
   std::vector<std::string> StatementLines;
   // The input's line number of each StatementLines entry, as read; empty for a statement
   // of the pre-scanned main script, whose lines are no longer known.
   std::vector<int> StatementLineNumbers;
+  // The input's line number of the current statement's first line (0 when not known).
+  int StatementFirstLine() const;
   int CurLine = 0;
   int CurChar = 1;
   int TokenLine = 0;

@@ -35,7 +35,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.script = argv[2];
       return line;
     }
-    if (arg == "--") {
+    if (arg == "--report") {
+      if (argc < 3 || argv[2][0] == '\0') {
+        line.mode = Mode::Invalid;
+        line.problem = "--report needs the name of the file to write";
+        return line;
+      }
+      line.report = argv[2];
+      first = 3;
+      const std::string_view next = argc > 3 ? argv[3] : "";
+      if (next == "--") {
+        first = 4;
+      } else if (next.size() > 2 && next.substr(0, 2) == "--") {
+        line.mode = Mode::Invalid;
+        line.problem = "--report goes with a run, not with " + std::string(next);
+        return line;
+      }
+    } else if (arg == "--") {
       first = 2;
     } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       // A mistyped switch must not be taken for a script name and then reported missing.
@@ -55,16 +71,16 @@ std::string VersionText() {
 
 std::string HelpText() {
   return R"(Usage: tarlic [script|Con] [log|Con]   run a script; Con: standard input/output
+       tarlic --report run.json script [log]   run, and write a JSON report
        tarlic --check script            check a script: every error, no database
-       tarlic --help | -h               this text
-       tarlic --version | -V            the version
+       tarlic --help | -h, --version | -V    this text, the version
 A script named like a switch runs as ./--help (or tarlic -- --help).
 
 Statements (end each with ";"; the digit names connection 1 or 2):
  connections  Connect1/2 url | path user password;  StartTransaction1/2;
               Commit1/2;  ForceWrites1/2 on|off
  queries      Select1/2 sql;  Execute1/2 sql;  Test1/2 sql expression message
-              ExecuteFile1/2 file;  SelectFile1/2 file (SQL beside the script)
+              ExecuteFile1/2 file;  SelectFile1/2 file;  DefineSelect1/2 N sql
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
               PrepareSelect1/2 id sql;  UnprepareSelect ids
               PacketBM1/2 id table key size desttable map mode on|off on|off

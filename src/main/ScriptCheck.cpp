@@ -99,6 +99,8 @@ class Checker {
       if (op && RunsInCheck(*op)) {
         op->Execute();
         files_.insert(reader_.ScriptName);
+      } else if (const auto* select = dynamic_cast<const TOpDefineSelect*>(op.get())) {
+        select->DefineUnknown();
       }
     } catch (...) {
       if (!counted) ++statements_;

@@ -1,5 +1,5 @@
-// tarlic [script|Con] [log|Con]: runs one script, prints the summary line and exits with
-// 0 (success), 2 (success with warnings) or 1 (error). The switches --help, --version and
+// tarlic [--report file] [script|Con] [log|Con]: runs one script, prints the summary line and exits
+// with 0 (success), 2 (success with warnings) or 1 (error). The switches --help, --version and
 // --check answer without running anything.
 #include <unistd.h>
 
@@ -12,7 +12,9 @@
 #include "LiveProgress.h"
 #include "ScriptCheck.h"
 #include "interpreter/Interpreter.h"
+#include "interpreter/RunReport.h"
 #include "util/Format.h"
+#include "util/Interrupt.h"
 
 namespace {
 
@@ -44,11 +46,27 @@ int Run(const tarlic::CommandLine& line) {
   tarlic::InstallInterruptHandling();
   tarlic::InstallLiveProgress();
 
+  // The report file is tried before the run: a nightly job must not move its rows and only
+  // then learn that the scheduler will find no report.
+  const bool reporting = !line.report.empty();
+  tarlic::RunReport report;
+  if (reporting) {
+    try {
+      tarlic::CheckReportPath(line.report);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+    report.Started(line.script, line.log);
+  }
+
   int exitCode = 1;
+  int32_t warnings = 0;
   try {
     tarlic::SessionScope scope;
+    scope.session().Report = reporting ? &report : nullptr;
     const bool ok = tarlic::RunScript(line.script, line.log);
-    const int32_t warnings = scope.session().WarningCount;
+    warnings = scope.session().WarningCount;
     if (!ok) {
       PrintLine("\n************** Work completed with ERROR **************");
       exitCode = 1;
@@ -67,6 +85,17 @@ int Run(const tarlic::CommandLine& line) {
     PrintLine("\n" + std::string(e.what()));
     PrintLine("\n************** Work completed with ERROR **************");
     exitCode = 1;
+  }
+  if (reporting) {
+    // A signal that came after the run had ended (in the tear-down) did not stop it.
+    report.Ended(exitCode, warnings, exitCode == 1 ? tarlic::InterruptSignal() : 0);
+    try {
+      tarlic::WriteRunReport(report, line.report);
+    } catch (const std::exception& e) {
+      // Whoever reads the report would find none, or last run's: the run has not succeeded.
+      std::fprintf(stderr, "%s\n", e.what());
+      exitCode = 1;
+    }
   }
   return exitCode;
 }

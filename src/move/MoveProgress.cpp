@@ -31,6 +31,14 @@ void SetMoveLabel(std::string table, int32_t packet) {
   labelPacket = packet;
 }
 
+const std::string& MoveLabelTable() {
+  return labelTable;
+}
+
+int32_t MoveLabelPacket() {
+  return labelPacket;
+}
+
 MoveProgressGroup::MoveProgressGroup() : start_(Clock::now()), watcher_(watcher) {
   group = this;
 }

@@ -40,6 +40,9 @@ class MoveWatcher {
 void SetMoveWatcher(MoveWatcher* watcher);
 // Names what the following moves write into, for the watcher.
 void SetMoveLabel(std::string table, int32_t packet);
+// What SetMoveLabel named last: the run's report names each move by it too.
+const std::string& MoveLabelTable();
+int32_t MoveLabelPacket();
 
 // Several moves at once (the workers of a packet move) shown as one move: while a group
 // lives, the watcher is shown the sums of its moves' figures, one call at a time. Made and

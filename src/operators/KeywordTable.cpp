@@ -107,6 +107,8 @@ constexpr Keyword kKeywords[] = {
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
     {"Checkpoint", Plain<TOpCheckpoint>},
     {"Workers", Plain<TOpWorkers>},
+    {"DefineSelect1", WithConnection<TOpDefineSelect, 1>},
+    {"DefineSelect2", WithConnection<TOpDefineSelect, 2>},
 };
 
 }  // namespace

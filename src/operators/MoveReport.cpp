@@ -6,16 +6,58 @@
 #include <exception>
 #include <string>
 
+#include "dataset/DataSet.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
+#include "interpreter/RunReport.h"
 #include "move/BatchMover.h"
 #include "move/BatchRowsSetting.h"
+#include "move/MoveProgress.h"
 #include "move/RejectFile.h"
+#include "operators/ArgumentParsing.h"
 #include "operators/CommaList.h"
 #include "operators/OperatorSupport.h"
 #include "util/MessageText.h"
 
 namespace tarlic {
+
+namespace {
+
+std::string ModeWord(TBatchMode mode) {
+  for (size_t i = 0; i < BatchModeValues.size(); ++i)
+    if (BatchModeValues[i] == mode) return std::string(BatchModeWords[i]);
+  return std::to_string(static_cast<int>(mode));
+}
+
+// The run's report (when one is asked for) gets every move, also one that failed, named as
+// the live progress names it.
+void AddToRunReport(const TDBMove& mover, const TMoveSettings& settings, double seconds,
+                    bool completed) {
+  const TDataSet* source = mover.Source();
+  AddMoveToRunReport(mover.Result(), source ? source->CommandText() : std::string(),
+                     settings.BatchMode, MoveLabelPacket(), seconds, completed);
+}
+
+}  // namespace
+
+void AddMoveToRunReport(const TMoveResult& result, std::string source, TBatchMode mode,
+                        int32_t packet, double seconds, bool completed) {
+  RunReport* report = CurrentSession().Report;
+  if (!report) return;
+  ReportedMove move;
+  move.source = std::move(source);
+  move.table = MoveLabelTable();
+  move.packet = packet;
+  move.mode = ModeWord(mode);
+  move.key = result.KeyFields;
+  move.appended = result.AppendCount;
+  move.updated = result.UpdateCount;
+  move.deleted = result.DeleteCount;
+  move.seconds = seconds;
+  if (const RejectFile* rejects = CurrentSession().Rejects.get()) move.rejectFile = rejects->Path();
+  move.completed = completed;
+  report->MoveEnded(std::move(move), result.Problems);
+}
 
 void WriteMoveReport(const TMoveResult& result, int64_t elapsedSeconds) {
   if (!ResultOn()) return;
@@ -63,8 +105,13 @@ void RunMove(TDBMove& mover, TMoveSettings settings) {
     // file's failure: the row's own is in the problems, but the file lacks the row.
     failure = rejects.Failure() ? rejects.Failure() : std::current_exception();
   }
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  const auto took = std::chrono::steady_clock::now() - start;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(took);
+  try {
+    AddToRunReport(mover, settings, std::chrono::duration<double>(took).count(), !failure);
+  } catch (...) {
+    // A move's outcome must reach the log and the caller even when the report cannot grow.
+  }
   if (!failure) {
     WriteMoveReport(mover.Result(), elapsed.count());
     return;

@@ -266,6 +266,21 @@ class TOpDefine : public TOperator {
   std::string Definition;  // name=value
 };
 
+// DefineSelect1/DefineSelect2 NAME "sql": macro NAME holds the text of the first column of
+// the query's first row (empty for NULL or no row), in the form a later query compares with.
+class TOpDefineSelect : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+  // What a check does instead of running the query, whose value only the run knows: NAME is
+  // defined empty, so that the statements after it read as they will.
+  void DefineUnknown() const;
+
+  int32_t Connection = 0;
+  std::string Name;
+  std::string SQL;
+};
+
 // DefineEnv NAME=VARIABLE and DefineFile NAME=path: a macro whose value is a secret kept
 // out of the script, taken from the environment or from a file that only its owner may
 // read. The value never shows in the log or on the console.

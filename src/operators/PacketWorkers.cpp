@@ -27,6 +27,7 @@ namespace {
 struct Outcome {
   bool ended = false;  // moved, or failed
   bool moved = false;
+  double seconds = 0;
   TMoveCounts counts;
   std::vector<std::string> problems;
   std::vector<std::string> keyFields;
@@ -93,6 +94,7 @@ class Worker {
       const PacketRange& packet = job.plan[j];
       if (packet.done) continue;
       Outcome outcome;
+      const auto began = std::chrono::steady_clock::now();
       try {
         keys[0].setInt(packet.key1);
         keys[1].setInt(packet.key2);
@@ -111,6 +113,8 @@ class Worker {
         outcome.failure = std::current_exception();
         if (rejects_ && rejects_->Failure()) outcome.failure = rejects_->Failure();
       }
+      outcome.seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       const TMoveResult& result = mover_->Result();
       outcome.counts = result;
       outcome.problems = result.Problems;
@@ -191,6 +195,12 @@ void MovePacketsInParallel(const PacketJob& job) {
       if (!outcome.ended) continue;  // never started: another packet failed first
       WriteLog(Format("BatchMove %d (%lld, %lld)", static_cast<int>(j + 1),
                       static_cast<long long>(packet.key1), static_cast<long long>(packet.key2)));
+      TMoveResult packetResult;
+      static_cast<TMoveCounts&>(packetResult) = outcome.counts;
+      packetResult.Problems = outcome.problems;
+      packetResult.KeyFields = outcome.keyFields;
+      AddMoveToRunReport(packetResult, job.querySql, job.settings.BatchMode,
+                         static_cast<int32_t>(j + 1), outcome.seconds, outcome.moved);
       total.AppendCount += outcome.counts.AppendCount;
       total.UpdateCount += outcome.counts.UpdateCount;
       total.DeleteCount += outcome.counts.DeleteCount;

@@ -10,6 +10,7 @@
 #include "dataset/Errors.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/LogWriter.h"
+#include "operators/MacroValueText.h"
 #include "operators/Operators.h"
 #include "util/Format.h"
 
@@ -37,31 +38,6 @@ std::string ReadSecretFile(const std::string& path) {
   // The line end an editor adds is no part of the secret.
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
   return value;
-}
-
-// Substitution reads a "%" in an inserted value, after its first character, as the start of
-// a reference; doubled, it stands for itself, so that a secret arrives as it was written.
-std::string Escaped(const std::string& value) {
-  std::string out;
-  out.reserve(value.size() + 8);
-  for (size_t i = 0; i < value.size(); ++i) {
-    out += value[i];
-    if (value[i] == '%' && i > 0) out += '%';
-  }
-  return out;
-}
-
-// The value is pasted into the statement text, where a double quote ends the token that
-// holds it (the rest of the secret would become tokens of its own, shown and sent where
-// they do not belong) and a line break is no part of any password. Such a value is refused,
-// naming the macro and where it came from, never the value.
-void RefuseUnscriptable(const std::string& value, const std::string& name,
-                        const std::string& origin) {
-  const size_t bad = value.find_first_of("\"\r\n");
-  if (bad == std::string::npos) return;
-  throw Error("The value of macro \"" + name + "\" (" + origin + ") holds " +
-              (value[bad] == '"' ? "a double quote" : "a line break") +
-              ", which no script token can hold");
 }
 
 }  // namespace
@@ -94,7 +70,7 @@ void TOpDefineSecret::Execute() {
       value, Name,
       (From == Source::Environment ? "environment variable \"" : "secret file \"") + Where + "\"");
   CurrentSession().Log->AddSecret(value);
-  AddMacro(Name + "=" + Escaped(value));
+  AddMacro(Name + "=" + EscapedMacroValue(value));
 }
 
 }  // namespace tarlic

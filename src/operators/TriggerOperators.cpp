@@ -9,6 +9,7 @@
 #include "dialect/SwitchedOff.h"
 #include "dialect/TriggerCatalog.h"
 #include "interpreter/Interpreter.h"
+#include "interpreter/RunReport.h"
 #include "operators/MoveTarget.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
@@ -122,12 +123,17 @@ void ReactivateTriggers(int32_t n, std::vector<TTriggerDesc> (&stillOff)[2]) {
   std::vector<TTriggerDesc>& off = stillOff[n - 1];
   int count = 0;
   std::string names;
+  RunReport* report = CurrentSession().Report;
   for (const TTriggerDesc& desc : list) {
     try {
       SwitchOn(DataModule().GetMoveUnit(n), RecordOf(n), desc);
-    } catch (...) {
+    } catch (const std::exception& e) {
+      if (report) report->TriggerRestored({n, desc.TriggerName, desc.TableName, false, e.what()});
       continue;  // the missing name in the log shows it
+    } catch (...) {
+      continue;
     }
+    if (report) report->TriggerRestored({n, desc.TriggerName, desc.TableName, true, {}});
     ++count;
     AppendName(names, desc.TriggerName);
     for (auto it = off.begin(); it != off.end(); ++it) {
@@ -155,9 +161,14 @@ void ReenableConstraints(int32_t n, const std::vector<TTriggerDesc> (&triggersOf
   std::vector<std::string> names;
   for (const std::string& entry : off.Constraints)
     names.push_back(entry.substr(0, entry.find('=')));
+  RunReport* report = CurrentSession().Report;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     try {
       unit->SwitchConstraint(off, *it, true);
+      if (report) report->ConstraintRestored({n, *it, {}, true, {}});
+    } catch (const std::exception& e) {
+      if (report) report->ConstraintRestored({n, *it, {}, false, e.what()});
+      if (!failure) failure = std::current_exception();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -37,6 +37,17 @@ std::unique_ptr<Db> E2ETest::Open(const Backend& backend, std::string_view name,
   return std::make_unique<Db>(backend.Params(dir_, name));
 }
 
+void E2ETest::MakeFirebirdDestinationWithTriggerAndKey() {
+  Open(Sqlite(), "src", true)->Exec("create table UNUSED (X integer)");
+  auto dest = Open(Firebird(), "dst", true);
+  dest->Exec("create table P (ID integer not null primary key)");
+  dest->Exec(
+      "create table T (ID integer not null primary key, P_ID integer, NAME varchar(20), "
+      "constraint FK_T_P foreign key (P_ID) references P (ID))");
+  dest->Exec("create trigger T_BI for T before insert as begin new.NAME = 'by trigger'; end");
+  dest->Exec("insert into P values (1)");
+}
+
 std::string BackendPairName(const ::testing::TestParamInfo<BackendPair>& info) {
   return std::get<0>(info.param)->Name() + "To" + std::get<1>(info.param)->Name();
 }

@@ -54,6 +54,11 @@ class E2ETest : public ::testing::Test {
   // Opens the database `name` of `backend`; `create` makes it first, empty.
   std::unique_ptr<Db> Open(const Backend& backend, std::string_view name, bool create = false);
 
+  // An empty SQLite "src" and a Firebird "dst" whose table T (ID, P_ID, NAME) has a trigger
+  // T_BI that marks the rows it sees and a foreign key FK_T_P to P (which holds ID 1): what a
+  // script switches off before a move and the end of the run switches on again.
+  void MakeFirebirdDestinationWithTriggerAndKey();
+
   // Runs `script` (written to a file of the test folder) with a log file there.
   RunResult Run(std::string_view script) { return RunScriptIn(TARLIC_BINARY, dir_, script); }
   // Runs with the script read from standard input (the console) and the log in a file;

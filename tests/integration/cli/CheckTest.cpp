@@ -125,6 +125,32 @@ TEST(Check, MacrosAndIncludesActInScriptOrderAsInARun) {
   EXPECT_EQ(lines[5], "Script check: 5 errors (9 statements in 1 file)");
 }
 
+// A query's value is the run's alone: the check defines the name empty, so that an include
+// named by it is looked for as the run without a row would look for it, and a second
+// definition of the name is refused here as in the run.
+TEST(Check, DefineSelectDefinesItsNameEmptyWithoutADatabase) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("part.tls"), "Echo on;\n");
+  WriteFileBytes(dir.File("main.tls"),
+                 "DefineSelect2 SUFFIX \"select max(x) from nowhere\";\n"
+                 "In part%SUFFIX%.tls;\n"
+                 "DefineSelect1 SUFFIX \"select 1\";\n"
+                 "DefineSelect1 ONLYNAME;\n"
+                 "DefineSelect1 A=B \"select 1\";\n");
+  const ProcessResult run = Check(dir, "main.tls");
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[0],
+            "main.tls:3:1: Macro \"SUFFIX\" is defined already; DefineSelect1 cannot give it "
+            "another value");
+  EXPECT_EQ(lines[1].rfind("main.tls:4:", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\"text of SQL-Query\" expected"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("main.tls:5:", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find("\"macro name\" expected"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "Script check: 3 errors (6 statements in 2 files)");
+}
+
 TEST(Check, MissingScriptFails) {
   ScratchDir dir;
   const ProcessResult run = Check(dir, "nothing.tls");

@@ -54,7 +54,8 @@ TEST(CommandLine, HelpFitsOneScreenAndNamesStatementsExitCodesAndManual) {
                              "--version",        "0 success, 2 success with warnings",
                              "1 error",          "man tarlic",
                              "docs/manual.md",   "DefineEnv",
-                             "DefineFile",       "Rejects"}) {
+                             "DefineFile",       "Rejects",
+                             "DefineSelect1/2",  "--report run.json"}) {
       EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
     // Nothing ran: no log, no summary line.
@@ -87,7 +88,10 @@ TEST(CommandLine, UnknownSwitchOrCheckWithoutScriptIsRefused) {
   };
   for (const Case& c : {Case{{"--hepl"}, "Unknown option: --hepl"},
                         Case{{"--check"}, "--check needs the name of a script"},
-                        Case{{"--check", "a.tls", "b.log"}, "--check takes one script"}}) {
+                        Case{{"--check", "a.tls", "b.log"}, "--check takes one script"},
+                        Case{{"--report"}, "--report needs the name of the file to write"},
+                        Case{{"--report", "run.json", "--check", "a.tls"},
+                             "--report goes with a run, not with --check"}}) {
     SCOPED_TRACE(c.says);
     const ProcessResult run = Tarlic(dir, c.args);
     EXPECT_EQ(run.exitCode, 1);
@@ -95,7 +99,7 @@ TEST(CommandLine, UnknownSwitchOrCheckWithoutScriptIsRefused) {
     EXPECT_NE(run.err.find("tarlic --help"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
-  // No file was made for a log named after the switch.
+  // No file was made for a log named after the switch, nor a report.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -96,19 +96,6 @@ const std::string kEndlessSelect =
 
 class Interrupt : public E2ETest {
  protected:
-  // A destination table with a trigger that marks the rows it sees and a foreign key, both
-  // switched off by the script before the move.
-  void MakeFirebirdDestination() {
-    Open(Sqlite(), "src", true)->Exec("create table UNUSED (X integer)");
-    auto dest = Open(Firebird(), "dst", true);
-    dest->Exec("create table P (ID integer not null primary key)");
-    dest->Exec(
-        "create table T (ID integer not null primary key, P_ID integer, NAME varchar(20), "
-        "constraint FK_T_P foreign key (P_ID) references P (ID))");
-    dest->Exec("create trigger T_BI for T before insert as begin new.NAME = 'by trigger'; end");
-    dest->Exec("insert into P values (1)");
-  }
-
   std::string FirebirdScript() const {
     return "Echo on;\nConnect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" +
            Url(Firebird(), "dst") + "\";\nUnactivate2 T;\nConstraint2 FK_T_P off;\nCommitCount " +
@@ -162,7 +149,7 @@ TEST_F(Interrupt, ASignalEndsTheMoveAtACommitAndRestoresTriggerAndKey) {
       {SIGINT, "Interrupted by signal SIGINT"},
       {SIGHUP, "Interrupted by signal SIGHUP"},
   };
-  MakeFirebirdDestination();
+  MakeFirebirdDestinationWithTriggerAndKey();
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.message);
     BackgroundRun run(dir_, FirebirdScript());
@@ -217,7 +204,7 @@ TEST_F(Interrupt, ASqliteOnlyRunEndsWithTheErrorSummaryAndAFinishedLog) {
 // has not finished: it ends the process without the restore, and the console names what
 // stays switched off, as the catalogue confirms.
 TEST_F(Interrupt, ASecondSignalEndsAtOnceSayingWhatWasLeftSwitchedOff) {
-  MakeFirebirdDestination();
+  MakeFirebirdDestinationWithTriggerAndKey();
   BackgroundRun run(dir_, FirebirdScript());
   StartMove(run);
   run.Signal(SIGTERM);

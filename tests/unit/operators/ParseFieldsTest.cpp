@@ -72,8 +72,12 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"ExecuteFile2 f.sql", typeid(TOpExecuteFile), 2},
       {"SelectFile1 f.sql", typeid(TOpSelectFile), 1},
       {"SelectFile2 f.sql", typeid(TOpSelectFile), 2},
+      {"Checkpoint T", typeid(TOpCheckpoint), 0},
+      {"Workers 2", typeid(TOpWorkers), 0},
+      {"DefineSelect1 A q", typeid(TOpDefineSelect), 1},
+      {"DefineSelect2 A q", typeid(TOpDefineSelect), 2},
   };
-  static_assert(std::size(cases) == 48);
+  static_assert(std::size(cases) == 52);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -99,6 +103,7 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpConstraint*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpDefineSelect*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -340,8 +345,16 @@ TEST_F(ParseFieldsTest, TextArguments) {
   EXPECT_EQ(unprepare->Identifiers, "Q, R");
 }
 
+TEST_F(ParseFieldsTest, DefineSelectTakesANameAndTheQuery) {
+  auto select = ParseAs<TOpDefineSelect>("DefineSelect2 LAST \"select max(changed_at) from t\"");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->Name, "LAST");
+  EXPECT_EQ(select->SQL, "select max(changed_at) from t");
+}
+
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 50, 1000}) {
+  // 52: the first number after the last keyword.
+  for (int number : {-1, 52, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;
