@@ -1,0 +1,450 @@
+// Definitions written as values, created with the schema's DDL on the real server and read
+// back: columns, NOT NULL, defaults, keys, indexes and foreign keys as created, with the
+// names derived where the source's would not do. Then the rows the mover writes: edge values
+// of every type moved into a created table arrive unchanged, and the identity's next value
+// follows the highest key moved.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <limits>
+
+#include "SchemaFixture.h"
+#include "SettledMove.h"
+#include "Values.h"
+#include "access/ZeosAccess.h"
+#include "dataset/ZDataSets.h"
+
+namespace tarlic::test {
+namespace {
+
+ColumnDefinition Col(std::string name, TypeKind kind, int bits = 0, int64_t length = 0) {
+  ColumnDefinition c;
+  c.name = std::move(name);
+  c.type.kind = kind;
+  c.type.bits = bits;
+  c.type.length = length;
+  return c;
+}
+ColumnDefinition NotNull(ColumnDefinition c) {
+  c.notNull = true;
+  return c;
+}
+ColumnDefinition Defaulted(ColumnDefinition c, ColumnDefault::Kind kind, std::string text = {}) {
+  c.defaultValue = {kind, std::move(text)};
+  return c;
+}
+ColumnDefinition DecimalCol(std::string name, int precision, int scale) {
+  ColumnDefinition c = Col(std::move(name), TypeKind::Decimal);
+  c.type.precision = precision;
+  c.type.scale = scale;
+  return c;
+}
+
+using D = ColumnDefault::Kind;
+
+// A parent with an identity key, a unique constraint and an index; a child with quoted
+// names, a composite key, a foreign key to the parent and one to itself; two tables that
+// refer to each other.
+std::vector<TableDefinition> Definitions() {
+  TableDefinition parent;
+  parent.name = "parent";
+  ColumnDefinition id = NotNull(Col("id", TypeKind::Integer, 64));
+  id.identity = true;
+  parent.columns = {
+      id,
+      NotNull(Defaulted(Col("code", TypeKind::Text, 0, 10), D::Text, "a'b")),
+      Defaulted(Col("created", TypeKind::Timestamp), D::CurrentTimestamp),
+      Defaulted(Col("day", TypeKind::Date), D::CurrentDate),
+      Defaulted(Col("at", TypeKind::Time), D::CurrentTime),
+      Defaulted(DecimalCol("amount", 12, 2), D::Number, "-1.25"),
+      Defaulted(Col("flag", TypeKind::Boolean), D::Number, "1"),
+      Defaulted(Col("upper_code", TypeKind::Text, 0, 10), D::Expression, "upper(code)"),
+  };
+  parent.primaryKey = KeyDefinition{"parent_pkey", {"id"}};
+  parent.uniques = {{"uq_code", {"code"}}};
+  parent.indexes = {{"", {"created", "day"}, false}, {"ix_parent_amount", {"amount"}, true}};
+
+  TableDefinition child;
+  child.name = "Child Rows";
+  child.columns = {
+      NotNull(Col("Id", TypeKind::Integer, 32)),
+      NotNull(Col("order", TypeKind::Integer, 16)),
+      Defaulted(Col("Größe", TypeKind::Text, 0, 20), D::Text, "groß"),
+      Col("parent_of_this_row", TypeKind::Integer, 64),
+      Col("self_id", TypeKind::Integer, 32),
+      Col("self_order", TypeKind::Integer, 16),
+  };
+  child.primaryKey = KeyDefinition{"PRIMARY", {"Id", "order"}};
+  child.foreignKeys = {
+      {"", {"parent_of_this_row"}, "", "parent", {"id"}, "CASCADE", ""},
+      {"fk_self",
+       {"self_id", "self_order"},
+       "",
+       "Child Rows",
+       {"Id", "order"},
+       "SET NULL",
+       "RESTRICT"},
+  };
+
+  TableDefinition x;
+  x.name = "X";
+  x.columns = {NotNull(Col("ID", TypeKind::Integer, 32)), Col("Y_ID", TypeKind::Integer, 32)};
+  x.primaryKey = KeyDefinition{"", {"ID"}};
+  x.foreignKeys = {{"FK_X_Y", {"Y_ID"}, "", "Y", {"ID"}, "", "CASCADE"}};
+  TableDefinition y = x;
+  y.name = "Y";
+  y.columns[1].name = "X_ID";
+  y.foreignKeys = {{"FK_Y_X", {"X_ID"}, "", "X", {"ID"}, "SET DEFAULT", ""}};
+  return {parent, child, x, y};
+}
+
+class RoundTripTest : public SchemaTest {
+ protected:
+  // The copy's order: every table, then unique constraints and indexes, then foreign keys.
+  SchemaNotes Create(const std::vector<TableDefinition>& defs) {
+    SchemaNotes notes;
+    for (const TableDefinition& def : defs) ExecAll(Schema().CreateTableSQL(def, false, notes));
+    for (const TableDefinition& def : defs) {
+      for (const KeyDefinition& key : def.uniques) Exec(Schema().AddUniqueSQL(def, key));
+      for (const IndexDefinition& index : def.indexes) Exec(Schema().CreateIndexSQL(def, index));
+    }
+    for (const TableDefinition& def : defs)
+      for (const ForeignKeyDefinition& key : def.foreignKeys)
+        Exec(Schema().AddForeignKeySQL(def, key));
+    return notes;
+  }
+};
+
+TEST_P(RoundTripTest, CreatedDefinitionsReadBackAsCreated) {
+  const SchemaNotes notes = Create(Definitions());
+  // Six digits of a second is what a column type holds unless its source says otherwise.
+  EXPECT_EQ(notes, (SchemaNotes{"column created: TIMESTAMP: 6 digits of a second kept to 4",
+                                "column at: TIME: 6 digits of a second kept to 4",
+                                "column upper_code: default (upper(code)) not copied"}));
+
+  EXPECT_EQ(Describe(Read("PARENT")), (Texts{
+                                          "column ID Integer(64) not null identity",
+                                          "column CODE Text(10) not null default Text:a'b",
+                                          "column CREATED Timestamp(4) default CurrentTimestamp",
+                                          "column day Date default CurrentDate",
+                                          "column at Time(4) default CurrentTime",
+                                          "column AMOUNT Decimal(12,2) default Number:-1.25",
+                                          "column FLAG Boolean default Expression:TRUE",
+                                          "column UPPER_CODE Text(10)",
+                                          "primary key PARENT_PKEY(ID)",
+                                          "unique PARENT_UQ_CODE(CODE)",
+                                          "index IX_PARENT_CREATED_DAY(CREATED,day)",
+                                          "unique index IX_PARENT_AMOUNT(AMOUNT)",
+                                      }));
+  // The child's key and foreign key had no name of their own; "PRIMARY" is MySQL's for every
+  // key. A derived name over 31 bytes ends in a hash of the whole name. Plain names take the
+  // server's upper case, reserved words (day, at, order) and all others stay as written.
+  EXPECT_EQ(
+      Describe(Read("Child Rows")),
+      (Texts{
+          "column ID Integer(32) not null",
+          "column order Integer(16) not null",
+          "column Größe Text(20) default Text:groß",
+          "column PARENT_OF_THIS_ROW Integer(64)",
+          "column SELF_ID Integer(32)",
+          "column SELF_ORDER Integer(16)",
+          "primary key PK_Child Rows(ID,order)",
+          "foreign key Child Rows_fk_self(SELF_ID,SELF_ORDER) -> Child Rows(ID,order) "
+          "delete SET NULL",
+          "foreign key FK_Child Rows_parent_o_300B4063(PARENT_OF_THIS_ROW) -> PARENT(ID) delete "
+          "CASCADE",
+      }));
+  EXPECT_EQ(Describe(Read("X")), (Texts{
+                                     "column ID Integer(32) not null",
+                                     "column Y_ID Integer(32)",
+                                     "primary key PK_X(ID)",
+                                     "foreign key FK_X_Y(Y_ID) -> Y(ID) update CASCADE",
+                                 }));
+  EXPECT_EQ(Describe(Read("Y")), (Texts{
+                                     "column ID Integer(32) not null",
+                                     "column X_ID Integer(32)",
+                                     "primary key PK_Y(ID)",
+                                     "foreign key FK_Y_X(X_ID) -> X(ID) delete SET DEFAULT",
+                                 }));
+}
+
+TEST_P(RoundTripTest, NamesFirebirdCannotTakeAreErrorsNamingThem) {
+  TableDefinition def;
+  def.name = "a_table_name_of_thirty_two_bytes";
+  def.columns = {Col("ID", TypeKind::Integer, 32)};
+  SchemaNotes notes;
+  try {
+    Schema().CreateTableSQL(def, true, notes);
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Firebird 3 takes names of at most 31 bytes: the table "
+                 "a_table_name_of_thirty_two_bytes has 32");
+  }
+  def.name = "T";
+  def.columns[0].name = "колонка_шестнадцать";  // 19 letters, 37 bytes
+  try {
+    Schema().CreateTableSQL(def, true, notes);
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Firebird 3 takes names of at most 31 bytes: the column колонка_шестнадцать "
+                 "has 37");
+  }
+}
+
+// Every kind of column the mover writes, with the values at its edges.
+TableDefinition EdgeTable() {
+  TableDefinition def;
+  def.name = "EDGE";
+  ColumnDefinition u32 = Col("U32", TypeKind::Integer, 32);
+  u32.type.isUnsigned = true;
+  ColumnDefinition fixedText = Col("FIX", TypeKind::Text, 0, 6);
+  fixedText.type.fixed = true;
+  ColumnDefinition fixedBin = Col("FBIN", TypeKind::Binary, 0, 4);
+  fixedBin.type.fixed = true;
+  ColumnDefinition ts = Col("TS", TypeKind::Timestamp);
+  ts.type.fraction = 6;
+  ColumnDefinition kind;
+  kind.name = "KIND";
+  kind.type.kind = TypeKind::Enumeration;
+  kind.type.labels = {"klein", "groß"};
+  def.columns = {
+      NotNull(Col("ID", TypeKind::Integer, 64)),
+      Col("I16", TypeKind::Integer, 16),
+      Col("I32", TypeKind::Integer, 32),
+      Col("I64", TypeKind::Integer, 64),
+      u32,
+      DecimalCol("NUM", 18, 4),
+      DecimalCol("NUM0", 18, 0),
+      Col("F32", TypeKind::Float, 32),
+      Col("F64", TypeKind::Float, 64),
+      Col("TXT", TypeKind::Text, 0, 20),
+      fixedText,
+      Col("CLOB", TypeKind::Text),
+      Col("BIN", TypeKind::Binary, 0, 8),
+      fixedBin,
+      Col("BYTES", TypeKind::Binary),
+      Col("D", TypeKind::Date),
+      Col("TM", TypeKind::Time),
+      ts,
+      Col("BO", TypeKind::Boolean),
+      Col("U", TypeKind::Uuid),
+      Col("J", TypeKind::Json),
+      kind,
+  };
+  def.primaryKey = KeyDefinition{"", {"ID"}};
+  return def;
+}
+
+std::vector<Row> EdgeRows() {
+  std::string longText;
+  while (longText.size() < 200000) longText += "Строка — ✓ ";
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+  return {
+      {Int(1),
+       Int(-32768),
+       Int(std::numeric_limits<int32_t>::min()),
+       Int(std::numeric_limits<int64_t>::min()),
+       Int(0),
+       Dec("-99999999999999.9999"),
+       Dec("-999999999999999999"),
+       Dbl(-FLT_MAX),
+       Dbl(-DBL_MAX),
+       Text("Привет, 世界 — ✓ 12345"),
+       Text("äöü"),
+       Text(longText),
+       Bin(std::string("\0\0\0\0\0\0\0\0", 8)),
+       Bin(std::string("\0\x01\0\xff", 4)),
+       Bin(bytes),
+       Day(1, 1, 1),
+       Clock(0, 0, 0),
+       Stamp(1, 1, 1, 0, 0, 0),
+       Bool(false),
+       Text("00000000-0000-0000-0000-000000000000"),
+       Text("{\"a\": [1, 2, \"ü\"]}"),
+       Text("groß")},
+      {Int(41),
+       Int(32767),
+       Int(std::numeric_limits<int32_t>::max()),
+       Int(std::numeric_limits<int64_t>::max()),
+       Int(4294967295),
+       Dec("99999999999999.9999"),
+       Dec("999999999999999999"),
+       Dbl(FLT_MAX),
+       Dbl(DBL_MAX),
+       Text(""),
+       Text(""),
+       Text(""),
+       Bin(""),
+       Bin(std::string("\xff\xff\xff\xff", 4)),
+       Bin(""),
+       Day(9999, 12, 31),
+       Clock(23, 59, 59, 999900),
+       Stamp(9999, 12, 31, 23, 59, 59, 999900),
+       Bool(true),
+       Text("ffffffff-ffff-ffff-ffff-ffffffffffff"),
+       Text("{}"),
+       Text("klein")},
+      {Int(7), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(),
+       Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()},
+      {Int(8),
+       Int(0),
+       Int(-1),
+       Int(1),
+       Int(1),
+       Dec("0.0001"),
+       Dec("-1"),
+       Dbl(FLT_MIN),
+       Dbl(DBL_MIN),
+       Text(" padded "),
+       Text("x"),
+       Text("short"),
+       Bin(std::string("\0", 1)),
+       Bin(std::string("a\0b\0", 4)),
+       Bin(std::string("\0", 1)),
+       Day(2024, 2, 29),
+       Clock(12, 0, 0, 100),
+       Stamp(1600, 2, 29, 0, 0, 0, 100),
+       Bool(false),
+       Text("123e4567-e89b-12d3-a456-426614174000"),
+       Text("null"),
+       Text("")},
+  };
+}
+
+// The FIX column is CHAR(6): what lands is the text padded with blanks, as the source's
+// CHAR(6) holds it too. NUMERIC(18,0) is read as the integer it holds.
+std::vector<Row> EdgeRowsAsStored() {
+  std::vector<Row> rows = EdgeRows();
+  for (Row& row : rows)
+    if (!row[6].isNull()) row[6] = Int(row[6].asInt());
+  rows[0][10] = Text("äöü   ");
+  rows[1][10] = Text("      ");
+  rows[3][10] = Text("x     ");
+  return rows;
+}
+
+class RoundTripMoveTest : public RoundTripTest {
+ protected:
+  std::unique_ptr<TCustomConnection> Open(const TestDatabase& db) {
+    auto connection = TZAccess::Class()->CreateConnection(db.Url());
+    if (!connection) throw Error("the URL was not taken");
+    return connection;
+  }
+  std::unique_ptr<TDataSet> Query(TCustomConnection* on, std::string_view sql, TDataSetKind kind) {
+    auto ds = TZAccess::Class()->CreateDataSet(on, kind);
+    TZAccess::Class()->SetCommandText(ds.get(), sql);
+    return ds;
+  }
+  std::vector<Row> RowsOf(TCustomConnection* on, std::string_view sql) {
+    auto cursor = Query(on, sql, dkCursor);
+    cursor->Open();
+    std::vector<Row> rows;
+    for (; !cursor->Eof(); cursor->Next()) {
+      Row row(static_cast<size_t>(cursor->FieldCount()));
+      for (int c = 0; c < cursor->FieldCount(); ++c) row[c].assign(cursor->Fields(c).AsVariant());
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+};
+
+TEST_P(RoundTripMoveTest, EdgeValuesOfEveryTypeArriveUnchanged) {
+  const TableDefinition def = EdgeTable();
+  SchemaNotes notes;
+  ExecAll(Schema().CreateTableSQL(def, true, notes));
+  // The source is a database of its own with the same table, filled through the driver.
+  const auto sourceDb = B().Create(dir_, "source");
+  auto source = Open(*sourceDb);
+  std::string names, marks;
+  for (const ColumnDefinition& c : def.columns) {
+    names += (names.empty() ? "" : ",") + CreatedName(FirebirdDialect().Names(), c.name);
+    marks += marks.empty() ? "?" : ",?";
+  }
+  {
+    auto tool = Query(source.get(), "", dkQuery);
+    for (const std::string& sql : Schema().CreateTableSQL(def, true, notes))
+      TZAccess::Class()->ExecuteStatement(tool.get(), sql, nullptr, nullptr);
+    auto insert =
+        Query(source.get(), "insert into EDGE (" + names + ") values (" + marks + ")", dkQuery);
+    for (const Row& row : EdgeRows()) {
+      for (size_t c = 0; c < row.size(); ++c)
+        insert->Params()[static_cast<int>(c)].SetValue(row[c]);
+      insert->ExecSQL();
+    }
+  }
+  auto dest = Open(*database_);
+  for (TBatchMode mode : {batAppend, batUpdate}) {
+    SCOPED_TRACE(mode == batAppend ? "append" : "update");
+    auto from = Query(source.get(), "select * from EDGE order by ID", dkCursor);
+    auto into = Query(dest.get(), "select * from EDGE where (1 = 2)", dkCursor);
+    SettledMove<> mover;
+    mover.SetCommitCount(100);
+    mover.SetUseSQL(true);
+    mover.SetSource(from.get());
+    mover.Target(into.get(), {"ID"});
+    mover.Settings.BatchMode = mode;
+    mover.Execute();
+    EXPECT_EQ(mover.Result().Problems, std::vector<std::string>{});
+
+    const std::vector<Row> got = RowsOf(dest.get(), "select * from EDGE order by ID");
+    std::vector<Row> expected = EdgeRowsAsStored();
+    std::sort(expected.begin(), expected.end(),
+              [](const Row& a, const Row& b) { return a[0].asInt() < b[0].asInt(); });
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t r = 0; r < got.size(); ++r)
+      for (size_t c = 0; c < def.columns.size(); ++c)
+        EXPECT_TRUE(got[r][c] == expected[r][c])
+            << "row " << r << " column " << def.columns[c].name << ": sent "
+            << ::testing::PrintToString(expected[r][c]) << ", got "
+            << ::testing::PrintToString(got[r][c]);
+  }
+}
+
+TEST_P(RoundTripMoveTest, TheIdentityContinuesAfterTheHighestKeyMoved) {
+  TableDefinition def;
+  def.name = "Counted";
+  ColumnDefinition id = NotNull(Col("Id", TypeKind::Integer, 64));
+  id.identity = true;
+  def.columns = {id, Col("NAME", TypeKind::Text, 0, 10)};
+  def.primaryKey = KeyDefinition{"", {"Id"}};
+  SchemaNotes notes;
+  ExecAll(Schema().CreateTableSQL(def, true, notes));
+
+  // Nothing moved: the generator is left as it is.
+  EXPECT_EQ(Schema().SetIdentityAfterMax(Session(), def, def.columns[0]),
+            (std::vector<std::string>{"select max(Id) from Counted"}));
+
+  Exec("insert into COUNTED (ID, NAME) values (41, 'moved')");
+  Exec("insert into COUNTED (ID, NAME) values (-3, 'moved')");
+  const std::vector<std::string> run = Schema().SetIdentityAfterMax(Session(), def, def.columns[0]);
+  ASSERT_EQ(run.size(), 3u);
+  Exec("insert into COUNTED (NAME) values ('next')");
+  Exec("insert into COUNTED (NAME) values ('after')");
+  EXPECT_EQ(Rows("select ID, NAME from COUNTED order by ID"),
+            (Texts{"-3|moved", "41|moved", "42|next", "43|after"}));
+
+  // Again after more rows: the value moves on from wherever the generator stood.
+  Exec("insert into COUNTED (ID, NAME) values (1000, 'moved')");
+  Schema().SetIdentityAfterMax(Session(), def, def.columns[0]);
+  Exec("insert into COUNTED (NAME) values ('last')");
+  EXPECT_EQ(Rows("select max(ID) from COUNTED where NAME = 'last'"), (Texts{"1001"}));
+
+  try {
+    Schema().SetIdentityAfterMax(Session(), def, def.columns[1]);
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Column NAME of table Counted is no identity column");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, RoundTripTest, ::testing::ValuesIn(FirebirdBackends()),
+                         BackendTestName);
+INSTANTIATE_TEST_SUITE_P(Firebird, RoundTripMoveTest, ::testing::ValuesIn(FirebirdBackends()),
+                         BackendTestName);
+
+}  // namespace
+}  // namespace tarlic::test
