@@ -79,6 +79,63 @@ std::string Joined(const std::vector<std::string>& names, std::string_view separ
   return text;
 }
 
+// The bytes a created column takes in a row, and the boundary it starts on.
+struct Stored {
+  int64_t bytes;
+  int64_t align;
+};
+
+// `type` is one this file creates: VARCHAR and CHAR count four bytes a character in UTF8,
+// one in OCTETS and ASCII; a blob is its 8-byte id in the row.
+Stored StoredSize(const std::string& type) {
+  const auto length = [&] { return std::stoll(type.substr(type.find('(') + 1)); };
+  const int64_t perChar = type.find(kUtf8) != std::string::npos ? 4 : 1;
+  if (StartsWithText(type, "VARCHAR(")) return {length() * perChar + 2, 2};
+  if (StartsWithText(type, "CHAR(")) return {length() * perChar, 1};
+  if (StartsWithText(type, "NUMERIC(")) {
+    const int64_t digits = length();
+    return digits <= 4 ? Stored{2, 2} : digits <= 9 ? Stored{4, 4} : Stored{8, 8};
+  }
+  if (type == "SMALLINT") return {2, 2};
+  if (type == "INTEGER" || type == "FLOAT" || type == "DATE" || type == "TIME") return {4, 4};
+  if (type == "BOOLEAN") return {1, 1};
+  return {8, 8};  // BIGINT, DOUBLE PRECISION, TIMESTAMP, blobs
+}
+
+// Firebird keeps a row in at most 65535 bytes, laid out as the columns are declared after a
+// bit for each column's NULL: the size it refuses a table for.
+constexpr int64_t kMaxRowBytes = 65535;
+
+int64_t RowBytes(const std::vector<std::string>& types) {
+  int64_t offset = 4 * ((static_cast<int64_t>(types.size()) + 31) / 32);
+  for (const std::string& type : types) {
+    const Stored stored = StoredSize(type);
+    offset = (offset + stored.align - 1) / stored.align * stored.align + stored.bytes;
+  }
+  return offset;
+}
+
+// Where the declared columns would not fit one row, the widest texts and byte strings become
+// blobs, which hold every value as well, until the row fits.
+void FitRow(const TableDefinition& table, std::vector<std::string>& types, SchemaNotes& notes) {
+  while (RowBytes(types) > kMaxRowBytes) {
+    size_t widest = types.size();
+    int64_t most = 0;
+    for (size_t i = 0; i < types.size(); ++i) {
+      const bool string = StartsWithText(types[i], "VARCHAR(") || StartsWithText(types[i], "CHAR(");
+      if (string && StoredSize(types[i]).bytes > most) {
+        most = StoredSize(types[i]).bytes;
+        widest = i;
+      }
+    }
+    if (widest == types.size()) return;  // the server names the table it refuses
+    const bool bytes = types[widest].find(" OCTETS") != std::string::npos;
+    types[widest] = bytes ? "BLOB SUB_TYPE BINARY" : kTextBlob;
+    notes.push_back("column " + table.columns[widest].name + ": created as " + types[widest] +
+                    ", the row would be over Firebird's 65535 bytes");
+  }
+}
+
 class FirebirdTableSchema final : public TableSchema {
  public:
   FirebirdTableSchema() : TableSchema(FirebirdDialect()) {}
@@ -137,13 +194,16 @@ class FirebirdTableSchema final : public TableSchema {
 
   std::vector<std::string> CreateTableSQL(const TableDefinition& table, bool withUniques,
                                           SchemaNotes& notes) const override {
-    std::string sql = "CREATE TABLE " + TableName(table) + " (";
-    bool first = true;
+    std::vector<std::string> types;
     for (const ColumnDefinition& column : table.columns) {
-      if (!first) sql += ", ";
-      first = false;
-      sql += ColumnSQL(table, column, notes);
+      std::string note;
+      types.push_back(ColumnTypeSQL(column.type, note));
+      if (!note.empty()) notes.push_back("column " + column.name + ": " + note);
     }
+    FitRow(table, types, notes);
+    std::string sql = "CREATE TABLE " + TableName(table) + " (";
+    for (size_t i = 0; i < table.columns.size(); ++i)
+      sql += (i ? ", " : "") + ColumnSQL(table, table.columns[i], types[i], notes);
     if (table.primaryKey && !table.primaryKey->columns.empty())
       sql += ", CONSTRAINT " + Name(KeyName(table, *table.primaryKey, "PK")) + " PRIMARY KEY (" +
              Columns(table.primaryKey->columns) + ")";
@@ -253,12 +313,8 @@ class FirebirdTableSchema final : public TableSchema {
   }
 
   std::string ColumnSQL(const TableDefinition& table, const ColumnDefinition& column,
-                        SchemaNotes& notes) const {
-    const std::string name = Checked(column.name, "column");
-    std::string note;
-    const std::string type = ColumnTypeSQL(column.type, note);
-    if (!note.empty()) notes.push_back("column " + column.name + ": " + note);
-    std::string sql = name + " " + type;
+                        const std::string& type, SchemaNotes& notes) const {
+    std::string sql = Checked(column.name, "column") + " " + type;
     bool identity = false;
     if (column.identity) {
       // Firebird 3 numbers only exact types of scale 0.

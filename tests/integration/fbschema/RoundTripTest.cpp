@@ -169,6 +169,42 @@ TEST_P(RoundTripTest, CreatedDefinitionsReadBackAsCreated) {
                                  }));
 }
 
+// Firebird refuses a table whose declared row passes 65535 bytes (a UTF8 character counts
+// four): the widest texts become blobs until it fits, and a row that fits stays as it is.
+TEST_P(RoundTripTest, ARowOverFirebirdsLimitTurnsItsWidestTextsIntoBlobs) {
+  struct Case {
+    std::vector<int64_t> lengths;  // VARCHAR columns C1, C2, ...
+    Texts read;
+    SchemaNotes notes;
+  };
+  const std::vector<Case> cases = {
+      // 4 + 8 * (2047 * 4 + 2) + 4 = 65528 bytes: fits (a BIGINT, aligned to 8, would not)
+      {std::vector<int64_t>(8, 2047),
+       {"column C1 Text(2047)", "column C2 Text(2047)", "column C3 Text(2047)",
+        "column C4 Text(2047)", "column C5 Text(2047)", "column C6 Text(2047)",
+        "column C7 Text(2047)", "column C8 Text(2047)", "column ID Integer(32)"},
+       {}},
+      // 4 + 32766 + 32766 = 65536
+      {{100, 8191, 8191},
+       {"column C1 Text(100)", "column C2 Text(0)", "column C3 Text(8191)",
+        "column ID Integer(32)"},
+       {"column C2: created as BLOB SUB_TYPE TEXT CHARACTER SET UTF8, the row would be over "
+        "Firebird's 65535 bytes"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    TableDefinition def;
+    def.name = "WIDE" + std::to_string(++n);
+    for (size_t i = 0; i < c.lengths.size(); ++i)
+      def.columns.push_back(Col("C" + std::to_string(i + 1), TypeKind::Text, 0, c.lengths[i]));
+    def.columns.push_back(Col("ID", TypeKind::Integer, 32));
+    SchemaNotes notes;
+    ExecAll(Schema().CreateTableSQL(def, true, notes));
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_EQ(Describe(Read(def.name)), c.read);
+  }
+}
+
 TEST_P(RoundTripTest, NamesFirebirdCannotTakeAreErrorsNamingThem) {
   TableDefinition def;
   def.name = "a_table_name_of_thirty_two_bytes";
