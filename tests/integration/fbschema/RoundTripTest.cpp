@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ErrorOf.h"
 #include "SchemaFixture.h"
 #include "SettledMove.h"
 #include "Values.h"
@@ -210,24 +211,13 @@ TEST_P(RoundTripTest, NamesFirebirdCannotTakeAreErrorsNamingThem) {
   def.name = "a_table_name_of_thirty_two_bytes";
   def.columns = {Col("ID", TypeKind::Integer, 32)};
   SchemaNotes notes;
-  try {
-    Schema().CreateTableSQL(def, true, notes);
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Firebird 3 takes names of at most 31 bytes: the table "
-                 "a_table_name_of_thirty_two_bytes has 32");
-  }
+  EXPECT_EQ(ErrorOf([&] { Schema().CreateTableSQL(def, true, notes); }),
+            "Firebird 3 takes names of at most 31 bytes: the table "
+            "a_table_name_of_thirty_two_bytes has 32");
   def.name = "T";
   def.columns[0].name = "колонка_шестнадцать";  // 19 letters, 37 bytes
-  try {
-    Schema().CreateTableSQL(def, true, notes);
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Firebird 3 takes names of at most 31 bytes: the column колонка_шестнадцать "
-                 "has 37");
-  }
+  EXPECT_EQ(ErrorOf([&] { Schema().CreateTableSQL(def, true, notes); }),
+            "Firebird 3 takes names of at most 31 bytes: the column колонка_шестнадцать has 37");
 }
 
 // Every kind of column the mover writes, with the values at its edges.
@@ -375,17 +365,6 @@ class RoundTripMoveTest : public RoundTripTest {
     TZAccess::Class()->SetCommandText(ds.get(), sql);
     return ds;
   }
-  std::vector<Row> RowsOf(TCustomConnection* on, std::string_view sql) {
-    auto cursor = Query(on, sql, dkCursor);
-    cursor->Open();
-    std::vector<Row> rows;
-    for (; !cursor->Eof(); cursor->Next()) {
-      Row row(static_cast<size_t>(cursor->FieldCount()));
-      for (int c = 0; c < cursor->FieldCount(); ++c) row[c].assign(cursor->Fields(c).AsVariant());
-      rows.push_back(std::move(row));
-    }
-    return rows;
-  }
 };
 
 TEST_P(RoundTripMoveTest, EdgeValuesOfEveryTypeArriveUnchanged) {
@@ -426,7 +405,7 @@ TEST_P(RoundTripMoveTest, EdgeValuesOfEveryTypeArriveUnchanged) {
     mover.Execute();
     EXPECT_EQ(mover.Result().Problems, std::vector<std::string>{});
 
-    const std::vector<Row> got = RowsOf(dest.get(), "select * from EDGE order by ID");
+    const std::vector<Row> got = Values("select * from EDGE order by ID");
     std::vector<Row> expected = EdgeRowsAsStored();
     std::sort(expected.begin(), expected.end(),
               [](const Row& a, const Row& b) { return a[0].asInt() < b[0].asInt(); });
@@ -469,12 +448,8 @@ TEST_P(RoundTripMoveTest, TheIdentityContinuesAfterTheHighestKeyMoved) {
   Exec("insert into COUNTED (NAME) values ('last')");
   EXPECT_EQ(Rows("select max(ID) from COUNTED where NAME = 'last'"), (Texts{"1001"}));
 
-  try {
-    Schema().SetIdentityAfterMax(Session(), def, def.columns[1]);
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Column NAME of table Counted is no identity column");
-  }
+  EXPECT_EQ(ErrorOf([&] { Schema().SetIdentityAfterMax(Session(), def, def.columns[1]); }),
+            "Column NAME of table Counted is no identity column");
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, RoundTripTest, ::testing::ValuesIn(FirebirdBackends()),

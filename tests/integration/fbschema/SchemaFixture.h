@@ -11,6 +11,7 @@
 
 #include "Backend.h"
 #include "ScratchDir.h"
+#include "Values.h"
 #include "dataset/DataSet.h"
 #include "dialect/TableSchema.h"
 #include "slots/DataModule.h"
@@ -110,22 +111,29 @@ class SchemaTest : public BackendTest {
     for (const std::string& sql : statements) Exec(sql);
   }
 
-  // Every row of a query, its columns trimmed and joined by "|", "<null>" for NULL.
-  Texts Rows(const std::string& sql) {
+  // Every row of a query, read through the slot as a script's statements read.
+  std::vector<Row> Values(const std::string& sql) {
     TDataSet* query = nullptr;
-    Texts rows;
+    std::vector<Row> rows;
     EXPECT_TRUE(unit_->OpenQuery(sql, query)) << sql;
     for (; !query->Eof(); query->Next()) {
-      std::string row;
-      for (int i = 0; i < query->FieldCount(); ++i) {
-        if (i > 0) row += '|';
-        row += query->Fields(i).IsNull() ? std::string("<null>")
-                                         : std::string(Trim(query->Fields(i).AsString()));
-      }
-      rows.push_back(row);
+      Row row(static_cast<size_t>(query->FieldCount()));
+      for (int i = 0; i < query->FieldCount(); ++i) row[i].assign(query->Fields(i).AsVariant());
+      rows.push_back(std::move(row));
     }
     query->Close();
     return rows;
+  }
+  // The same with each value as text without its padding, joined by "|".
+  Texts Rows(const std::string& sql) {
+    Texts lines;
+    for (const Row& row : Values(sql)) {
+      std::string line;
+      for (const Value& value : row)
+        line += (line.empty() ? "" : "|") + std::string(Trim(value.asText()));
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   TableDefinition Read(const std::string& name) {
