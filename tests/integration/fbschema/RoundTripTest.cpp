@@ -11,10 +11,7 @@
 
 #include "ErrorOf.h"
 #include "SchemaFixture.h"
-#include "SettledMove.h"
 #include "Values.h"
-#include "access/ZeosAccess.h"
-#include "dataset/ZDataSets.h"
 
 namespace tarlic::test {
 namespace {
@@ -353,19 +350,7 @@ std::vector<Row> EdgeRowsAsStored() {
   return rows;
 }
 
-class RoundTripMoveTest : public RoundTripTest {
- protected:
-  std::unique_ptr<TCustomConnection> Open(const TestDatabase& db) {
-    auto connection = TZAccess::Class()->CreateConnection(db.Url());
-    if (!connection) throw Error("the URL was not taken");
-    return connection;
-  }
-  std::unique_ptr<TDataSet> Query(TCustomConnection* on, std::string_view sql, TDataSetKind kind) {
-    auto ds = TZAccess::Class()->CreateDataSet(on, kind);
-    TZAccess::Class()->SetCommandText(ds.get(), sql);
-    return ds;
-  }
-};
+using RoundTripMoveTest = RoundTripTest;
 
 TEST_P(RoundTripMoveTest, EdgeValuesOfEveryTypeArriveUnchanged) {
   const TableDefinition def = EdgeTable();
@@ -373,38 +358,26 @@ TEST_P(RoundTripMoveTest, EdgeValuesOfEveryTypeArriveUnchanged) {
   ExecAll(Schema().CreateTableSQL(def, true, notes));
   // The source is a database of its own with the same table, filled through the driver.
   const auto sourceDb = B().Create(dir_, "source");
-  auto source = Open(*sourceDb);
+  auto source = Connect(sourceDb->Url());
   std::string names, marks;
   for (const ColumnDefinition& c : def.columns) {
     names += (names.empty() ? "" : ",") + CreatedName(FirebirdDialect().Names(), c.name);
     marks += marks.empty() ? "?" : ",?";
   }
+  for (const std::string& sql : Schema().CreateTableSQL(def, true, notes))
+    ExecOn(source.get(), sql);
   {
-    auto tool = Query(source.get(), "", dkQuery);
-    for (const std::string& sql : Schema().CreateTableSQL(def, true, notes))
-      TZAccess::Class()->ExecuteStatement(tool.get(), sql, nullptr, nullptr);
     auto insert =
-        Query(source.get(), "insert into EDGE (" + names + ") values (" + marks + ")", dkQuery);
+        QueryOn(source.get(), "insert into EDGE (" + names + ") values (" + marks + ")", dkQuery);
     for (const Row& row : EdgeRows()) {
       for (size_t c = 0; c < row.size(); ++c)
         insert->Params()[static_cast<int>(c)].SetValue(row[c]);
       insert->ExecSQL();
     }
   }
-  auto dest = Open(*database_);
   for (TBatchMode mode : {batAppend, batUpdate}) {
     SCOPED_TRACE(mode == batAppend ? "append" : "update");
-    auto from = Query(source.get(), "select * from EDGE order by ID", dkCursor);
-    auto into = Query(dest.get(), "select * from EDGE where (1 = 2)", dkCursor);
-    SettledMove<> mover;
-    mover.SetCommitCount(100);
-    mover.SetUseSQL(true);
-    mover.SetSource(from.get());
-    mover.Target(into.get(), {"ID"});
-    mover.Settings.BatchMode = mode;
-    mover.Execute();
-    EXPECT_EQ(mover.Result().Problems, std::vector<std::string>{});
-
+    EXPECT_EQ(Move(source.get(), "select * from EDGE order by ID", "EDGE", mode), Texts{});
     const std::vector<Row> got = Values("select * from EDGE order by ID");
     std::vector<Row> expected = EdgeRowsAsStored();
     std::sort(expected.begin(), expected.end(),
