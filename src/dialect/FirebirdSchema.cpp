@@ -256,10 +256,23 @@ class FirebirdTableSchema final : public TableSchema {
     const std::string currentSql = "select gen_id(" + generatorSql + ", 0) from RDB$DATABASE";
     std::optional<int64_t> current;
     ForEachRow(session, currentSql, [&](TDataSet& row) { current = FirstInteger(row); });
-    const std::string moveSql = "select gen_id(" + generatorSql + ", " +
-                                std::to_string(*max - current.value_or(0)) + ") from RDB$DATABASE";
-    ForEachRow(session, moveSql, [](TDataSet&) {});
-    return {maxSql, currentSql, moveSql};
+    std::vector<std::string> run{maxSql, currentSql};
+    const auto step = [&](int64_t by) {
+      run.push_back("select gen_id(" + generatorSql + ", " + std::to_string(by) +
+                    ") from RDB$DATABASE");
+      ForEachRow(session, run.back(), [](TDataSet&) {});
+    };
+    const int64_t now = current.value_or(0);
+    int64_t by = 0;
+    if (__builtin_sub_overflow(*max, now, &by)) {
+      // From near one end of the range to the other: in two halves.
+      const int64_t half = *max / 2 - now / 2;
+      step(half);
+      step(*max - (now + half));
+    } else {
+      step(by);
+    }
+    return run;
   }
 
  private:
@@ -394,9 +407,13 @@ class FirebirdTableSchema final : public TableSchema {
       if (scale == 0) scale = 6;
       note = "decimal of any number of digits created as NUMERIC(18," + std::to_string(scale) + ")";
     } else if (precision > kMaxDigits || scale > kMaxDigits) {
-      note = "decimal of " + std::to_string(precision) + " digits created with 18";
-      precision = kMaxDigits;
+      // The fraction is kept whole where it can be: a value that loses digits before the
+      // point is refused, one that lost digits after it would land rounded.
       scale = std::min(scale, kMaxDigits);
+      note = "decimal of " + std::to_string(precision) + " digits created as NUMERIC(18," +
+             std::to_string(scale) + "), which keeps " + std::to_string(kMaxDigits - scale) +
+             " digits before the point";
+      precision = kMaxDigits;
     }
     precision = std::max(precision, scale);
     return "NUMERIC(" + std::to_string(precision) + "," + std::to_string(scale) + ")";

@@ -421,6 +421,22 @@ TEST_P(RoundTripMoveTest, TheIdentityContinuesAfterTheHighestKeyMoved) {
   Exec("insert into COUNTED (NAME) values ('last')");
   EXPECT_EQ(Rows("select max(ID) from COUNTED where NAME = 'last'"), (Texts{"1001"}));
 
+  // From the lowest value to the highest, a step no 64-bit integer holds.
+  const std::string generator =
+      Rows(
+          "select RDB$GENERATOR_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+          "'COUNTED' and RDB$FIELD_NAME = 'ID'")
+          .at(0);
+  Exec("delete from COUNTED");
+  Exec("insert into COUNTED (ID, NAME) values (-9223372036854775808, 'lowest')");
+  Schema().SetIdentityAfterMax(Session(), def, def.columns[0]);
+  EXPECT_EQ(Rows("select gen_id(\"" + generator + "\", 0) from RDB$DATABASE"),
+            (Texts{"-9223372036854775808"}));
+  Exec("insert into COUNTED (ID, NAME) values (9223372036854775807, 'highest')");
+  Schema().SetIdentityAfterMax(Session(), def, def.columns[0]);
+  EXPECT_EQ(Rows("select gen_id(\"" + generator + "\", 0) from RDB$DATABASE"),
+            (Texts{"9223372036854775807"}));
+
   EXPECT_EQ(ErrorOf([&] { Schema().SetIdentityAfterMax(Session(), def, def.columns[1]); }),
             "Column NAME of table Counted is no identity column");
 }
