@@ -288,7 +288,11 @@ ColumnType TypeOf(const FieldRow& f) {
       break;
     case kDFloat:
     case kDouble:
-      plain(TypeKind::Float, 64, "DOUBLE PRECISION");
+      // A dialect 1 database keeps NUMERIC(10..15, s) in a double with a scale.
+      if (f.scale != 0)
+        exact(64, 15, "DOUBLE PRECISION");
+      else
+        plain(TypeKind::Float, 64, "DOUBLE PRECISION");
       break;
     case kBoolean:
       plain(TypeKind::Boolean, 0, "BOOLEAN");
