@@ -290,8 +290,10 @@ class SqliteTableSchema final : public TableSchema {
         if (type.length <= 0) return "TEXT";
         return (type.fixed ? "CHAR" : "VARCHAR") + length;
       case TypeKind::Binary:
+        // Never BINARY(n): SQLite pads nothing either way, and the SQLite ODBC driver
+        // stores the n zero bytes a fixed binary often holds as a text of no characters.
         if (type.length <= 0) return "BLOB";
-        return (type.fixed ? "BINARY" : "VARBINARY") + length;
+        return "VARBINARY" + length;
       case TypeKind::Date:
         return "DATE";
       case TypeKind::Time:

@@ -153,7 +153,7 @@ TEST_P(RoundTripTest, ACreatedTableReadsBackWithTypesThatHoldEveryValue) {
             "column Größe: Text 20 [VARCHAR(20)] default text it's\n"
             "column code: Text 3 fixed [CHAR(3)]\n"
             "column data: Binary 0 [BLOB]\n"
-            "column hash: Binary 16 fixed [BINARY(16)]\n"
+            "column hash: Binary 16 [VARBINARY(16)]\n"
             "column day: Date [DATE] default current date\n"
             "column at: Time(6) [TIME] default current time\n"
             "column stamp: Timestamp(6) [TIMESTAMP] default current timestamp\n"
@@ -202,8 +202,8 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
       Schema().AddForeignKey(Session(), *table, key);
 
   // An index name unique in the whole database: the table's name in front unless it is
-  // there already (in any case), and an unnamed one named for its columns. A unique constraint added
-  // after CREATE TABLE is a unique index.
+  // there already (in any case), and an unnamed one named for its columns. A unique constraint
+  // added after CREATE TABLE is a unique index.
   EXPECT_EQ(DefinitionText(Read("Parent")),
             "table .Parent\n"
             "column id: Integer 64 [BIGINT] not null\n"
@@ -223,6 +223,182 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
             "index child_up (up)\n"
             "foreign key child_parent (parent) -> .Parent (id) delete CASCADE update RESTRICT\n"
             "foreign key to self (up,parent) -> .child (n,parent) delete  update CASCADE\n");
+}
+
+std::string LongText() {
+  std::string text;
+  while (text.size() < 200 * 1024) text += "Größe ✓ 世界 " + std::to_string(text.size()) + "\n";
+  return text;
+}
+std::string Bytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  return bytes;
+}
+
+// Rows of edge values for EdgeTable, every column in its order; the last is mostly NULL.
+std::vector<Row> EdgeRows(int doubleDigits) {
+  using L = std::numeric_limits<int64_t>;
+  return {
+      {Int(1),
+       Int(-128),
+       Int(-32768),
+       Int(INT32_MIN),
+       Int(L::min()),
+       Int(0),
+       Dec("0"),
+       Dec("-9999999999999999999999999999.9999999999"),
+       Dec("-99999999999999.9999"),
+       Dbl(DoubleKept(-3.4028234663852886e38, doubleDigits)),
+       Dbl(DoubleKept(-DBL_MAX, doubleDigits)),
+       Bool(false),
+       Text(LongText()),
+       Text("Größe ✓ 世界 it's"),
+       Text("abc"),
+       Bin(Bytes(64 * 1024)),
+       Bin(Bytes(16)),
+       Day(1, 1, 1),
+       Clock(0, 0, 0, 0),
+       Stamp(1600, 2, 29, 0, 0, 0, 1),
+       Stamp(2024, 2, 29, 12, 30, 45, 123000),
+       Text("123e4567-e89b-12d3-a456-426614174000"),
+       Text("{\"a\": [1, 2.50, \"x\"]}"),
+       Text("small"),
+       Text("1 day 02:03:04.5"),
+       Text("'a':1 'b':2"),
+       Int(0)},
+      {Int(2), Int(127), Int(32767), Int(INT32_MAX), Int(L::max()), Int(4294967295),
+       Dec("18446744073709551615"), Dec("9999999999999999999999999999.9999999999"),
+       Dec("99999999999999.9999"), Dbl(DoubleKept(1.401298464324817e-45, doubleDigits)),
+       Dbl(DoubleKept(DBL_MIN, doubleDigits)), Bool(true), Text(""), Text(""), Text("äöü"),
+       Bin(std::string("\0\x01\xff\0", 4)), Bin(std::string(16, '\0')), Day(9999, 12, 31),
+       Clock(23, 59, 59, 999999), Stamp(9999, 12, 31, 23, 59, 59, 999999),
+       Stamp(1970, 1, 1, 0, 0, 0, 0),
+       // Digits only, and a JSON number: texts that numeric affinity would turn into numbers.
+       Text("12345678901234567890123456789012"), Text("12345678901234567890.50"), Text("größer"),
+       Text("-178000000 years"), Text(""), Int(-1)},
+      {Int(3), Null(), Null(),     Null(), Null(), Null(), Null(), Null(), Null(),
+       Null(), Null(), Bool(true), Null(), Null(), Null(), Null(), Null(), Null(),
+       Null(), Null(), Null(),     Null(), Null(), Null(), Null(), Null(), Int(2)},
+  };
+}
+
+TEST_P(RoundTripTest, EdgeValuesMoveIntoACreatedTableUnchanged) {
+  const TableDefinition table = EdgeTable();
+  Create(table);
+  // The source: the same definition in a database of its own, on connection 2.
+  auto sourceDb = B().Create(dir_, "source");
+  TMoveUnit& source = db_.Connect(2, sourceDb->Url());
+  SchemaNotes notes;
+  for (const std::string& sql : Schema().CreateTableSQL(table, true, notes)) source.ExecSQL(sql);
+
+  std::string names, marks;
+  for (const ColumnDefinition& column : table.columns) {
+    names += (names.empty() ? "" : ", ") + SqliteDialect().QuoteName(column.name);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  const std::vector<Row> rows = EdgeRows(B().DoubleDigits());
+  auto insert =
+      source.PrepareQuery("insert into \"Edge Values\" (" + names + ") values (" + marks + ")");
+  for (const Row& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) insert->Params()[static_cast<int>(c)].SetValue(row[c]);
+    insert->ExecSQL();
+  }
+  insert.reset();
+
+  source.SetSelect("select " + names + " from \"Edge Values\"");
+  TDBMove* mover = db_.PrepareMove(2, 1, TMoveTable{"\"Edge Values\"", "Edge Values"});
+  ASSERT_NE(mover, nullptr);
+  const TMoveResult& result = mover->Execute(TMoveSettings{});
+  EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+  EXPECT_EQ(result.AppendCount, 3);
+  source.Disconnect();
+
+  TDataSet* moved = nullptr;
+  ASSERT_TRUE(Unit().OpenQuery("select " + names + " from \"Edge Values\" order by ID", moved));
+  size_t r = 0;
+  for (; !moved->Eof() && r < rows.size(); moved->Next(), ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const Value& got = moved->Fields(static_cast<int>(c)).AsVariant();
+      EXPECT_EQ(got.type(), rows[r][c].type()) << "row " << r << " " << table.columns[c].name;
+      EXPECT_TRUE(got == rows[r][c])
+          << "row " << r << " " << table.columns[c].name << ": got "
+          << ::testing::PrintToString(got) << ", expected " << ::testing::PrintToString(rows[r][c]);
+    }
+  }
+  moved->Close();
+  EXPECT_EQ(r, rows.size());
+}
+
+TEST_P(RoundTripTest, TheIdentityGoesOnAfterTheHighestKey) {
+  TableDefinition table;
+  table.name = "numbered";
+  ColumnDefinition id = NotNull(Column("id", TypeKind::Integer, 64));
+  id.identity = true;
+  table.columns = {id, Column("v", TypeKind::Text, 10)};
+  table.primaryKey = KeyDefinition{"", {"id"}};
+  Create(table);
+  const auto next = [&] {
+    Unit().ExecSQL("insert into numbered (v) values ('next')");
+    TDataSet* q = nullptr;
+    EXPECT_TRUE(Unit().OpenQuery("select max(id) from numbered", q));
+    const int64_t id = q->Fields(0).AsInteger();
+    q->Close();
+    return id;
+  };
+
+  // Empty: numbering starts at 1.
+  Schema().SetIdentityAfterMax(Session(), table, table.columns[0]);
+  EXPECT_EQ(next(), 1);
+  // Rows moved in with their keys, the highest of them deleted again: AUTOINCREMENT alone
+  // would go on after the deleted one.
+  Unit().ExecSQL("insert into numbered (id, v) values (41, 'a'), (1000, 'b')");
+  Unit().ExecSQL("delete from numbered where id = 1000");
+  const std::vector<std::string> run =
+      Schema().SetIdentityAfterMax(Session(), table, table.columns[0]);
+  EXPECT_EQ(run.size(), 2u);
+  EXPECT_EQ(next(), 42);
+
+  // A rowid without AUTOINCREMENT follows the highest key by itself: nothing to run.
+  Unit().ExecSQL("create table plain (id integer primary key, v text)");
+  Unit().ExecSQL("insert into plain values (7, 'x')");
+  TableDefinition plain = Read("plain");
+  EXPECT_TRUE(plain.columns[0].identity);
+  EXPECT_TRUE(Schema().SetIdentityAfterMax(Session(), plain, plain.columns[0]).empty());
+}
+
+// SQLite numbers only the one column of a primary key: any other identity is a plain column,
+// said so in the notes.
+TEST_P(RoundTripTest, AnIdentityTheRowidCannotBeIsAPlainColumn) {
+  TableDefinition table;
+  table.name = "pairs";
+  ColumnDefinition a = NotNull(Column("a", TypeKind::Integer, 32));
+  a.identity = true;
+  ColumnDefinition big = NotNull(Unsigned(Column("b", TypeKind::Integer, 64)));
+  table.columns = {a, big};
+  table.primaryKey = KeyDefinition{"", {"a", "b"}};
+  EXPECT_EQ(Create(table),
+            (SchemaNotes{"column a: identity not kept (SQLite numbers only a table's one "
+                         "primary key column)",
+                         "column b: unsigned 64-bit integer created as NUMERIC(20,0)"}));
+  EXPECT_EQ(DefinitionText(Read("pairs")),
+            "table .pairs\n"
+            "column a: Integer 32 [INT] not null\n"
+            "column b: Decimal(20,0) [NUMERIC(20,0)] not null\n"
+            "primary key  (a,b)\n");
+
+  TableDefinition wide;
+  wide.name = "wide";
+  ColumnDefinition id = NotNull(Unsigned(Column("id", TypeKind::Integer, 64)));
+  id.identity = true;
+  wide.columns = {id};
+  wide.primaryKey = KeyDefinition{"wide_pk", {"id"}};
+  EXPECT_EQ(Create(wide), (SchemaNotes{"column id: unsigned 64-bit identity created as INTEGER "
+                                       "(values up to 9223372036854775807)"}));
+  EXPECT_EQ(DefinitionText(Read("wide")),
+            "table .wide\n"
+            "column id: Integer 64 [INTEGER] not null identity\n"
+            "primary key wide_pk (id)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest, ::testing::ValuesIn(SqliteBackends()),

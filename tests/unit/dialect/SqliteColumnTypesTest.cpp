@@ -85,7 +85,7 @@ TEST(SqliteColumnTypesTest, EachKindIsCreatedAsATypeThatReadsBackTheSameOrWider)
       {Sized(TypeKind::Text, 3, true), "CHAR(3)", Sized(TypeKind::Text, 3, true), false},
       {Sized(TypeKind::Text, 0), "TEXT", Sized(TypeKind::Text, 0), false},
       {Sized(TypeKind::Text, 0, true), "TEXT", Sized(TypeKind::Text, 0), false},
-      {Sized(TypeKind::Binary, 16, true), "BINARY(16)", Sized(TypeKind::Binary, 16, true), false},
+      {Sized(TypeKind::Binary, 16, true), "VARBINARY(16)", Sized(TypeKind::Binary, 16), false},
       {Sized(TypeKind::Binary, 100), "VARBINARY(100)", Sized(TypeKind::Binary, 100), false},
       {Sized(TypeKind::Binary, 0), "BLOB", Sized(TypeKind::Binary, 0), false},
       {Type(TypeKind::Date), "DATE", Type(TypeKind::Date), false},
