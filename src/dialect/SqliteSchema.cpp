@@ -422,6 +422,16 @@ class SqliteTableSchema final : public TableSchema {
   // The connection runs one statement at a time.
   std::vector<std::string> AddForeignKey(CatalogSession& session, const TableDefinition& table,
                                          const ForeignKeyDefinition& key) const override {
+    std::string createText;
+    ForEachRow(session,
+               "select sql from sqlite_master where type = 'table' and name = " +
+                   SqlStringLiteral(table.name) + " collate nocase",
+               [&](TDataSet& row) { createText = row.Fields(0).AsString(); });
+    while (!createText.empty() && createText.back() == ' ') createText.pop_back();
+    if (createText.empty() || createText.back() != ')')
+      throw Error("cannot add the foreign key " + (key.name.empty() ? key.refTable : key.name) +
+                  " to table \"" + table.name +
+                  "\": its CREATE TABLE text does not end in the parenthesis closing its columns");
     const std::vector<std::string> statements = ForeignKeyStatements(table, key);
     try {
       for (const std::string& sql : statements) session.ExecSQL(sql);

@@ -201,6 +201,20 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
     for (const ForeignKeyDefinition& key : table->foreignKeys)
       Schema().AddForeignKey(Session(), *table, key);
 
+  // A table whose text goes on after its columns takes no clause there.
+  Unit().ExecSQL("create table options (id int primary key, parent int) without rowid");
+  TableDefinition options;
+  options.name = "options";
+  try {
+    Schema().AddForeignKey(Session(), options, {"", {"parent"}, "", "options", {"id"}, "", ""});
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot add the foreign key options to table \"options\": its CREATE TABLE text "
+              "does not end in the parenthesis closing its columns");
+  }
+  EXPECT_TRUE(Read("options").foreignKeys.empty());
+
   // An index name unique in the whole database: the table's name in front unless it is
   // there already (in any case), and an unnamed one named for its columns. A unique constraint
   // added after CREATE TABLE is a unique index.
