@@ -190,10 +190,12 @@ class SqliteTableSchema final : public TableSchema {
     TableDefinition def;
     def.schema = table.schema;
     def.name = table.name;
-    const std::string schemaArg =
-        table.schema.empty() ? std::string() : ", " + SqlStringLiteral(table.schema);
+    // A table without a schema is one of main (as FindTable and UserTables give it): named
+    // so, since a pragma looks in temp first.
+    const std::string schema = table.schema.empty() ? std::string("main") : table.schema;
+    const std::string schemaArg = ", " + SqlStringLiteral(schema);
     const std::string args = SqlStringLiteral(table.name) + schemaArg;
-    const std::string master = Master(table.schema);
+    const std::string master = dialect().QuoteName(schema) + ".sqlite_master";
 
     std::string createText;
     bool found = false;
@@ -462,7 +464,7 @@ class SqliteTableSchema final : public TableSchema {
     const std::vector<std::string> statements = {
         "delete from sqlite_sequence where name = " + SqlStringLiteral(name),
         "insert into sqlite_sequence (name, seq) select " + SqlStringLiteral(name) +
-            ", coalesce(max(" + dialect().QuoteName(column.name) + "), 0) from " +
+            ", coalesce(max(" + dialect().QuoteName(column.name) + "), 0) from main." +
             dialect().QuoteName(name),
     };
     for (const std::string& sql : statements) session.ExecSQL(sql);
@@ -485,11 +487,6 @@ class SqliteTableSchema final : public TableSchema {
                 SqlStringLiteral(clause) + " where type = 'table' and name = " +
                 SqlStringLiteral(table.name) + " collate nocase and rtrim(sql) like '%)'",
             "pragma writable_schema = reset"};
-  }
-
-  std::string Master(const std::string& schema) const {
-    return schema.empty() ? std::string("sqlite_master")
-                          : dialect().QuoteName(schema) + ".sqlite_master";
   }
 
   std::string Names(const std::vector<std::string>& names) const {
