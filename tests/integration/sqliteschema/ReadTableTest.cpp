@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SchemaFixture.h"
+#include "dialect/SqlQuoting.h"
 
 namespace tarlic::test {
 namespace {
@@ -156,6 +157,28 @@ TEST_P(ReadTableTest, ATemporaryTableOfTheSameNameIsNotRead) {
   ASSERT_EQ(node.columns.size(), 2u);
   EXPECT_EQ(node.columns[1].name, "parent");
   EXPECT_EQ(node.foreignKeys.size(), 1u);
+}
+
+// A table of an attached database is read from that database's catalogue, its foreign keys'
+// parents too.
+TEST_P(ReadTableTest, ATableOfAnAttachedDatabase) {
+  // An empty file is an empty database; the connection makes none.
+  WriteFileBytes(dir_.File("other.db"), "");
+  Exec({"attach database " + SqlStringLiteral(dir_.File("other.db")) + " as \"Other Db\"",
+        "create table \"Other Db\".kinds (code text primary key, note varchar(9) default 'x')",
+        "create table \"Other Db\".node (id integer primary key, kind text references kinds, "
+        "constraint one unique (kind, id))",
+        "create index \"Other Db\".node_kind on node (kind)",
+        "create trigger \"Other Db\".node_check before insert on node begin select 1; end"});
+  EXPECT_EQ(DefinitionText(Schema().ReadTable(Session(), {"Other Db", "node", "node"})),
+            "table Other Db.node\n"
+            "column id: Integer 64 [INTEGER] not null identity\n"
+            "column kind: Text 0 [TEXT]\n"
+            "primary key  (id)\n"
+            "unique one (kind,id)\n"
+            "index node_kind (kind)\n"
+            "foreign key  (kind) -> .kinds (code) delete  update \n"
+            "not copied: trigger node_check\n");
 }
 
 TEST_P(ReadTableTest, AMissingTableIsAnErrorNamingIt) {
