@@ -142,6 +142,10 @@ class SqliteTableSchema final : public TableSchema {
 
     ReadForeignKeys(session, args, schemaArg, text, def);
 
+    // BINARY is how every other server compares by default; any other collation is SQLite's.
+    for (const SqliteTableText::Collation& collation : text.collations)
+      if (!SameText(collation.name, "BINARY"))
+        def.notCopied.push_back("collation " + collation.name + " of column " + collation.column);
     for (const SqliteTableText::Check& check : text.checks)
       def.notCopied.push_back("check constraint " + (check.name.empty() ? check.text : check.name));
     ForEachRow(

@@ -21,7 +21,8 @@ class ReadTableTest : public SchemaTest {
         "true, i8 tinyint, i16 smallint default -1, i24 mediumint, i32 int, i64 bigint, u32 "
         "int unsigned, u64 unsigned big int, d decimal(10,2) default 12.50, n numeric, r real, "
         "f float, dbl double precision, c char(3), vc varchar(20) default 'it''s', nvc "
-        "nvarchar(5), t text default '', cl clob, bn binary(16), vb varbinary(40), bl blob, "
+        "nvarchar(5) collate nocase, t text collate binary default '', cl clob, bn binary(16), vb "
+        "varbinary(40), bl blob, "
         "untyped, dt date default current_date, tm time(3) default (time('now')), tmz time "
         "with time zone, ts timestamp default current_timestamp, dtm datetime default "
         "(datetime('now')), tsz timestamp with time zone(3), tstz timestamptz, u uuid, j json, m "
@@ -108,6 +109,7 @@ TEST_P(ReadTableTest, EveryDeclaredTypeKeyIndexAndDefault) {
       "not copied: generated column g\n"
       "not copied: index kinds_lower (an expression)\n"
       "not copied: index kinds_some (partial)\n"
+      "not copied: collation nocase of column nvc\n"
       "not copied: check constraint positive\n"
       "not copied: check constraint (i8 <> 0)\n"
       "not copied: trigger kinds_touch\n";
