@@ -47,6 +47,10 @@ class ReadTableTest : public SchemaTest {
         "create table b (id bigint primary key, a_id bigint references a (id) on delete set "
         "default) without rowid",
         "create virtual table docs using fts4 (body)",
+        // Neither is the rowid: INTEGER PRIMARY KEY DESC has an index of its own (a quirk
+        // SQLite keeps), and a table WITHOUT ROWID has none.
+        "create table quirk (id integer primary key desc, v text)",
+        "create table norowid (id integer primary key, v text) without rowid",
     });
   }
 };
@@ -60,7 +64,8 @@ TEST_P(ReadTableTest, UserTablesAreTheBaseTablesInTheOrderTheyWereMade) {
     EXPECT_EQ(table.reference, table.name);
   }
   // No view, no virtual table nor its shadow tables, no sqlite_sequence, no temporary table.
-  EXPECT_EQ(names, (std::vector<std::string>{"kinds", "Order Lines", "node", "a", "b"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"kinds", "Order Lines", "node", "a", "b", "quirk",
+                                             "norowid"}));
 }
 
 // SQLite spells the names of its own five types (INTEGER, INT, REAL, TEXT, BLOB) in capitals.
@@ -147,6 +152,16 @@ TEST_P(ReadTableTest, QuotedNamesCompositeKeysAndForeignKeys) {
        "column a_id: Integer 64 [bigint]\n"
        "primary key  (id)\n"
        "foreign key  (a_id) -> .a (id) delete SET DEFAULT update \n"},
+      {"quirk",
+       "table .quirk\n"
+       "column id: Integer 64 [INTEGER]\n"
+       "column v: Text 0 [TEXT]\n"
+       "primary key  (id)\n"},
+      {"norowid",
+       "table .norowid\n"
+       "column id: Integer 64 [INTEGER] not null\n"
+       "column v: Text 0 [TEXT]\n"
+       "primary key  (id)\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(DefinitionText(Read(c.table)), c.definition) << c.table;
 }
