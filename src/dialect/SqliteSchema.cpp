@@ -260,8 +260,12 @@ class SqliteTableSchema final : public TableSchema {
     try {
       for (const std::string& sql : statements) session.ExecSQL(sql);
     } catch (...) {
-      // The schema must not stay writable after a failed update.
-      session.ExecSQL(statements.back());
+      // The schema must not stay writable after a failed update; the update's failure is
+      // the one to report.
+      try {
+        session.ExecSQL(statements.back());
+      } catch (...) {
+      }
       throw;
     }
     return statements;
@@ -299,8 +303,10 @@ class SqliteTableSchema final : public TableSchema {
     const NameRules& rules = dialect().Names();
     std::string clause = ", ";
     if (!key.name.empty()) clause += "constraint " + CreatedName(rules, key.name) + " ";
-    clause += "foreign key (" + Names(key.columns) + ") references " +
-              CreatedName(rules, key.refTable) + " (" + Names(key.refColumns) + ")";
+    clause +=
+        "foreign key (" + Names(key.columns) + ") references " + CreatedName(rules, key.refTable);
+    // No columns: the parent's primary key.
+    if (!key.refColumns.empty()) clause += " (" + Names(key.refColumns) + ")";
     if (!key.onDelete.empty()) clause += " on delete " + LowerCase(key.onDelete);
     if (!key.onUpdate.empty()) clause += " on update " + LowerCase(key.onUpdate);
     clause += ")";

@@ -188,7 +188,8 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
   child.primaryKey = KeyDefinition{"", {"n", "parent"}};
   child.uniques = {{"", {"n"}}};  // the parent key of Parent's foreign key
   child.indexes = {{"child_up", {"up"}, false}};
-  child.foreignKeys = {{"child_parent", {"parent"}, "", "Parent", {"id"}, "CASCADE", "RESTRICT"},
+  // Without parent columns: Parent's primary key.
+  child.foreignKeys = {{"child_parent", {"parent"}, "", "Parent", {}, "CASCADE", "RESTRICT"},
                        {"to self", {"up", "parent"}, "", "child", {"n", "parent"}, "", "CASCADE"}};
 
   for (const TableDefinition* table : {&parent, &child}) Create(*table, false);
