@@ -49,6 +49,12 @@ class TableSchema {
   // The statement that adds the foreign key `key` to the created `table`.
   virtual std::string AddForeignKeySQL(const TableDefinition& table,
                                        const ForeignKeyDefinition& key) const;
+  // Adds the foreign key `key` to the created `table`; returns the statements run. By default
+  // the one statement of AddForeignKeySQL; a server that adds no foreign key in a single
+  // statement (SQLite) runs several.
+  virtual std::vector<std::string> AddForeignKey(CatalogSession& session,
+                                                 const TableDefinition& table,
+                                                 const ForeignKeyDefinition& key) const;
   // Moves the identity (auto-increment, sequence) of `column` of the created `table` so that
   // its next value follows the highest value the column holds; returns the statements run.
   virtual std::vector<std::string> SetIdentityAfterMax(CatalogSession& session,
