@@ -99,7 +99,7 @@ std::optional<ColumnType> TypeOf(const std::string& base, int64_t maxLength, int
     t.native = Spelled(t.native, maxLength);
   } else if (is("nchar") || is("nvarchar") || is("sysname")) {
     text(maxLength < 0 ? -1 : maxLength / 2, is("nchar"));
-    t.native = Spelled(t.native, maxLength < 0 ? -1 : maxLength / 2);
+    if (!is("sysname")) t.native = Spelled(t.native, maxLength < 0 ? -1 : maxLength / 2);
   } else if (is("text") || is("ntext") || is("xml")) {
     text(0, false);
   } else if (is("binary") || is("varbinary")) {
@@ -141,7 +141,7 @@ ColumnDefault DefaultOf(const std::string& definition) {
     if (t == now) return {Kind::CurrentTimestamp, {}};
   for (const char* now : {"getdate()", "sysdatetime()"}) {
     if (t == std::string("convert([date],") + now + ")") return {Kind::CurrentDate, {}};
-    if (t.starts_with("convert([time") && t.ends_with(std::string("],") + now + ")"))
+    if (t.starts_with("convert([time]") && t.ends_with(std::string(",") + now + ")"))
       return {Kind::CurrentTime, {}};
   }
   return {Kind::Expression, std::string(Trim(definition))};

@@ -78,11 +78,25 @@ uint32_t Fnv1a(std::string_view text) {
   return hash;
 }
 
-bool ContainsText(std::string_view text, std::string_view part) {
-  if (part.empty() || part.size() > text.size()) return false;
-  for (size_t i = 0; i + part.size() <= text.size(); ++i)
-    if (SameText(text.substr(i, part.size()), part)) return true;
-  return false;
+// The letters and digits of a name in upper case: "PK_Order_Lines" names [Order Lines].
+std::string Letters(std::string_view name) {
+  std::string letters;
+  for (char c : name)
+    if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '$' && c != '#') letters += c;
+  return UpperCaseName(letters);
+}
+
+bool NamesTable(std::string_view name, std::string_view table) {
+  const std::string letters = Letters(table);
+  return !letters.empty() && Letters(name).find(letters) != std::string::npos;
+}
+
+// The names servers give keys that are unique only in their table: MySQL's primary keys are
+// all PRIMARY, and its keys and indexes are named for their first column ("email",
+// "email_2").
+bool PerTableName(std::string_view name, const std::vector<std::string>& columns) {
+  if (SameText(name, "PRIMARY")) return true;
+  return !columns.empty() && !columns[0].empty() && Letters(name).starts_with(Letters(columns[0]));
 }
 
 }  // namespace
@@ -137,7 +151,7 @@ std::string ObjectName(const std::string& table, const std::string& sourceName,
     name = std::string(kind) + "_" + table;
     if (kind != "PK")
       for (const std::string& column : columns) name += "_" + column;
-  } else if (!perSchema || ContainsText(sourceName, table)) {
+  } else if (!perSchema || NamesTable(sourceName, table) || !PerTableName(sourceName, columns)) {
     name = sourceName;
   } else {
     name = table + "_" + sourceName;
