@@ -54,6 +54,10 @@ std::string TableSchema::AddForeignKeySQL(const TableDefinition&,
   RaiseNoSchema("foreign keys");
 }
 
+std::vector<std::string> TableSchema::IdentityValuesSQL(const TableDefinition&, bool) const {
+  return {};
+}
+
 std::vector<std::string> TableSchema::SetIdentityAfterMax(CatalogSession&, const TableDefinition&,
                                                           const ColumnDefinition&) const {
   RaiseNoSchema("identity columns");
