@@ -342,6 +342,17 @@ class MssqlTableSchema final : public TableSchema {
     return sql;
   }
 
+  // The server refuses a value for an identity column unless IDENTITY_INSERT is on for its
+  // table, which it allows for one table of a session at a time.
+  std::vector<std::string> IdentityValuesSQL(const TableDefinition& table, bool on) const override {
+    const bool hasIdentity =
+        std::any_of(table.columns.begin(), table.columns.end(),
+                    [](const ColumnDefinition& c) { return c.identity && HoldsIdentity(c.type); });
+    if (!hasIdentity) return {};
+    return {"SET IDENTITY_INSERT " + CreatedName(dialect().Names(), table.name) +
+            (on ? " ON" : " OFF")};
+  }
+
   // The rows came with their keys (IDENTITY_INSERT on); reseeding a table that holds rows
   // makes the next value the reseed value plus the increment.
   std::vector<std::string> SetIdentityAfterMax(CatalogSession& session,

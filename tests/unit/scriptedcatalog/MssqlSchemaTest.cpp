@@ -482,6 +482,16 @@ TEST(MssqlSchemaTest, ForeignKeyActionsAndReferences) {
             "CREATE UNIQUE INDEX [Größe] ON [Order Lines] ([Größe])");
 }
 
+TEST(MssqlSchemaTest, RowsBringTheirIdentityValues) {
+  TableDefinition t = ExpectedOrderLines();
+  EXPECT_EQ(Mssql().IdentityValuesSQL(t, true), Texts{"SET IDENTITY_INSERT [Order Lines] ON"});
+  EXPECT_EQ(Mssql().IdentityValuesSQL(t, false), Texts{"SET IDENTITY_INSERT [Order Lines] OFF"});
+  // Created without an identity: nothing to switch.
+  t.columns[0].identity = false;
+  EXPECT_EQ(Mssql().IdentityValuesSQL(t, true), Texts{});
+  EXPECT_EQ(OracleSchema().IdentityValuesSQL(ExpectedOrderLines(), true), Texts{});
+}
+
 TEST_F(MssqlSchemaCatalogTest, IdentityFollowsTheHighestKey) {
   TMoveUnit& unit = MSSQL();
   UnitSession session(unit);
