@@ -1,7 +1,9 @@
 #include "dialect/SchemaText.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "dataset/Field.h"
 #include "dialect/SqlQuoting.h"
 #include "dialect/TableSchema.h"
 #include "util/Strings.h"
@@ -101,6 +103,10 @@ bool PerTableName(std::string_view name, const std::vector<std::string>& columns
 
 }  // namespace
 
+int64_t IntegerOr(const TField& field, int64_t ifNull) {
+  return field.IsNull() ? ifNull : field.AsInteger();
+}
+
 std::string_view Unparenthesized(std::string_view text) {
   text = Trim(text);
   while (text.size() >= 2 && text.front() == '(' && MatchingParenthesis(text) == text.size() - 1)
@@ -132,6 +138,23 @@ int64_t Utf16Units(std::string_view utf8) {
     if (byte >= 0xF0) ++units;           // four bytes: a surrogate pair
   }
   return units;
+}
+
+int64_t LongestLabelUnits(const ColumnType& type) {
+  int64_t units = 1;
+  for (const std::string& label : type.labels) units = std::max(units, Utf16Units(label));
+  return units;
+}
+
+std::string TextFormNote(const ColumnType& type, std::string_view sql) {
+  return (type.native.empty() ? std::string("a type of its own") : type.native) +
+         " created as its text form, " + std::string(sql);
+}
+
+int KeptFraction(const ColumnType& type, int most, std::string& note) {
+  if (type.fraction <= most) return std::max(type.fraction, 0);
+  note = std::to_string(type.fraction) + " digits of a second cut to " + std::to_string(most);
+  return most;
 }
 
 int IntegerDigits(int bits, bool isUnsigned) {

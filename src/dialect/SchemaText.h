@@ -15,6 +15,11 @@
 
 namespace tarlic {
 
+class TField;
+
+// A catalogue column's whole number; `ifNull` where it is null.
+int64_t IntegerOr(const TField& field, int64_t ifNull);
+
 // `text` without the blanks around it and without the parentheses that enclose all of it
 // ("((0))" -> "0"), as MS SQL Server wraps the defaults it keeps.
 std::string_view Unparenthesized(std::string_view text);
@@ -29,6 +34,17 @@ std::string UnicodeLiteral(std::string_view text);
 // UTF-16 code units of a UTF-8 text: what nvarchar(n) / NVARCHAR2(n) count; a character
 // beyond the Basic Multilingual Plane takes two.
 int64_t Utf16Units(std::string_view utf8);
+
+// UTF-16 code units of the longest label of an enumeration; at least 1.
+int64_t LongestLabelUnits(const ColumnType& type);
+
+// The note of a type created as its text form, `sql`: "tsvector created as its text form,
+// NCLOB".
+std::string TextFormNote(const ColumnType& type, std::string_view sql);
+
+// The digits of a second a time or timestamp keeps on a server that keeps at most `most`:
+// where that is fewer than the type's, `note` says so.
+int KeptFraction(const ColumnType& type, int most, std::string& note);
 
 // Decimal digits of the widest magnitude an integer of `bits` bits holds (255 -> 3 for an
 // unsigned 8-bit, 128 -> 3 for a signed one).
