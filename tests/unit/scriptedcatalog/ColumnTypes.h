@@ -1,13 +1,19 @@
-// Column types written short, for the tables of cases of the servers' table definitions, and
-// whether a type read back from a created column holds every value of the type it was
-// created for.
+// Column types and definitions written short, for the tables of cases of the servers' table
+// definitions; whether a type read back from a created column holds every value of the type
+// it was created for; the check of a table of types and the types a server creates for them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
 #include <vector>
 
+#include "DefinitionText.h"
+#include "Values.h"
 #include "dialect/SchemaText.h"
 #include "dialect/TableDefinition.h"
+#include "dialect/TableSchema.h"
 
 namespace tarlic::test {
 
@@ -113,6 +119,41 @@ inline bool Holds(const ColumnType& read, const ColumnType& original) {
       return read.kind == TypeKind::Text;
   }
   return false;
+}
+
+inline ColumnDefinition Column(const char* name, ColumnType type, bool notNull = false,
+                               ColumnDefault value = {}, bool identity = false) {
+  return {name, std::move(type), notNull, std::move(value), identity};
+}
+inline ColumnDefault Digits(const char* text) {
+  return {ColumnDefault::Kind::Number, text};
+}
+inline ColumnDefault Said(const char* text) {
+  return {ColumnDefault::Kind::Text, text};
+}
+inline ColumnDefault Now(ColumnDefault::Kind kind) {
+  return {kind, {}};
+}
+inline ColumnDefault Expression(const char* text) {
+  return {ColumnDefault::Kind::Expression, text};
+}
+inline Value TextOrNull(const char* text) {
+  return text ? Text(text) : Null();
+}
+
+// A type of a kind and the type a server creates for it.
+struct TypeCase {
+  ColumnType type;
+  const char* sql;
+  bool noted;  // the created type is the widest exact one, or another kind: the log says so
+};
+
+inline void ExpectColumnTypes(const TableSchema& schema, std::span<const TypeCase> cases) {
+  for (const TypeCase& c : cases) {
+    std::string note = "left over";
+    EXPECT_EQ(schema.ColumnTypeSQL(c.type, note), c.sql) << TypeText(c.type);
+    EXPECT_EQ(!note.empty(), c.noted) << TypeText(c.type) << ": " << note;
+  }
 }
 
 }  // namespace tarlic::test

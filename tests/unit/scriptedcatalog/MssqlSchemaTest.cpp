@@ -21,12 +21,6 @@ const TableSchema& Mssql() {
 
 // --- column types ---------------------------------------------------------------------
 
-struct TypeCase {
-  ColumnType type;
-  const char* sql;
-  bool noted;  // the created type is the widest exact one, or another kind: the log says so
-};
-
 const TypeCase kTypeCases[] = {
     {Kind(TypeKind::Boolean), "bit", false},
     {Integer(8, true), "tinyint", false},
@@ -81,11 +75,7 @@ const TypeCase kTypeCases[] = {
 };
 
 TEST(MssqlSchemaTest, ColumnTypeOfEveryKind) {
-  for (const TypeCase& c : kTypeCases) {
-    std::string note = "left over";
-    EXPECT_EQ(Mssql().ColumnTypeSQL(c.type, note), c.sql) << TypeText(c.type);
-    EXPECT_EQ(!note.empty(), c.noted) << TypeText(c.type) << ": " << note;
-  }
+  ExpectColumnTypes(Mssql(), kTypeCases);
   std::string note;
   Mssql().ColumnTypeSQL(Integer(64, true), note);
   EXPECT_EQ(note, "unsigned 64-bit integer created as decimal(20,0)");
@@ -112,9 +102,6 @@ struct ColumnRow {
 
 Value Flag(bool odbc, bool value) {
   return odbc ? Bool(value) : Int(value ? 1 : 0);
-}
-Value TextOrNull(const char* text) {
-  return text ? Text(text) : Null();
 }
 
 Rows ColumnRows(const std::vector<ColumnRow>& columns, bool odbc) {
@@ -231,23 +218,6 @@ void ScriptOrderLines(ScriptedServer& server, bool odbc) {
       {{Text("check constraint"), Text("CK_Price")}, {Text("trigger"), Text("TR_Lines")}}));
 }
 
-ColumnDefinition Column(const char* name, ColumnType type, bool notNull = false,
-                        ColumnDefault value = {}, bool identity = false) {
-  return {name, std::move(type), notNull, std::move(value), identity};
-}
-ColumnDefault Number(const char* text) {
-  return {ColumnDefault::Kind::Number, text};
-}
-ColumnDefault Said(const char* text) {
-  return {ColumnDefault::Kind::Text, text};
-}
-ColumnDefault Now(ColumnDefault::Kind kind) {
-  return {kind, {}};
-}
-ColumnDefault Expression(const char* text) {
-  return {ColumnDefault::Kind::Expression, text};
-}
-
 TableDefinition ExpectedOrderLines() {
   using K = ColumnDefault::Kind;
   TableDefinition t;
@@ -255,15 +225,15 @@ TableDefinition ExpectedOrderLines() {
   t.name = "Order Lines";
   t.columns = {
       Column("Id", Integer(32, false, "int"), true, {}, true),
-      Column("LineNo", Integer(16, false, "smallint"), true, Number("1")),
+      Column("LineNo", Integer(16, false, "smallint"), true, Digits("1")),
       Column("Code", Integer(8, true, "tinyint")),
       Column("ParentCode", Integer(8, true, "tinyint")),
-      Column("Big", Integer(64, false, "bigint"), false, Number("-9223372036854775808.")),
-      Column("Flag", Kind(TypeKind::Boolean, "bit"), true, Number("0")),
-      Column("Price", Decimal(18, 4, "decimal(18,4)"), false, Number("1.5")),
+      Column("Big", Integer(64, false, "bigint"), false, Digits("-9223372036854775808.")),
+      Column("Flag", Kind(TypeKind::Boolean, "bit"), true, Digits("0")),
+      Column("Price", Decimal(18, 4, "decimal(18,4)"), false, Digits("1.5")),
       Column("Cash", Decimal(19, 4, "money")),
       Column("Petty", Decimal(10, 4, "smallmoney")),
-      Column("Ratio", Float(64, "float"), false, Number("1e-3")),
+      Column("Ratio", Float(64, "float"), false, Digits("1e-3")),
       Column("Real", Float(32, "real")),
       Column("Name", Text(50, false, "nvarchar(50)"), true, Said("it's")),
       Column("Note", Text(0, false, "nvarchar(max)"), false, Said("")),

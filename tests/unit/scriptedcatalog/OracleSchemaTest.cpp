@@ -21,12 +21,6 @@ const TableSchema& Ora() {
 
 // --- column types ---------------------------------------------------------------------
 
-struct TypeCase {
-  ColumnType type;
-  const char* sql;
-  bool noted;
-};
-
 const TypeCase kTypeCases[] = {
     {Kind(TypeKind::Boolean), "NUMBER(1)", true},
     {Integer(8, true), "NUMBER(3)", false},
@@ -77,11 +71,7 @@ const TypeCase kTypeCases[] = {
 };
 
 TEST(OracleSchemaTest, ColumnTypeOfEveryKind) {
-  for (const TypeCase& c : kTypeCases) {
-    std::string note = "left over";
-    EXPECT_EQ(Ora().ColumnTypeSQL(c.type, note), c.sql) << TypeText(c.type);
-    EXPECT_EQ(!note.empty(), c.noted) << TypeText(c.type) << ": " << note;
-  }
+  ExpectColumnTypes(Ora(), kTypeCases);
   std::string note;
   Ora().ColumnTypeSQL(Moment(TypeKind::Time, 6, true), note);
   EXPECT_EQ(note, "time created as INTERVAL DAY(0) TO SECOND(6), its time zone not kept");
@@ -108,9 +98,6 @@ struct ColumnRow {
 Value Number(bool odbc, std::optional<int64_t> v) {
   if (!v) return Null();
   return odbc ? Dec(std::to_string(*v)) : Int(*v);
-}
-Value TextOrNull(const char* text) {
-  return text ? Text(text) : Null();
 }
 
 ScriptedAnswer ColumnAnswer(const std::vector<ColumnRow>& columns, bool odbc) {
@@ -227,20 +214,6 @@ void ScriptOrderLines(ScriptedServer& server, bool odbc) {
   server.Answer(CheckAnswer());
   server.Answer(IndexAnswer());
   server.Answer(OneColumn("TRIGGER_NAME", {{Text("TRG_LINES_BI")}}));
-}
-
-ColumnDefinition Column(const char* name, ColumnType type, bool notNull = false,
-                        ColumnDefault value = {}, bool identity = false) {
-  return {name, std::move(type), notNull, std::move(value), identity};
-}
-ColumnDefault Digits(const char* text) {
-  return {ColumnDefault::Kind::Number, text};
-}
-ColumnDefault Said(const char* text) {
-  return {ColumnDefault::Kind::Text, text};
-}
-ColumnDefault Now(ColumnDefault::Kind kind) {
-  return {kind, {}};
 }
 
 TableDefinition ExpectedOrderLines() {
