@@ -308,5 +308,93 @@ TEST_F(PgTableCreate, MadeUpNamesAreTheServersOwn) {
   }
 }
 
+// A real table of every type of this server, its copy created from its definition, and the
+// mover between them: the edge values of each type arrive as they left, and the copy's
+// identity then hands out the value after the highest moved.
+TEST_F(PgTableCreate, TheMoverMovesEveryValueIntoTheCopy) {
+  std::string longText;
+  for (int i = 0; i < 20000; ++i) longText += "ü\t\n'\"x";
+  srcPg_->Exec(
+      "create type mood as enum ('sad', 'it''s, fine');"
+      "create domain code as varchar(12) not null;"
+      "create table every (id int generated always as identity primary key,"
+      " i2 smallint, i4 int, i8 bigint, n38 numeric(38,10), n numeric, r real,"
+      " d double precision, m money, c char(5), vc varchar(20), t text, b bytea, dt date,"
+      " tm time(3), ttz timetz, ts timestamp(0), tstz timestamptz, iv interval, bo boolean,"
+      " u uuid, j json, jb jsonb, e mood, dom code, arr int[], tv tsvector);"
+      "insert into every (i2, i4, i8, n38, n, r, d, m, c, vc, t, b, dt, tm, ttz, ts, tstz, iv,"
+      " bo, u, j, jb, e, dom, arr, tv) values"
+      " (-32768, -2147483648, -9223372036854775808, -9999999999999999999999999999.9999999999,"
+      " -12345678901234567890.123456789012345678, -3.4028235e+38, -1.7976931348623157e+308,"
+      " -92233720368547758.08, 'ab', '', '', '\\x00ff00', '0001-01-01', '00:00:00',"
+      " '00:00:00+14', '0001-01-01 00:00:00', '1970-01-01 00:00:00.000001+00',"
+      " '-178000000 years', false, '00000000-0000-0000-0000-000000000000', '{\"b\": 1,"
+      " \"a\": [1, 2]}', '{\"b\": 1, \"a\": [1, 2]}', 'sad', 'x', '{1,NULL,-3}', ''),"
+      " (32767, 2147483647, 9223372036854775807, 9999999999999999999999999999.9999999999,"
+      " 0.00000000000000000000000000000000000001, 1.17549435e-38, 2.2250738585072014e-308,"
+      " 92233720368547758.07, 'äöüß€', repeat('ü', 20), " +
+      pg::Literal(longText) +
+      ", '\\x000001feff00', '9999-12-31', '23:59:59.999', '23:59:59.999999-12',"
+      " '9999-12-31 23:59:59', '2000-02-29 12:34:56.789012+05:30',"
+      " '1 year 2 mons 3 days 04:05:06.789', true, 'ffffffff-ffff-ffff-ffff-ffffffffffff',"
+      " '\"\u00fc\"', '[]', 'it''s, fine', 'ABCDEFGHIJKL', '{}', 'a:1 b:2'),"
+      " (null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
+      " null, null, null, null, null, null, null, null, null, 'n', null, null)");
+  TableDefinition table = Read(*src_unit_, "every");
+  table.name = "moved";
+  SchemaNotes notes;
+  for (const std::string& sql : PostgresSchema().CreateTableSQL(table, true, notes))
+    dst_unit_->ExecSQL(sql);
+  EXPECT_EQ(notes, (SchemaNotes{
+                       "column m: money created as text, holding its text form",
+                       "column e: mood created as varchar(10) with a check of its 2 labels",
+                       "column arr: integer[] created as text, holding its text form",
+                       "column tv: tsvector created as text, holding its text form",
+                   }));
+
+  const RunResult run = RunFromSource(
+      "Select1 \"select * from every order by id\";\nBatchMove1 moved \"\" batAppend off off;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  const std::string columns =
+      "id, i2, i4, i8, n38, n, r, d, m, c, vc, t, encode(b, 'hex'), dt, tm, ttz, ts, tstz, iv, "
+      "bo, u, j, jb, e, dom, arr, tv";
+  const Texts moved = pg_->Rows("select " + columns + " from moved order by id");
+  EXPECT_EQ(moved, srcPg_->Rows("select " + columns + " from every order by id"));
+  EXPECT_EQ(moved.size(), 3U);
+
+  // The next value drawn follows the highest id moved, not the first the sequence has.
+  UnitSession session(*dst_unit_);
+  const ColumnDefinition& id = *table.Column("id");
+  EXPECT_EQ(PostgresSchema().SetIdentityAfterMax(session, table, id).size(), 1U);
+  pg_->Exec("insert into moved (dom) values ('next')");
+  EXPECT_EQ(pg_->Scalar("select max(id) from moved"), "4");
+}
+
+TEST_F(PgTableCreate, SetIdentityAfterMaxOnAnEmptyTableAndBelowTheStart) {
+  TableDefinition table;
+  table.name = "Counted Rows";
+  ColumnDefinition id = ColumnOf("Id", IntType(64), true);
+  id.identity = true;
+  table.columns = {id, ColumnOf("v", IntType(32))};
+  EXPECT_EQ(Create({table}), SchemaNotes{});
+  UnitSession session(*dst_unit_);
+  const std::string quoted = "\"Counted Rows\"";
+  // Empty: the first value comes next.
+  PostgresSchema().SetIdentityAfterMax(session, table, table.columns[0]);
+  pg_->Exec("insert into " + quoted + " (v) values (1)");
+  EXPECT_EQ(pg_->Scalar("select max(id) from " + quoted), "1");
+  // Only values below the sequence's start: its start comes next.
+  pg_->Exec("delete from " + quoted + "; insert into " + quoted + " values (-5, 2)");
+  PostgresSchema().SetIdentityAfterMax(session, table, table.columns[0]);
+  pg_->Exec("insert into " + quoted + " (v) values (3)");
+  EXPECT_EQ(pg_->Rows("select id, v from " + quoted + " order by v"), (Texts{"-5|2", "1|3"}));
+  // At the top of the type: set, and the next draw is refused rather than repeating a key.
+  pg_->Exec("insert into " + quoted + " values (9223372036854775807, 4)");
+  PostgresSchema().SetIdentityAfterMax(session, table, table.columns[0]);
+  EXPECT_EQ(pg_->Scalar("select last_value from pg_sequences where sequencename = "
+                        "'Counted Rows_id_seq'"),
+            "9223372036854775807");
+}
+
 }  // namespace
 }  // namespace tarlic::test
