@@ -64,6 +64,38 @@ bool IsNumberText(std::string_view text) {
   return digits;
 }
 
+bool Digits(std::string_view text, size_t at, size_t count, int min, int max) {
+  if (at + count > text.size()) return false;
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value >= min && value <= max;
+}
+
+// Whether a constant default is one the server takes for a column of `kind`: the table is
+// refused as a whole for one it cannot read (another server's zero date "0000-00-00").
+bool TakesConstant(TypeKind kind, std::string_view text) {
+  switch (kind) {
+    case TypeKind::Date:
+    case TypeKind::Timestamp:
+      return Digits(text, 0, 4, 1, 9999) && text[4] == '-' && Digits(text, 5, 2, 1, 12) &&
+             text.size() > 7 && text[7] == '-' && Digits(text, 8, 2, 1, 31);
+    case TypeKind::Time:
+      return Digits(text, 0, 2, 0, 24) && text.size() > 2 && text[2] == ':' &&
+             Digits(text, 3, 2, 0, 59);
+    case TypeKind::Boolean: {
+      static constexpr std::string_view kWords[] = {"true", "false", "t",  "f",  "1",
+                                                    "0",    "yes",   "no", "on", "off"};
+      return std::any_of(std::begin(kWords), std::end(kWords),
+                         [&](std::string_view word) { return SameText(word, text); });
+    }
+    default:
+      return true;
+  }
+}
+
 int64_t Utf8Characters(std::string_view text) {
   return std::count_if(text.begin(), text.end(),
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -74,19 +106,23 @@ class PostgresTableSchema final : public TableSchema {
   PostgresTableSchema() : TableSchema(PostgresDialect()) {}
 
   // Base tables and partitioned tables of the current schema; a partition is copied through
-  // its parent, whose rows it holds.
+  // its parent, whose rows it holds, and the tables an extension made (PostGIS's
+  // spatial_ref_sys) come with the extension.
   std::vector<CatalogTable> UserTables(CatalogSession& session) const override {
     std::vector<CatalogTable> tables;
-    ForEachRow(session,
-               "select n.nspname::pg_catalog.text, c.relname::pg_catalog.text from "
-               "pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-               "where c.relkind in ('r','p') and not c.relispartition and c.relpersistence <> "
-               "'t' and n.nspname = pg_catalog.current_schema() order by c.relname collate \"C\"",
-               [&](TDataSet& row) {
-                 CatalogTable table{row.Fields(0).AsString(), row.Fields(1).AsString(), {}};
-                 table.reference = Name(table.schema) + "." + Name(table.name);
-                 tables.push_back(std::move(table));
-               });
+    ForEachRow(
+        session,
+        "select n.nspname::pg_catalog.text, c.relname::pg_catalog.text from "
+        "pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+        "where c.relkind in ('r','p') and not c.relispartition and c.relpersistence <> "
+        "'t' and n.nspname = pg_catalog.current_schema() and not exists (select 1 from "
+        "pg_catalog.pg_depend d where d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+        "and d.objid = c.oid and d.deptype = 'e') order by c.relname collate \"C\"",
+        [&](TDataSet& row) {
+          CatalogTable table{row.Fields(0).AsString(), row.Fields(1).AsString(), {}};
+          table.reference = Name(table.schema) + "." + Name(table.name);
+          tables.push_back(std::move(table));
+        });
     return tables;
   }
 
@@ -317,9 +353,12 @@ class PostgresTableSchema final : public TableSchema {
             column.type.kind == TypeKind::Float) {
           if (IsNumberText(value.text)) return value.text;
         }
-        return Literal(value.text);
+        [[fallthrough]];
       case ColumnDefault::Kind::Text:
-        return Literal(value.text);
+        if (TakesConstant(column.type.kind, value.text)) return Literal(value.text);
+        notes.push_back("column " + column.name + ": default " + Literal(value.text) +
+                        " not copied, no value of its type here");
+        return {};
       case ColumnDefault::Kind::CurrentDate:
         return "CURRENT_DATE";
       case ColumnDefault::Kind::CurrentTime:

@@ -20,16 +20,15 @@ namespace {
 
 // A column's type down to the type its domains (a domain may be built on another) are built
 // on: one row per step, depth 0 being the column's own type. A domain keeps the modifier
-// ("varchar(20)") of its base type, and one of them may forbid NULL.
+// ("varchar(20)") of its base type, and one of them may forbid NULL or give a default.
 std::string TypeChain(const std::string& oid) {
-  return "with recursive chain(attnum, depth, typid, typmod, nulls_forbidden) as (select a.attnum, "
-         "0, "
-         "a.atttypid, a.atttypmod, a.attnotnull from pg_catalog.pg_attribute a where "
-         "a.attrelid = " +
+  return "with recursive chain(attnum, depth, typid, typmod, nulls_forbidden, typdefault) as "
+         "(select a.attnum, 0, a.atttypid, a.atttypmod, a.attnotnull, null::pg_catalog.text "
+         "collate \"C\" from pg_catalog.pg_attribute a where a.attrelid = " +
          oid +
          " and a.attnum > 0 and not a.attisdropped union all select c.attnum, c.depth + 1, "
-         "t.typbasetype, t.typtypmod, t.typnotnull from chain c join pg_catalog.pg_type t on "
-         "t.oid = c.typid where t.typtype = 'd') ";
+         "t.typbasetype, t.typtypmod, t.typnotnull, pg_catalog.pg_get_expr(t.typdefaultbin, 0) "
+         "from chain c join pg_catalog.pg_type t on t.oid = c.typid where t.typtype = 'd') ";
 }
 
 std::string Text(const char* column) {
@@ -250,14 +249,15 @@ void ReadColumns(CatalogSession& session, const std::string& oid, TableDefinitio
       TypeChain(oid) +
           ", base as (select distinct on (attnum) attnum, typid from chain order by attnum, "
           "depth desc), mods as (select attnum, max(typmod) as typmod, bool_or(nulls_forbidden) as "
-          "nulls_forbidden from chain group by attnum) select " +
+          "nulls_forbidden, (pg_catalog.array_agg(typdefault order by depth) filter (where "
+          "typdefault is not null))[1] as typdefault from chain group by attnum) select " +
           Text("a.attname") + ", " + Text("t.typname") +
           ", case when t.typnamespace = 'pg_catalog'::pg_catalog.regnamespace then 1 else 0 "
           "end::pg_catalog.int4, " +
           Text("t.typtype") + ", " + Text("t.typcategory") + ", m.typmod::pg_catalog.int4, " +
           "pg_catalog.format_type(b.typid, m.typmod), " + Text("b.typid") +
           ", case when m.nulls_forbidden then 1 else 0 end::pg_catalog.int4, "
-          "pg_catalog.pg_get_expr(d.adbin, d.adrelid), " +
+          "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), m.typdefault), " +
           Text("a.attidentity") + ", " + Text("a.attgenerated") +
           ", case when exists (select 1 from pg_catalog.pg_depend dep join pg_catalog.pg_class "
           "s on s.oid = dep.objid and s.relkind = 'S' where dep.classid = "
@@ -404,7 +404,8 @@ void ReadForeignKeys(CatalogSession& session, const std::string& oid, TableDefin
           "pg_catalog.pg_attribute a on a.attrelid = k.conrelid and a.attnum = p.attnum join "
           "pg_catalog.pg_attribute ra on ra.attrelid = k.confrelid and ra.attnum = p.refnum "
           "where k.conrelid = " +
-          oid + " and k.contype = 'f' order by k.conname collate \"C\", p.pos",
+          oid +
+          " and k.contype = 'f' and k.conparentid = 0 order by k.conname collate \"C\", p.pos",
       [&](TDataSet& q) {
         const std::string name = q.Fields(0).AsString();
         if (def.foreignKeys.empty() || def.foreignKeys.back().name != name) {

@@ -63,8 +63,12 @@ class PgTableRead : public PgCatalogTest, public ::testing::WithParamInterface<b
         "create table b (id int primary key, a_id int references a (id) on update set null);"
         "alter table a add constraint a_to_b foreign key (b_id) references b (id)"
         " on delete set default on update restrict;"
+        "create table pk_parted (k int primary key) partition by range (k);"
+        "create table pk_parted_1 partition of pk_parted for values from (0) to (10);"
+        "create table pk_parted_2 partition of pk_parted for values from (10) to (20);"
+        "create domain counted as int default 42;"
         "create table far (id int, constraint far_out foreign key (id) references "
-        "elsewhere.target (id));"
+        "elsewhere.target (id), k counted references pk_parted (k));"
         "create table parted (k int, v text) partition by range (k);"
         "create table parted_1 partition of parted for values from (0) to (10);"
         "create view v as select * from node;"
@@ -106,10 +110,11 @@ TEST_P(PgTableRead, UserTablesAreTheBaseTablesOfTheCurrentSchema) {
   Texts names;
   for (const CatalogTable& table : PostgresSchema().UserTables(session))
     names.push_back(table.schema + "|" + table.name + "|" + table.reference);
-  EXPECT_EQ(names, (Texts{"Lese Ü|Order|\"Lese Ü\".\"Order\"", "Lese Ü|a|\"Lese Ü\".a",
-                          "Lese Ü|b|\"Lese Ü\".b", "Lese Ü|every_type|\"Lese Ü\".every_type",
-                          "Lese Ü|far|\"Lese Ü\".far", "Lese Ü|node|\"Lese Ü\".node",
-                          "Lese Ü|parted|\"Lese Ü\".parted"}));
+  EXPECT_EQ(names,
+            (Texts{"Lese Ü|Order|\"Lese Ü\".\"Order\"", "Lese Ü|a|\"Lese Ü\".a",
+                   "Lese Ü|b|\"Lese Ü\".b", "Lese Ü|every_type|\"Lese Ü\".every_type",
+                   "Lese Ü|far|\"Lese Ü\".far", "Lese Ü|node|\"Lese Ü\".node",
+                   "Lese Ü|parted|\"Lese Ü\".parted", "Lese Ü|pk_parted|\"Lese Ü\".pk_parted"}));
 }
 
 TEST_P(PgTableRead, EveryTypeDefaultAndIdentity) {
@@ -202,6 +207,10 @@ TEST_P(PgTableRead, ForeignKeysToItselfInACycleAndToAnotherSchema) {
                        }));
   EXPECT_EQ(Read("far"), (Texts{
                              "column id: Integer(32) [integer]",
+                             // A domain's default is the column's where it has none.
+                             "column k: Integer(32) [integer] default Number '42'",
+                             // Once, though the server keeps one for each partition.
+                             "foreign key  (k) -> pk_parted (k)",
                              "foreign key far_out (id) -> elsewhere.target (id)",
                          }));
 }

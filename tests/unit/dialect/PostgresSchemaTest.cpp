@@ -193,5 +193,53 @@ TEST(PostgresSchemaTest, IndexesAndForeignKeysKeepTheSourceNamesOrTakeTheServers
   for (const KeyCase& c : keys) EXPECT_EQ(PostgresSchema().AddForeignKeySQL(table, c.key), c.sql);
 }
 
+// Constants go as this server reads them for the column's type; one it cannot read would
+// refuse the whole table, and is left out with a note.
+TEST(PostgresSchemaTest, DefaultsAsThisServerReadsThemForTheColumnsType) {
+  using K = ColumnDefault::Kind;
+  struct Case {
+    ColumnType type;
+    K kind;
+    const char* value;
+    const char* sql;  // the column's text after its name and type; empty: no default
+    bool noted;
+  } cases[] = {
+      {IntType(32), K::Number, "-7", " DEFAULT -7", false},
+      {DecimalType(10, 2), K::Number, "1.5e3", " DEFAULT 1.5e3", false},
+      {DecimalType(10, 2), K::Text, "12.50", " DEFAULT '12.50'", false},
+      {IntType(32), K::Number, "1; drop table x", " DEFAULT '1; drop table x'", false},
+      {SizedType(TypeKind::Text, 0), K::Number, "42", " DEFAULT '42'", false},
+      {SizedType(TypeKind::Text, 0), K::Text, "a\\b", " DEFAULT E'a\\\\b'", false},
+      {KindType(TypeKind::Boolean), K::Number, "0", " DEFAULT false", false},
+      {KindType(TypeKind::Boolean), K::Number, "-1", " DEFAULT true", false},
+      {KindType(TypeKind::Boolean), K::Text, "yes", " DEFAULT 'yes'", false},
+      {KindType(TypeKind::Boolean), K::Text, "b'1'", "", true},
+      {KindType(TypeKind::Date), K::Text, "2024-02-29", " DEFAULT '2024-02-29'", false},
+      {KindType(TypeKind::Date), K::Text, "0000-00-00", "", true},
+      {ClockType(TypeKind::Timestamp, 6), K::Text, "0000-00-00 00:00:00", "", true},
+      {ClockType(TypeKind::Timestamp, 6), K::Text, "1999-12-31 23:59:59",
+       " DEFAULT '1999-12-31 23:59:59'", false},
+      {ClockType(TypeKind::Timestamp, 6), K::Number, "0", "", true},
+      {ClockType(TypeKind::Time, 6), K::Text, "08:30", " DEFAULT '08:30'", false},
+      {ClockType(TypeKind::Time, 6), K::Text, "noon", "", true},
+      {ClockType(TypeKind::Time, 6, true), K::CurrentTime, "x", " DEFAULT CURRENT_TIME", false},
+      {SizedType(TypeKind::Text, 30), K::CurrentTimestamp, "x", " DEFAULT CURRENT_TIMESTAMP",
+       false},
+      {KindType(TypeKind::Uuid), K::Expression, "gen_random_uuid()", "", true},
+  };
+  for (const Case& c : cases) {
+    TableDefinition table;
+    table.name = "t";
+    table.columns = {ColumnOf("c", c.type, false, c.kind, c.value)};
+    SchemaNotes notes;
+    std::string typeNote;
+    const std::string type = PostgresSchema().ColumnTypeSQL(c.type, typeNote);
+    EXPECT_EQ(PostgresSchema().CreateTableSQL(table, false, notes),
+              (std::vector<std::string>{"CREATE TABLE t (\n  c " + type + c.sql + "\n)"}))
+        << c.value;
+    EXPECT_EQ(notes.size(), c.noted ? 1U : 0U) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace tarlic
