@@ -396,5 +396,82 @@ TEST_F(PgTableCreate, SetIdentityAfterMaxOnAnEmptyTableAndBelowTheStart) {
             "9223372036854775807");
 }
 
+// The kinds this server has no type of its own for (unsigned integers, 8- and 24-bit ones,
+// an enumeration without a type) come from another server: MariaDB's edge values arrive
+// unchanged in the types created for them. (The MariaDB driver hands an unsigned bigint
+// over as a signed 64-bit integer and refuses the row of one above that: the largest moved.)
+TEST_F(PgTableCreate, ValuesOfTypesThisServerLacksArriveFromMariadb) {
+  MyServer my;
+  TARLIC_MY_SERVER_FROM_ENV(my);
+  const MyScratchDatabase source(my);
+  TMoveUnit& mysql = module_.Connect(3, source.Url());
+  mysql.ExecSQL(
+      "create table other (id int primary key, i8 tinyint, u8 tinyint unsigned, u16 smallint "
+      "unsigned, i24 mediumint, u24 mediumint unsigned, u32 int unsigned, u64 bigint unsigned, "
+      "d decimal(38,10), f float, dbl double, c char(5), vc varchar(20), tx longtext, bin "
+      "binary(4), vb varbinary(10), dt date, tm time(6), dtm datetime(6), e enum('S','M','XL'))");
+  mysql.ExecSQL(
+      "insert into other values (1, -128, 0, 0, -8388608, 0, 0, 0, "
+      "-9999999999999999999999999999.9999999999, -0.25, -1.7976931348623157e308, 'ab', '', '', "
+      "x'00ff', x'', '1000-01-01', '00:00:00', '1000-01-01 00:00:00', 'S'), (2, 127, 255, "
+      "65535, 8388607, 16777215, 4294967295, 9223372036854775807, "
+      "9999999999999999999999999999.9999999999, 1.5, 2.2250738585072014e-308, 'äöüß€', "
+      "repeat('ü', 20), repeat('\\'x\\n', 5000), x'00000000', x'ff00ff00ff00ff00ff00', "
+      "'9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', 'XL'), (3, null, null, "
+      "null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+      "null, null, null)");
+
+  TableDefinition table;
+  table.name = "other";
+  table.columns = {ColumnOf("id", IntType(32), true),
+                   ColumnOf("i8", IntType(8)),
+                   ColumnOf("u8", IntType(8, true)),
+                   ColumnOf("u16", IntType(16, true)),
+                   ColumnOf("i24", IntType(24)),
+                   ColumnOf("u24", IntType(24, true)),
+                   ColumnOf("u32", IntType(32, true)),
+                   ColumnOf("u64", IntType(64, true)),
+                   ColumnOf("d", DecimalType(38, 10)),
+                   ColumnOf("f", FloatType(32)),
+                   ColumnOf("dbl", FloatType(64)),
+                   ColumnOf("c", SizedType(TypeKind::Text, 5, true)),
+                   ColumnOf("vc", SizedType(TypeKind::Text, 20)),
+                   ColumnOf("tx", SizedType(TypeKind::Text, 0)),
+                   ColumnOf("bin", SizedType(TypeKind::Binary, 4, true)),
+                   ColumnOf("vb", SizedType(TypeKind::Binary, 10)),
+                   ColumnOf("dt", KindType(TypeKind::Date)),
+                   ColumnOf("tm", ClockType(TypeKind::Time, 6)),
+                   ColumnOf("dtm", ClockType(TypeKind::Timestamp, 6)),
+                   ColumnOf("e", EnumType({"S", "M", "XL"}))};
+  table.primaryKey = KeyDefinition{"PRIMARY", {"id"}};
+  Create({table});
+
+  const RunResult run = RunScriptIn(
+      TARLIC_BINARY, dir_,
+      "Connect1 \"" + source.Url() + "\";\n" + ConnectLine(2, *db_) +
+          "Select1 \"select * from other order by id\";\nBatchMove1 other \"\" batAppend off "
+          "off;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  std::string quoted;
+  for (int i = 0; i < 5000; ++i) quoted += "'x\n";
+  std::string twentyU;
+  for (int i = 0; i < 20; ++i) twentyU += "ü";
+  EXPECT_EQ(pg_->Rows("select id, i8, u8, u16, i24, u24, u32, u64, d, f, dbl, c, vc, length(tx), "
+                      "md5(tx), encode(bin, 'hex'), encode(vb, 'hex'), dt, tm, dtm, e from other "
+                      "order by id"),
+            (Texts{
+                "1|-128|0|0|-8388608|0|0|0|-9999999999999999999999999999.9999999999|-0.25|"
+                "-1.7976931348623157e+308|ab   ||0|d41d8cd98f00b204e9800998ecf8427e|00ff0000||"
+                "1000-01-01|00:00:00|1000-01-01 00:00:00|S",
+                "2|127|255|65535|8388607|16777215|4294967295|9223372036854775807|"
+                "9999999999999999999999999999.9999999999|1.5|2.2250738585072014e-308|äöüß€|" +
+                    twentyU + "|15000|" + pg_->Scalar("select md5(" + pg::Literal(quoted) + ")") +
+                    "|00000000|ff00ff00ff00ff00ff00|9999-12-31|23:59:59.999999|9999-12-31 "
+                    "23:59:59.999999|XL",
+                "3|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|"
+                "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
+            }));
+}
+
 }  // namespace
 }  // namespace tarlic::test

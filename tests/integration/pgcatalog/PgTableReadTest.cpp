@@ -225,6 +225,18 @@ TEST_P(PgTableRead, AMissingTableIsAnErrorNamingIt) {
   }
 }
 
+// The statement that moves an identity past the highest key runs through either driver, on
+// the table as the current schema holds it.
+TEST_P(PgTableRead, SetIdentityAfterMaxMovesTheSequenceOfTheCurrentSchemasTable) {
+  UnitSession session(*unit_);
+  const TableDefinition table = PostgresSchema().ReadTable(session, {kSchema, "every_type", {}});
+  pg_->Exec("insert into every_type (id, ser, dom) overriding system value values (41, 7, 'x')");
+  for (const char* column : {"id", "ser"})
+    PostgresSchema().SetIdentityAfterMax(session, table, *table.Column(column));
+  pg_->Exec("insert into every_type (dom) values ('y')");
+  EXPECT_EQ(pg_->Rows("select id, ser from every_type order by id"), (Texts{"41|7", "42|8"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PgTableRead, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Odbc" : "Native";
