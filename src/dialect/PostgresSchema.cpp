@@ -10,8 +10,12 @@
 //    into it as it is, and no type of the schema outlives the table or meets another's name;
 //  - a type no kind holds (arrays, tsvector, geometry...) is created as text and takes the
 //    source's text form;
-//  - a key or index without a name of the source's gets the one the server would give it
-//    (pg::ObjectName): stable, and read back as a name the server made up.
+//  - keys and indexes are relations of the schema here, their names unique in it, while many
+//    servers name them per table ("PRIMARY", "email", "idx_created" on every table). A source's
+//    name is kept where it holds the table's own name ("pk_orders" of orders), which keeps it
+//    apart from the other tables' names; any other, and a missing one, becomes the name the
+//    server itself would give it (pg::ObjectName: "orders_pkey", "orders_email_key"): stable,
+//    and read back as a name the server made up. Foreign key names are per table here.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -210,19 +214,16 @@ class PostgresTableSchema final : public TableSchema {
     return "ALTER TABLE " + Name(table.name) + " ADD " + UniqueSQL(table, key);
   }
 
-  // Index names are unique in the schema on this server; a source's name is kept as it is.
   std::string CreateIndexSQL(const TableDefinition& table,
                              const IndexDefinition& index) const override {
-    const std::string name =
-        index.name.empty() ? pg::ObjectName(table.name, index.columns, "idx") : index.name;
+    const std::string name = RelationName(table, index.name, index.columns, "idx");
     return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + Name(name) +
            " ON " + Name(table.name) + " (" + Columns(index.columns) + ")";
   }
 
   std::string AddForeignKeySQL(const TableDefinition& table,
                                const ForeignKeyDefinition& key) const override {
-    const std::string name =
-        key.name.empty() ? pg::ObjectName(table.name, key.columns, "fkey") : key.name;
+    const std::string name = key.name.empty() ? MadeUpName(table, key.columns, "fkey") : key.name;
     std::string target = Name(key.refTable);
     if (!key.refSchema.empty() && key.refSchema != table.schema)
       target = Name(key.refSchema) + "." + target;
@@ -284,15 +285,28 @@ class PostgresTableSchema final : public TableSchema {
     return sql + (type.withTimeZone ? " with time zone" : "");
   }
 
+  // The name of a key or index of `table` (see the top of the file).
+  std::string RelationName(const TableDefinition& table, const std::string& name,
+                           const std::vector<std::string>& columns, const char* label) const {
+    if (!name.empty() && LowerCase(name).find(LowerCase(table.name)) != std::string::npos)
+      return name;
+    return MadeUpName(table, columns, label);
+  }
+
+  // The name the server makes up, from the names as the created table keeps them.
+  std::string MadeUpName(const TableDefinition& table, const std::vector<std::string>& columns,
+                         const char* label) const {
+    std::vector<std::string> stored;
+    for (const std::string& column : columns) stored.push_back(Stored(column));
+    return pg::ObjectName(Stored(table.name), stored, label);
+  }
+
   std::string ConstraintName(const TableDefinition& table, const KeyDefinition& key,
                              const char* label) const {
-    const bool unnamed = key.name.empty();
-    const std::vector<std::string> none;
-    const std::string name =
-        unnamed
-            ? pg::ObjectName(table.name, std::string(label) == "pkey" ? none : key.columns, label)
-            : key.name;
-    return "CONSTRAINT " + Name(name);
+    const bool primary = std::string_view(label) == "pkey";
+    return "CONSTRAINT " +
+           Name(RelationName(table, key.name, primary ? std::vector<std::string>{} : key.columns,
+                             label));
   }
 
   std::string UniqueSQL(const TableDefinition& table, const KeyDefinition& key) const {

@@ -209,7 +209,7 @@ TEST_F(PgTableCreate, KeysIndexesAndForeignKeysWithNamesThatMustBeQuoted) {
                    ColumnOf("Größe", IntType(64)), ColumnOf("parent_a", IntType(32)),
                    ColumnOf("parent_b", SizedType(TypeKind::Text, 10))};
   order.primaryKey = KeyDefinition{"pk order", {"A", "B c"}};
-  order.uniques = {{"", {"Größe"}}, {"uq named", {"parent_a"}}};
+  order.uniques = {{"", {"Größe"}}, {"uq_order_parent", {"parent_a"}}};
   order.indexes = {{"ix_b", {"B c", "A"}, false}, {"", {"parent_b"}, true}};
   order.foreignKeys = {
       {"", {"parent_a", "parent_b"}, "", "order", {"A", "B c"}, "CASCADE", "SET NULL"}};
@@ -225,21 +225,23 @@ TEST_F(PgTableCreate, KeysIndexesAndForeignKeysWithNamesThatMustBeQuoted) {
   q.foreignKeys = {{"", {"p_id"}, "", "P", {"id"}, "SET DEFAULT", ""}};
   EXPECT_EQ(Create({order, p, q}), SchemaNotes{});
 
-  EXPECT_EQ(DefinitionLines(Read(*dst_unit_, "order")),
-            (Texts{
-                "column a: Integer(32) not null",
-                "column B c: Text(10) not null",
-                "column Größe: Integer(64)",
-                "column parent_a: Integer(32)",
-                "column parent_b: Text(10)",
-                "primary key pk order (a, B c)",
-                "unique  (Größe)",
-                "unique uq named (parent_a)",
-                "index ix_b (B c, a)",
-                "unique index  (parent_b)",
-                "foreign key  (parent_a, parent_b) -> order (a, B c) on delete CASCADE on update "
-                "SET NULL",
-            }));
+  EXPECT_EQ(
+      DefinitionLines(Read(*dst_unit_, "order")),
+      (Texts{
+          "column a: Integer(32) not null",
+          "column B c: Text(10) not null",
+          "column Größe: Integer(64)",
+          "column parent_a: Integer(32)",
+          "column parent_b: Text(10)",
+          "primary key pk order (a, B c)",
+          "unique  (Größe)",
+          "unique uq_order_parent (parent_a)",
+          // ix_b, a name of a key of the table alone elsewhere, is made up as the server would.
+          "index  (B c, a)",
+          "unique index  (parent_b)",
+          "foreign key  (parent_a, parent_b) -> order (a, B c) on delete CASCADE on update "
+          "SET NULL",
+      }));
   // "P" is a plain name: created unquoted, it takes the server's lower case.
   EXPECT_EQ(DefinitionLines(Read(*dst_unit_, "p")),
             (Texts{

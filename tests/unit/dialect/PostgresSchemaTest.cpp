@@ -115,8 +115,9 @@ TEST(PostgresSchemaTest, CreateTableWithIdentityDefaultsAndQuotedNames) {
       ColumnOf("at", ClockType(TypeKind::Time, 0), false, K::CurrentTime, "CURRENT_TIME"),
       ColumnOf("Größe", SizedType(TypeKind::Text, 0), false, K::Expression, "upper(x)"),
   };
-  table.primaryKey = KeyDefinition{"", {"ID"}};
-  table.uniques = {{"uq name", {"Name", "order"}}, {"", {"big"}}};
+  // Names of keys per table elsewhere ("PRIMARY" on every table) would meet here.
+  table.primaryKey = KeyDefinition{"PRIMARY", {"ID"}};
+  table.uniques = {{"uq order line name", {"Name", "order"}}, {"", {"big"}}, {"email", {"flag"}}};
   SchemaNotes notes;
   EXPECT_EQ(
       PostgresSchema().CreateTableSQL(table, true, notes),
@@ -134,8 +135,9 @@ TEST(PostgresSchemaTest, CreateTableWithIdentityDefaultsAndQuotedNames) {
                                 "  at time(0) DEFAULT LOCALTIME,\n"
                                 "  \"Größe\" text,\n"
                                 "  CONSTRAINT \"Order Line_pkey\" PRIMARY KEY (ID),\n"
-                                "  CONSTRAINT \"uq name\" UNIQUE (Name, \"order\"),\n"
-                                "  CONSTRAINT \"Order Line_big_key\" UNIQUE (big)\n"
+                                "  CONSTRAINT \"uq order line name\" UNIQUE (Name, \"order\"),\n"
+                                "  CONSTRAINT \"Order Line_big_key\" UNIQUE (big),\n"
+                                "  CONSTRAINT \"Order Line_flag_key\" UNIQUE (flag)\n"
                                 ")"}));
   EXPECT_EQ(notes,
             (SchemaNotes{
@@ -155,12 +157,13 @@ TEST(PostgresSchemaTest, CreateTableWithIdentityDefaultsAndQuotedNames) {
   EXPECT_EQ(withoutUniques[0].find("UNIQUE"), std::string::npos) << withoutUniques[0];
 
   EXPECT_EQ(PostgresSchema().AddUniqueSQL(table, table.uniques[0]),
-            "ALTER TABLE \"Order Line\" ADD CONSTRAINT \"uq name\" UNIQUE (Name, \"order\")");
+            "ALTER TABLE \"Order Line\" ADD CONSTRAINT \"uq order line name\" UNIQUE (Name, "
+            "\"order\")");
   EXPECT_EQ(PostgresSchema().AddUniqueSQL(table, table.uniques[1]),
             "ALTER TABLE \"Order Line\" ADD CONSTRAINT \"Order Line_big_key\" UNIQUE (big)");
 }
 
-TEST(PostgresSchemaTest, IndexesAndForeignKeysKeepTheSourceNamesOrTakeTheServersOwn) {
+TEST(PostgresSchemaTest, IndexesKeepTheSourceNamesThatHoldTheTablesAndForeignKeysAll) {
   TableDefinition table;
   table.schema = "src";
   table.name = "Items";
@@ -170,8 +173,9 @@ TEST(PostgresSchemaTest, IndexesAndForeignKeysKeepTheSourceNamesOrTakeTheServers
   } indexes[] = {
       {{"ix_items_a", {"a"}, false}, "CREATE INDEX ix_items_a ON Items (a)"},
       {{"", {"a", "Größe"}, true},
-       "CREATE UNIQUE INDEX \"Items_a_Größe_idx\" ON Items (a, \"Größe\")"},
-      {{"Select", {"user"}, false}, "CREATE INDEX \"Select\" ON Items (\"user\")"},
+       "CREATE UNIQUE INDEX \"items_a_Größe_idx\" ON Items (a, \"Größe\")"},
+      {{"Select", {"user"}, false}, "CREATE INDEX items_user_idx ON Items (\"user\")"},
+      {{"Items Select", {"user"}, false}, "CREATE INDEX \"Items Select\" ON Items (\"user\")"},
   };
   for (const IndexCase& c : indexes)
     EXPECT_EQ(PostgresSchema().CreateIndexSQL(table, c.index), c.sql);
@@ -184,7 +188,7 @@ TEST(PostgresSchemaTest, IndexesAndForeignKeysKeepTheSourceNamesOrTakeTheServers
        "ALTER TABLE Items ADD CONSTRAINT fk_parent FOREIGN KEY (parent) REFERENCES Items (id) "
        "ON DELETE CASCADE"},
       {{"", {"a", "b"}, "src", "Other Table", {"x", "y"}, "SET NULL", "RESTRICT"},
-       "ALTER TABLE Items ADD CONSTRAINT Items_a_b_fkey FOREIGN KEY (a, b) REFERENCES \"Other "
+       "ALTER TABLE Items ADD CONSTRAINT items_a_b_fkey FOREIGN KEY (a, b) REFERENCES \"Other "
        "Table\" (x, y) ON DELETE SET NULL ON UPDATE RESTRICT"},
       {{"to far", {"a"}, "Far Away", "t", {"id"}, "", "SET DEFAULT"},
        "ALTER TABLE Items ADD CONSTRAINT \"to far\" FOREIGN KEY (a) REFERENCES \"Far Away\".t "
