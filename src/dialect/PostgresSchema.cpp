@@ -43,31 +43,6 @@ int DigitsOfBits(int bits) {
   return static_cast<int>((bits * 30103 + 99999) / 100000);
 }
 
-bool IsNumberText(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == 'e' || c == 'E') && digits) {
-      size_t j = i + 1;
-      if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-      if (j == text.size()) return false;
-      for (; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-      return true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
 bool Digits(std::string_view text, size_t at, size_t count, int min, int max) {
   if (at + count > text.size()) return false;
   int value = 0;
@@ -140,8 +115,9 @@ class PostgresTableSchema final : public TableSchema {
       case TypeKind::Boolean:
         return "boolean";
       case TypeKind::Integer: {
-        // An unsigned type needs one bit more of a signed one.
-        const int bits = type.bits + (type.isUnsigned ? 1 : 0);
+        // An unsigned type needs one bit more of a signed one; an integer of no stated width
+        // is taken at the widest a source has.
+        const int bits = (type.bits > 0 ? type.bits : 64) + (type.isUnsigned ? 1 : 0);
         if (bits <= 16) return "smallint";
         if (bits <= 32) return "integer";
         if (bits <= 64) return "bigint";
@@ -365,7 +341,7 @@ class PostgresTableSchema final : public TableSchema {
           return value.text == "0" || SameText(value.text, "false") ? "false" : "true";
         if (column.type.kind == TypeKind::Integer || column.type.kind == TypeKind::Decimal ||
             column.type.kind == TypeKind::Float) {
-          if (IsNumberText(value.text)) return value.text;
+          if (pg::IsNumberLiteral(value.text)) return value.text;
         }
         [[fallthrough]];
       case ColumnDefault::Kind::Text:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/DataSet.h"
+#include "dataset/Decimal.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
 #include "dialect/PgNames.h"
@@ -156,23 +157,6 @@ bool IsNumeric(TypeKind kind) {
   return kind == TypeKind::Integer || kind == TypeKind::Decimal || kind == TypeKind::Float;
 }
 
-bool IsNumber(std::string_view text) {
-  if (text.empty()) return false;
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  bool digit = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (text[i] >= '0' && text[i] <= '9') {
-      digit = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
 // The function or value that `text` calls, without a precision in parentheses:
 // "CURRENT_TIMESTAMP(3)" -> "CURRENT_TIMESTAMP", "now()" -> "now".
 std::string CalledName(std::string_view text) {
@@ -191,17 +175,17 @@ ColumnDefault ReadDefault(const std::string& text, TypeKind kind) {
   std::string_view body = text;
   // A negative number comes in parentheses: "(-1)".
   if (body.size() > 2 && body.front() == '(' && body.back() == ')' &&
-      IsNumber(body.substr(1, body.size() - 2)))
+      IsNumberLiteral(body.substr(1, body.size() - 2)))
     body = body.substr(1, body.size() - 2);
   std::string quoted;
   size_t end = 0;
   if (ReadQuoted(body, quoted, end) && IsOneCast(body.substr(end))) {
-    value.kind = IsNumeric(kind) && IsNumber(quoted) ? ColumnDefault::Kind::Number
+    value.kind = IsNumeric(kind) && IsNumberLiteral(quoted) ? ColumnDefault::Kind::Number
                                                      : ColumnDefault::Kind::Text;
     value.text = quoted;
     return value;
   }
-  if (IsNumber(body)) {
+  if (IsNumberLiteral(body)) {
     value.kind = ColumnDefault::Kind::Number;
     value.text = std::string(body);
     return value;
@@ -446,6 +430,11 @@ void ReadNotCopied(CatalogSession& session, const std::string& oid, TableDefinit
 }
 
 }  // namespace
+
+bool IsNumberLiteral(std::string_view text) {
+  Decimal value;
+  return ReadDecimal(text, value) != DecimalTextFault::NotANumber;
+}
 
 TableDefinition ReadTableDefinition(CatalogSession& session, const CatalogTable& table) {
   const std::string oid = FindOid(session, table);

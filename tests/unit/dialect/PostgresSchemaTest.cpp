@@ -41,6 +41,7 @@ TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
       {IntType(32), "integer", ""},
       {IntType(32, true), "bigint", ""},
       {IntType(64), "bigint", ""},
+      {IntType(0), "bigint", ""},
       {Native(IntType(64, true), "bigint unsigned"), "numeric(20)",
        "bigint unsigned created as numeric(20): no integer type here holds every value"},
       {IntType(128), "numeric(39)",
