@@ -117,12 +117,13 @@ class PostgresTableSchema final : public TableSchema {
       case TypeKind::Integer: {
         // An unsigned type needs one bit more of a signed one; an integer of no stated width
         // is taken at the widest a source has.
-        const int bits = (type.bits > 0 ? type.bits : 64) + (type.isUnsigned ? 1 : 0);
+        const int width = type.bits > 0 ? type.bits : 64;
+        const int bits = width + (type.isUnsigned ? 1 : 0);
         if (bits <= 16) return "smallint";
         if (bits <= 32) return "integer";
         if (bits <= 64) return "bigint";
-        const std::string numeric = "numeric(" + std::to_string(DigitsOfBits(type.bits)) + ")";
-        note = Spelling(type, (type.isUnsigned ? "unsigned " : "") + std::to_string(type.bits) +
+        const std::string numeric = "numeric(" + std::to_string(DigitsOfBits(width)) + ")";
+        note = Spelling(type, (type.isUnsigned ? "unsigned " : "") + std::to_string(width) +
                                   "-bit integer") +
                " created as " + numeric + ": no integer type here holds every value";
         return numeric;

@@ -42,6 +42,8 @@ TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
       {IntType(32, true), "bigint", ""},
       {IntType(64), "bigint", ""},
       {IntType(0), "bigint", ""},
+      {IntType(0, true), "numeric(20)",
+       "unsigned 64-bit integer created as numeric(20): no integer type here holds every value"},
       {Native(IntType(64, true), "bigint unsigned"), "numeric(20)",
        "bigint unsigned created as numeric(20): no integer type here holds every value"},
       {IntType(128), "numeric(39)",
