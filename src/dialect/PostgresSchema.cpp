@@ -250,7 +250,9 @@ class PostgresTableSchema final : public TableSchema {
     return type.native.empty() ? otherwise : type.native;
   }
 
-  // Microseconds are the finest this server keeps.
+  // Microseconds are the finest this server keeps. A time zone here is the instant's: a
+  // timestamp with time zone keeps the point in time a value names, not the offset it was
+  // written with, which is what the mover hands over of it.
   static std::string WithFraction(const char* base, const ColumnType& type, std::string& note) {
     int fraction = std::max(type.fraction, 0);
     if (fraction > 6) {
