@@ -4,120 +4,101 @@ namespace tarlic::test {
 
 namespace {
 
-const char* KindName(TypeKind kind) {
-  switch (kind) {
-    case TypeKind::Boolean:
-      return "boolean";
-    case TypeKind::Integer:
-      return "integer";
-    case TypeKind::Decimal:
-      return "decimal";
-    case TypeKind::Float:
-      return "float";
-    case TypeKind::Text:
-      return "text";
-    case TypeKind::Binary:
-      return "binary";
-    case TypeKind::Date:
-      return "date";
-    case TypeKind::Time:
-      return "time";
-    case TypeKind::Timestamp:
-      return "timestamp";
-    case TypeKind::Interval:
-      return "interval";
-    case TypeKind::Uuid:
-      return "uuid";
-    case TypeKind::Json:
-      return "json";
-    case TypeKind::Enumeration:
-      return "enumeration";
-    case TypeKind::Other:
-      break;
-  }
-  return "other";
-}
-
-const char* DefaultName(ColumnDefault::Kind kind) {
-  using Kind = ColumnDefault::Kind;
-  switch (kind) {
-    case Kind::None:
-      return "none";
-    case Kind::Number:
-      return "number";
-    case Kind::Text:
-      return "text";
-    case Kind::CurrentDate:
-      return "current date";
-    case Kind::CurrentTime:
-      return "current time";
-    case Kind::CurrentTimestamp:
-      return "current timestamp";
-    case Kind::Expression:
-      break;
-  }
-  return "expression";
-}
-
 std::string List(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ",") + name;
-  return "(" + list + ")";
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+const char* DefaultKind(ColumnDefault::Kind kind) {
+  switch (kind) {
+    case ColumnDefault::Kind::None:
+      return "None";
+    case ColumnDefault::Kind::Number:
+      return "Number";
+    case ColumnDefault::Kind::Text:
+      return "Text";
+    case ColumnDefault::Kind::CurrentDate:
+      return "CurrentDate";
+    case ColumnDefault::Kind::CurrentTime:
+      return "CurrentTime";
+    case ColumnDefault::Kind::CurrentTimestamp:
+      return "CurrentTimestamp";
+    case ColumnDefault::Kind::Expression:
+      return "Expression";
+  }
+  return "?";
 }
 
 }  // namespace
 
-std::string TypeText(const ColumnType& t) {
-  std::string text = KindName(t.kind);
-  switch (t.kind) {
+std::string TypeText(const ColumnType& type) {
+  const std::string tz = type.withTimeZone ? ",tz" : "";
+  switch (type.kind) {
+    case TypeKind::Boolean:
+      return "Boolean";
     case TypeKind::Integer:
-    case TypeKind::Float:
-      text += " bits=" + std::to_string(t.bits) + (t.isUnsigned ? " unsigned" : "");
-      break;
+      return "Integer(" + std::to_string(type.bits) + (type.isUnsigned ? ",unsigned" : "") + ")";
     case TypeKind::Decimal:
-      text += " " + std::to_string(t.precision) + "," + std::to_string(t.scale);
-      break;
+      return "Decimal(" + std::to_string(type.precision) + "," + std::to_string(type.scale) + ")";
+    case TypeKind::Float:
+      return "Float(" + std::to_string(type.bits) + ")";
     case TypeKind::Text:
+      return "Text(" + std::to_string(type.length) + (type.fixed ? ",fixed" : "") + ")";
     case TypeKind::Binary:
-      text += " length=" + std::to_string(t.length) + (t.fixed ? " fixed" : "");
-      break;
+      return "Binary(" + std::to_string(type.length) + (type.fixed ? ",fixed" : "") + ")";
+    case TypeKind::Date:
+      return "Date";
     case TypeKind::Time:
+      return "Time(" + std::to_string(type.fraction) + tz + ")";
     case TypeKind::Timestamp:
-      text += " fraction=" + std::to_string(t.fraction) + (t.withTimeZone ? " with zone" : "");
-      break;
-    case TypeKind::Enumeration:
-      text += " " + List(t.labels);
-      break;
-    default:
-      break;
+      return "Timestamp(" + std::to_string(type.fraction) + tz + ")";
+    case TypeKind::Interval:
+      return "Interval";
+    case TypeKind::Uuid:
+      return "Uuid";
+    case TypeKind::Json:
+      return "Json";
+    case TypeKind::Enumeration: {
+      std::string labels;
+      for (const std::string& label : type.labels) labels += (labels.empty() ? "" : "|") + label;
+      return "Enumeration(" + labels + ")";
+    }
+    case TypeKind::Other:
+      return "Other";
   }
-  return text + " [" + t.native + "]";
+  return "?";
 }
 
-std::vector<std::string> DefinitionLines(const TableDefinition& table) {
-  std::vector<std::string> lines{"table " + table.schema + "." + table.name};
-  for (const ColumnDefinition& c : table.columns) {
-    std::string line = "column " + c.name + ": " + TypeText(c.type);
-    if (c.notNull) line += " not null";
-    if (c.identity) line += " identity";
-    if (c.defaultValue.kind != ColumnDefault::Kind::None)
-      line += " default " + std::string(DefaultName(c.defaultValue.kind)) + " <" +
-              c.defaultValue.text + ">";
+std::vector<std::string> DefinitionLines(const TableDefinition& table, bool native) {
+  std::vector<std::string> lines;
+  for (const ColumnDefinition& column : table.columns) {
+    std::string line = "column " + column.name + ": " + TypeText(column.type);
+    if (native) line += " [" + column.type.native + "]";
+    if (column.notNull) line += " not null";
+    if (column.defaultValue.kind != ColumnDefault::Kind::None)
+      line += std::string(" default ") + DefaultKind(column.defaultValue.kind) + " '" +
+              column.defaultValue.text + "'";
+    if (column.identity) line += " identity";
     lines.push_back(line);
   }
   if (table.primaryKey)
-    lines.push_back("primary key " + table.primaryKey->name + " " +
-                    List(table.primaryKey->columns));
+    lines.push_back("primary key " + table.primaryKey->name + " (" +
+                    List(table.primaryKey->columns) + ")");
   for (const KeyDefinition& key : table.uniques)
-    lines.push_back("unique " + key.name + " " + List(key.columns));
+    lines.push_back("unique " + key.name + " (" + List(key.columns) + ")");
   for (const IndexDefinition& index : table.indexes)
-    lines.push_back(std::string(index.unique ? "unique index " : "index ") + index.name + " " +
-                    List(index.columns));
-  for (const ForeignKeyDefinition& key : table.foreignKeys)
-    lines.push_back("foreign key " + key.name + " " + List(key.columns) + " -> " + key.refSchema +
-                    "." + key.refTable + " " + List(key.refColumns) + " on delete <" +
-                    key.onDelete + "> on update <" + key.onUpdate + ">");
-  for (const std::string& item : table.notCopied) lines.push_back("not copied: " + item);
+    lines.push_back(std::string(index.unique ? "unique index " : "index ") + index.name + " (" +
+                    List(index.columns) + ")");
+  for (const ForeignKeyDefinition& key : table.foreignKeys) {
+    std::string line = "foreign key " + key.name + " (" + List(key.columns) + ") -> " +
+                       (key.refSchema.empty() ? "" : key.refSchema + ".") + key.refTable + " (" +
+                       List(key.refColumns) + ")";
+    if (!key.onDelete.empty()) line += " on delete " + key.onDelete;
+    if (!key.onUpdate.empty()) line += " on update " + key.onUpdate;
+    lines.push_back(line);
+  }
+  for (const std::string& what : table.notCopied) lines.push_back("not copied: " + what);
   return lines;
 }
 
