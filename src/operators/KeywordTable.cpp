@@ -105,6 +105,10 @@ constexpr Keyword kKeywords[] = {
     {"ExecuteFile2", WithConnection<TOpExecuteFile, 2>},
     {"SelectFile1", WithConnection<TOpSelectFile, 1>},
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
+    {"CreateTable1", WithConnection<TOpCreateTable, 1>},
+    {"CreateTable2", WithConnection<TOpCreateTable, 2>},
+    {"CopyDatabase1", WithConnection<TOpCopyDatabase, 1>},
+    {"CopyDatabase2", WithConnection<TOpCopyDatabase, 2>},
 };
 
 }  // namespace
