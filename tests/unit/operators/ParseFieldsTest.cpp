@@ -72,8 +72,12 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"ExecuteFile2 f.sql", typeid(TOpExecuteFile), 2},
       {"SelectFile1 f.sql", typeid(TOpSelectFile), 1},
       {"SelectFile2 f.sql", typeid(TOpSelectFile), 2},
+      {"CreateTable1 T", typeid(TOpCreateTable), 1},
+      {"CreateTable2 T", typeid(TOpCreateTable), 2},
+      {"CopyDatabase1", typeid(TOpCopyDatabase), 1},
+      {"CopyDatabase2", typeid(TOpCopyDatabase), 2},
   };
-  static_assert(std::size(cases) == 48);
+  static_assert(std::size(cases) == 52);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -99,6 +103,8 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpConstraint*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCreateTable*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCopyDatabase*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -330,8 +336,40 @@ TEST_F(ParseFieldsTest, TextArguments) {
   EXPECT_EQ(unprepare->Identifiers, "Q, R");
 }
 
+TEST_F(ParseFieldsTest, CopyStatementsTakeTheirNamesAndPatterns) {
+  struct Case {
+    const char* statement;
+    const char* source;
+    const char* dest;
+  } creates[] = {
+      {"CreateTable1 ORDERS", "ORDERS", ""},
+      {"CreateTable1 ORDERS ORDERS_COPY", "ORDERS", "ORDERS_COPY"},
+      {"CreateTable2 \"Order Lines\" \"\"", "Order Lines", ""},
+      {"CreateTable2 shop.orders \"Größe\"", "shop.orders", "Größe"},
+  };
+  for (const Case& c : creates) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCreateTable>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->SourceTable, c.source);
+    EXPECT_EQ(op->DestTable, c.dest);
+  }
+  Case copies[] = {
+      {"CopyDatabase1", "", ""},
+      {"CopyDatabase1 \"ORD*,CUST?\"", "ORD*,CUST?", ""},
+      {"CopyDatabase2 \"\" \"TMP_*, LOG\"", "", "TMP_*, LOG"},
+  };
+  for (const Case& c : copies) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCopyDatabase>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->Include, c.source);
+    EXPECT_EQ(op->Exclude, c.dest);
+  }
+}
+
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 48, 1000}) {
+  for (int number : {-1, 52, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;
