@@ -1,0 +1,165 @@
+// CopyDatabase and CreateTable from SQLite into SQLite and into PostgreSQL, through the real
+// executable: a copy run again over one cut short completes it without duplicates, a table
+// that exists is kept, the patterns choose the tables, and what cannot be done ends the
+// statement with its reason.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CopySchema.h"
+#include "E2EFixture.h"
+#include "util/Strings.h"
+
+namespace tarlic::test {
+namespace {
+
+class CopyDatabaseFlow : public E2ETest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    TARLIC_REQUIRE_BACKEND(Dest());
+    auto source = Open(Sqlite(), "src", true);
+    MakeCopySchema(*source, Sqlite());
+    Open(Dest(), "dst", true);
+  }
+  const Backend& Dest() const { return BackendNamed(GetParam()); }
+
+  RunResult Copy(const std::string& statements, const std::string& dest = "dst") {
+    return Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" + Url(Dest(), dest) +
+               "\";\n" + statements);
+  }
+  std::vector<std::string> DestTables(const std::string& name) {
+    CatalogReader dest(Dest(), Url(Dest(), name));
+    std::vector<std::string> names;
+    for (const CatalogTable& table : SchemaFor(Dest().Kind()).UserTables(dest))
+      names.push_back(table.name);
+    return names;
+  }
+  void ExpectCopied() {
+    CatalogReader source(Sqlite(), Url(Sqlite(), "src"));
+    CatalogReader copy(Dest(), Url(Dest(), "dst"));
+    ExpectSameSchema(source, copy);
+  }
+  static bool Has(const RunResult& run, const std::string& text) {
+    return run.log.find(text) != std::string::npos;
+  }
+};
+
+TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
+  // What a first run left when it stopped during the rows of ORDERS: two tables made, one
+  // row in each, no indexes, no foreign keys, the rest not begun.
+  const RunResult first = Copy(
+      "CreateTable1 PARTY;\nCreateTable1 ORDERS;\n"
+      "Select1 \"select * from PARTY where ID = 1\";\nBatchMove1 PARTY \"\" batAppend;\n"
+      "Select1 \"select * from ORDERS where ID = 10\";\nBatchMove1 ORDERS \"\" batAppend;\n");
+  ASSERT_EQ(first.exitCode, 0) << first.log;
+
+  const RunResult again = Copy("CopyDatabase1;\n");
+  ASSERT_EQ(again.exitCode, 0) << again.log;
+  EXPECT_TRUE(Has(again, "Table PARTY kept as it is: it exists on connection 2")) << again.log;
+  EXPECT_TRUE(Has(again,
+                  "Copied 6 tables (4 created, 2 kept as they were): 17 rows, 0 problem "
+                  "rows, 0 items not copied"))
+      << again.log;
+  // The two rows there were updated, not added again.
+  EXPECT_EQ(ReportValues(again.log, "UpdateCount  :"),
+            (std::vector<std::string>{"1", "1", "0", "0", "0", "0"}));
+  ExpectCopied();
+
+  // And once more over the finished copy: nothing is created or added twice.
+  const RunResult third = Copy("CopyDatabase1;\n");
+  ASSERT_EQ(third.exitCode, 0) << third.log;
+  EXPECT_FALSE(Has(third, "Executed: ")) << third.log;
+  CatalogReader copy(Dest(), Url(Dest(), "dst"));
+  EXPECT_EQ(copy.Rows(copy.Read("ORDERS")).size(), 3u);
+}
+
+TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
+  {
+    auto dest = Open(Dest(), "dst");
+    dest->Exec(
+        "create table PARTY (NAME varchar(80), ID integer not null primary key, "
+        "PARENT integer, EXTRA varchar(10) default 'kept')");
+    dest->Exec("insert into PARTY (ID, NAME, EXTRA) values (2, 'old', 'mine')");
+  }
+  const RunResult run = Copy("CopyDatabase1 PARTY;\nCreateTable1 PARTY;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_TRUE(Has(run, "Copied 1 tables (0 created, 1 kept as they were): 3 rows")) << run.log;
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  :"), std::vector<std::string>{"2"});
+  EXPECT_EQ(ReportValues(run.log, "UpdateCount  :"), std::vector<std::string>{"1"});
+  // CreateTable leaves it as it is, too.
+  EXPECT_NE(run.log.rfind("Table PARTY kept as it is"), run.log.find("Table PARTY kept as it is"));
+
+  auto dest = Open(Dest(), "dst");
+  EXPECT_EQ(dest->Query("select ID, NAME, EXTRA from PARTY order by ID"),
+            (std::vector<Row>{{Int(1), Text("Root"), Text("kept")},
+                              {Int(2), Text("Zweig"), Text("mine")},
+                              {Int(3), Text(""), Text("kept")}}));
+}
+
+TEST_P(CopyDatabaseFlow, PatternsChooseTheTables) {
+  struct Case {
+    const char* arguments;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"\"cycle?,SEL*\"", {"CycleA", "select"}},
+      {"\"*\" \"ORD*,Order *,COUNTERS\"", {"CycleA", "PARTY", "select"}},
+      {"\"Order?Lines,*S\" \"COUNTERS\"", {"CycleA", "ORDERS", "Order Lines", "PARTY", "select"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string dest = "patterns" + std::to_string(++n);
+    Open(Dest(), dest, true);
+    const RunResult run = Copy(std::string("CopyDatabase1 ") + c.arguments + ";\n", dest);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    // In any letter case: PostgreSQL makes the plain names its own lower case.
+    std::vector<std::string> tables = DestTables(dest);
+    std::vector<std::string> expected = c.tables;
+    for (auto* list : {&tables, &expected}) {
+      for (std::string& name : *list) name = UpperCase(name);
+      std::sort(list->begin(), list->end());
+    }
+    EXPECT_EQ(tables, expected);
+  }
+}
+
+TEST_P(CopyDatabaseFlow, CreateTableMakesOneTableUnderAnotherName) {
+  const RunResult run = Copy("CreateTable1 \"Order Lines\" \"Lines Copy\";\n");
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_TRUE(Has(run, "Table Lines Copy created from Order Lines")) << run.log;
+  EXPECT_TRUE(Has(run, "Executed: ")) << run.log;
+  CatalogReader source(Sqlite(), Url(Sqlite(), "src"));
+  CatalogReader copy(Dest(), Url(Dest(), "dst"));
+  TableDefinition from = source.Read("Order Lines");
+  // CreateTable makes the table alone: its indexes and foreign keys are CopyDatabase's.
+  from.indexes.clear();
+  from.foreignKeys.clear();
+  from.name = "Lines Copy";
+  ExpectSameDefinition(from, copy.Read("Lines Copy"));
+  EXPECT_TRUE(copy.Rows(copy.Read("Lines Copy")).empty());
+}
+
+TEST_P(CopyDatabaseFlow, WhatCannotBeDoneEndsTheStatement) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"CreateTable1 NO_SUCH;\n", "Table NO_SUCH not found on connection 1"},
+      {"CreateTable2 PARTY;\n", "Table PARTY not found on connection 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const RunResult run = Copy(c.script);
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_TRUE(Has(run, c.message)) << run.log;
+  }
+  const RunResult alone = Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nCopyDatabase1;\n");
+  EXPECT_EQ(alone.exitCode, 1);
+  EXPECT_TRUE(Has(alone, "Connection 2 is not connected: cannot copy tables")) << alone.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, CopyDatabaseFlow, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace tarlic::test
