@@ -1,0 +1,163 @@
+#include "dialect/SqliteDeclaredType.h"
+
+#include <cctype>
+#include <charconv>
+#include <initializer_list>
+#include <string>
+
+#include "drivers/sqlite/SqliteTypes.h"
+
+namespace tarlic {
+
+namespace {
+
+// Upper case, runs of blanks as one blank, none around parentheses and commas:
+// "character  varying ( 20 )" reads as "CHARACTER VARYING(20)".
+std::string Normalized(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      blank = !out.empty();
+      continue;
+    }
+    const bool tight = c == '(' || c == ')' || c == ',' ||
+                       (!out.empty() && (out.back() == '(' || out.back() == ','));
+    if (blank && !tight) out.push_back(' ');
+    blank = false;
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+// The name before the parenthesis, the one or two numbers inside it (-1 where missing),
+// and what follows the closing parenthesis ("WITH TIME ZONE").
+struct TypeParts {
+  std::string name;
+  long long args[2] = {-1, -1};
+  std::string after;
+};
+
+TypeParts Split(const std::string& full) {
+  TypeParts parts;
+  const size_t open = full.find('(');
+  if (open == std::string::npos) {
+    parts.name = full;
+    return parts;
+  }
+  parts.name = full.substr(0, open);
+  while (!parts.name.empty() && parts.name.back() == ' ') parts.name.pop_back();
+  const size_t close = full.find(')', open);
+  const std::string inside =
+      full.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+  size_t start = 0;
+  for (long long& arg : parts.args) {
+    const size_t comma = inside.find(',', start);
+    const std::string item =
+        inside.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    long long value = 0;
+    const char* end = item.data() + item.size();
+    if (!item.empty() && std::from_chars(item.data(), end, value).ptr == end && value >= 0)
+      arg = value;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (close != std::string::npos) {
+    parts.after = full.substr(close + 1);
+    while (!parts.after.empty() && parts.after.front() == ' ') parts.after.erase(0, 1);
+  }
+  return parts;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (name == n) return true;
+  return false;
+}
+
+bool Has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Integers: the range the name says; SQLite's own INTEGER (and every other name) is its
+// 64-bit integer.
+int IntegerBits(std::string_view name) {
+  if (name.starts_with("TINYINT") || name.starts_with("INT1")) return 8;
+  if (name.starts_with("SMALLINT") || name.starts_with("INT2")) return 16;
+  if (name.starts_with("MEDIUMINT") || name.starts_with("INT3")) return 24;
+  if (name == "INT" || name.starts_with("INT ") || name.starts_with("INT4")) return 32;
+  return 64;
+}
+
+}  // namespace
+
+ColumnType SqliteColumnType(std::string_view declared) {
+  ColumnType type;
+  type.native = std::string(declared);
+  const std::string full = Normalized(declared);
+  const TypeParts parts = Split(full);
+  const std::string& name = parts.name;
+  const std::string zone = name + " " + parts.after;
+  // Two arguments give precision and scale; one gives a length, a precision or a fraction.
+  const long long first = parts.args[0];
+
+  if (OneOf(name, {"BOOLEAN", "BOOL", "BIT"})) {
+    type.kind = TypeKind::Boolean;
+  } else if (OneOf(name, {"NUMERIC", "DECIMAL", "DEC", "NUMBER"})) {
+    type.kind = TypeKind::Decimal;
+    type.precision = first > 0 ? static_cast<int>(first) : 0;
+    type.scale = parts.args[1] > 0 ? static_cast<int>(parts.args[1]) : 0;
+  } else if (name == "DATE") {
+    type.kind = TypeKind::Date;
+  } else if (name == "TIME" || name == "TIMETZ" || name.starts_with("TIME WITH")) {
+    type.kind = TypeKind::Time;
+    if (first >= 0) type.fraction = static_cast<int>(first);
+    type.withTimeZone = name == "TIMETZ" || Has(zone, "WITH TIME ZONE");
+  } else if (name == "DATETIME" || name.starts_with("TIMESTAMP")) {
+    type.kind = TypeKind::Timestamp;
+    if (first >= 0) type.fraction = static_cast<int>(first);
+    type.withTimeZone = name == "TIMESTAMPTZ" || Has(zone, "WITH TIME ZONE");
+  } else if (name == "UUID") {
+    type.kind = TypeKind::Uuid;
+  } else if (name == "JSON" || name == "JSONB") {
+    type.kind = TypeKind::Json;
+  } else if (OneOf(name, {"BINARY", "VARBINARY", "BINARY VARYING", "BYTEA", "IMAGE"})) {
+    type.kind = TypeKind::Binary;
+    type.length = first > 0 ? first : 0;
+    type.fixed = name == "BINARY" && type.length > 0;
+  } else {
+    using driver::sqlite::Affinity;
+    switch (driver::sqlite::AffinityOf(full)) {
+      case Affinity::Integer:
+        type.kind = TypeKind::Integer;
+        type.bits = IntegerBits(name);
+        type.isUnsigned = Has(full, "UNSIGNED");
+        break;
+      case Affinity::Text:
+        type.kind = TypeKind::Text;
+        type.length = first > 0 ? first : 0;
+        // CHAR(n), CHARACTER(n), NCHAR(n), NATIVE CHARACTER(n): padded to their length.
+        type.fixed = type.length > 0 && !Has(name, "VAR") &&
+                     OneOf(name, {"CHAR", "CHARACTER", "NCHAR", "NATIVE CHARACTER"});
+        break;
+      case Affinity::Blob:
+        type.kind = TypeKind::Binary;
+        type.length = first > 0 ? first : 0;
+        break;
+      case Affinity::Real:
+        // A REAL of SQLite is an 8-byte double whatever the declared name: FLOAT4 or
+        // REAL read as 32 bits would round the values it holds.
+        type.kind = TypeKind::Float;
+        type.bits = 64;
+        break;
+      case Affinity::Numeric:
+        // A name SQLite gives numeric affinity without saying more (MONEY, ANY, a
+        // geometry): the column holds numbers, texts and blobs alike.
+        type.kind = TypeKind::Other;
+        break;
+    }
+  }
+  return type;
+}
+
+}  // namespace tarlic
