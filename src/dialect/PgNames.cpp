@@ -73,4 +73,44 @@ std::string RelationOidSql(std::string_view name, std::string_view relkinds) {
   return sql + " order by " + order + ", n.nspname collate \"C\", c.relname collate \"C\" limit 1";
 }
 
+namespace {
+
+// The longest name the server keeps (NAMEDATALEN - 1); a longer one it cuts.
+constexpr size_t kMaxNameBytes = 63;
+
+// The first `bytes` of `text`, less the bytes of a UTF-8 character cut in two.
+std::string_view ClipUtf8(std::string_view text, size_t bytes) {
+  if (bytes >= text.size()) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+}  // namespace
+
+std::string ObjectName(std::string_view table, const std::vector<std::string>& columns,
+                       std::string_view label) {
+  // The columns joined as the server joins them: it stops adding names once the text has
+  // reached the length of a name.
+  std::string joined;
+  for (const std::string& column : columns) {
+    if (!joined.empty()) joined += '_';
+    joined += ClipUtf8(column, kMaxNameBytes);
+    if (joined.size() > kMaxNameBytes) break;
+  }
+  const size_t overhead = label.size() + 1 + (columns.empty() ? 0 : 1);
+  const size_t avail = kMaxNameBytes - overhead;
+  size_t tableChars = table.size();
+  size_t columnChars = joined.size();
+  while (tableChars + columnChars > avail) {
+    if (tableChars > columnChars) {
+      --tableChars;
+    } else {
+      --columnChars;
+    }
+  }
+  std::string name(ClipUtf8(table, tableChars));
+  if (!columns.empty()) name += "_" + std::string(ClipUtf8(joined, columnChars));
+  return name + "_" + std::string(label);
+}
+
 }  // namespace tarlic::pg

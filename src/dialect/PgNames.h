@@ -40,4 +40,10 @@ std::string MatchOrder(std::string_view column, const NamePart& part);
 // written. Empty for a name of more than two parts or an empty one.
 std::string RelationOidSql(std::string_view name, std::string_view relkinds);
 
+// The name the server gives an index or constraint of `table` on `columns` when none is
+// written: "table_col1_col2_label" ("table_label" without columns), the table and column
+// parts shortened alike, at whole UTF-8 characters, until it fits the server's 63 bytes.
+std::string ObjectName(std::string_view table, const std::vector<std::string>& columns,
+                       std::string_view label);
+
 }  // namespace tarlic::pg
