@@ -21,10 +21,11 @@ TMoveUnit& ConnectedUnit(int32_t number) {
 const TableSchema& KnownSchema(int32_t number, const TMoveUnit& unit) {
   // Without a dialect of its own the server's catalogue cannot be read, nor a table created:
   // said at once, rather than as a copy of no tables at all.
-  if (DialectOf(unit).Kind() == skUnknown)
+  const TableSchema& schema = SchemaOf(unit);
+  if (&schema == &SchemaFor(skUnknown))
     throw Error("Connection " + std::to_string(number) +
                 ": the table definitions of this server are not known to tarlic");
-  return SchemaOf(unit);
+  return schema;
 }
 
 }  // namespace
