@@ -61,14 +61,35 @@ TableDefinition AsCopied(TableDefinition source, const std::string& name) {
   return source;
 }
 
-void RunCopyStatement(CopyEnd& end, const std::string& table, const std::string& sql) {
-  ThrowIfInterrupted();
+namespace {
+
+// The statements of a text a table definition gives: where the server runs one at a time,
+// a change it makes in several steps (SQLite's foreign key added to its table's text) comes
+// as one text of several.
+std::vector<std::string> StatementsOf(const Dialect& dialect, const std::string& sql) {
+  std::vector<std::string> statements;
   try {
-    end.unit.ExecSQL(sql);
-  } catch (...) {
-    RethrowWithPrefix("Table " + table + ": " + sql + "\r\n");
+    for (const ScriptStatement& statement : SplitSqlScript(sql, dialect.ScriptRules()))
+      statements.push_back(statement.text);
+  } catch (const SqlScriptError&) {
+    statements.clear();
   }
-  WriteLog("Executed: " + sql);
+  if (statements.size() <= 1) return {sql};
+  return statements;
+}
+
+}  // namespace
+
+void RunCopyStatement(CopyEnd& end, const std::string& table, const std::string& sql) {
+  for (const std::string& statement : StatementsOf(end.dialect, sql)) {
+    ThrowIfInterrupted();
+    try {
+      end.unit.ExecSQL(statement);
+    } catch (...) {
+      RethrowWithPrefix("Table " + table + ": " + statement + "\r\n");
+    }
+    WriteLog("Executed: " + statement);
+  }
 }
 
 void LogCopyStatements(const std::vector<std::string>& statements) {

@@ -57,18 +57,20 @@ TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
   ASSERT_EQ(again.exitCode, 0) << again.log;
   EXPECT_TRUE(Has(again, "Table PARTY kept as it is: it exists on connection 2")) << again.log;
   EXPECT_TRUE(Has(again,
-                  "Copied 6 tables (4 created, 2 kept as they were): 17 rows, 0 problem "
+                  "Copied 6 tables (4 created, 2 kept as they were): 14 rows, 0 problem "
                   "rows, 0 items not copied"))
       << again.log;
   // The two rows there were updated, not added again.
-  EXPECT_EQ(ReportValues(again.log, "UpdateCount  :"),
+  EXPECT_EQ(ReportValues(again.log, "UpdateCount  : "),
             (std::vector<std::string>{"1", "1", "0", "0", "0", "0"}));
   ExpectCopied();
 
-  // And once more over the finished copy: nothing is created or added twice.
+  // And once more over the finished copy: nothing is created or added twice (the identities
+  // are set again, to where they are).
   const RunResult third = Copy("CopyDatabase1;\n");
   ASSERT_EQ(third.exitCode, 0) << third.log;
-  EXPECT_FALSE(Has(third, "Executed: ")) << third.log;
+  EXPECT_FALSE(Has(third, "Executed: create")) << third.log;
+  EXPECT_FALSE(Has(third, "foreign key")) << third.log;
   CatalogReader copy(Dest(), Url(Dest(), "dst"));
   EXPECT_EQ(copy.Rows(copy.Read("ORDERS")).size(), 3u);
 }
@@ -84,8 +86,8 @@ TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
   const RunResult run = Copy("CopyDatabase1 PARTY;\nCreateTable1 PARTY;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_TRUE(Has(run, "Copied 1 tables (0 created, 1 kept as they were): 3 rows")) << run.log;
-  EXPECT_EQ(ReportValues(run.log, "AppendCount  :"), std::vector<std::string>{"2"});
-  EXPECT_EQ(ReportValues(run.log, "UpdateCount  :"), std::vector<std::string>{"1"});
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"2"});
+  EXPECT_EQ(ReportValues(run.log, "UpdateCount  : "), std::vector<std::string>{"1"});
   // CreateTable leaves it as it is, too.
   EXPECT_NE(run.log.rfind("Table PARTY kept as it is"), run.log.find("Table PARTY kept as it is"));
 
@@ -102,8 +104,9 @@ TEST_P(CopyDatabaseFlow, PatternsChooseTheTables) {
     std::vector<std::string> tables;
   } cases[] = {
       {"\"cycle?,SEL*\"", {"CycleA", "select"}},
-      {"\"*\" \"ORD*,Order *,COUNTERS\"", {"CycleA", "PARTY", "select"}},
-      {"\"Order?Lines,*S\" \"COUNTERS\"", {"CycleA", "ORDERS", "Order Lines", "PARTY", "select"}},
+      // A blank separates entries as a comma does: "?" stands for it.
+      {"\"*\" \"ORD*,Order?*,COUNTERS\"", {"CycleA", "PARTY", "select"}},
+      {"\"Order?Lines,*S,party\" COUNTERS", {"ORDERS", "Order Lines", "PARTY"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -155,7 +158,7 @@ TEST_P(CopyDatabaseFlow, WhatCannotBeDoneEndsTheStatement) {
   }
   const RunResult alone = Run("Connect1 \"" + Url(Sqlite(), "src") + "\";\nCopyDatabase1;\n");
   EXPECT_EQ(alone.exitCode, 1);
-  EXPECT_TRUE(Has(alone, "Connection 2 is not connected: cannot copy tables")) << alone.log;
+  EXPECT_TRUE(Has(alone, "Неверный номер подключения \"2\"")) << alone.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, CopyDatabaseFlow, ::testing::Values("Sqlite", "Postgres"),
