@@ -1,5 +1,6 @@
 #include "CopySchema.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -20,6 +21,14 @@ std::string Q(const Backend& b, std::string_view name) {
     if (c == quote) out += c;
   }
   return out + quote;
+}
+
+// A name as the schema's DDL writes it: the plain upper-case ones unquoted, so that each
+// server takes them in its own case, the others quoted.
+std::string N(const Backend& b, std::string_view name) {
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return Q(b, name);
+  return std::string(name);
 }
 
 std::string IdentityColumn(const Backend& b) {
@@ -88,8 +97,8 @@ void MakeCopySchema(Db& db, const Backend& b) {
     if (!inlineKeys) return text;
     for (const ForeignKey& key : kForeignKeys)
       if (table == key.table)
-        text += ", constraint " + Q(b, key.name) + " foreign key (" + Q(b, key.column) +
-                ") references " + Q(b, key.refTable) + " (" + Q(b, "ID") + ")";
+        text += ", constraint " + N(b, key.name) + " foreign key (" + N(b, key.column) +
+                ") references " + N(b, key.refTable) + " (ID)";
     return text;
   };
   db.Exec("create table PARTY (ID " + t.integer + " not null primary key, NAME " + t.text +
@@ -114,9 +123,8 @@ void MakeCopySchema(Db& db, const Backend& b) {
   db.Exec("create table COUNTERS (ID " + IdentityColumn(b) + ", LABEL " + t.text + ")");
   if (!inlineKeys)
     for (const ForeignKey& key : kForeignKeys)
-      db.Exec("alter table " + Q(b, key.table) + " add constraint " + Q(b, key.name) +
-              " foreign key (" + Q(b, key.column) + ") references " + Q(b, key.refTable) + " (" +
-              Q(b, "ID") + ")");
+      db.Exec("alter table " + N(b, key.table) + " add constraint " + N(b, key.name) +
+              " foreign key (" + N(b, key.column) + ") references " + N(b, key.refTable) + " (ID)");
 
   db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(1), Text("Root"), Null()});
   db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(2), Text("Zweig"), Int(1)});
@@ -213,8 +221,9 @@ int IntegerDigits(const ColumnType& t) {
   return t.isUnsigned ? 20 : 19;
 }
 
-// Whether every value of `from` is a value of `to`.
-bool Holds(const ColumnType& to, const ColumnType& from) {
+// Whether every value of `from` is a value of `to`; times to the `finest` digits of a second
+// that the destination keeps at all.
+bool Holds(const ColumnType& to, const ColumnType& from, int finest) {
   using K = TypeKind;
   switch (from.kind) {
     case K::Integer:
@@ -236,7 +245,7 @@ bool Holds(const ColumnType& to, const ColumnType& from) {
              (to.length == 0 || (from.length != 0 && to.length >= from.length));
     case K::Time:
     case K::Timestamp:
-      return to.kind == from.kind && to.fraction >= from.fraction &&
+      return to.kind == from.kind && to.fraction >= std::min(from.fraction, finest) &&
              (to.withTimeZone || !from.withTimeZone);
     case K::Boolean:
       return to.kind == K::Boolean || (to.kind == K::Integer && to.bits >= 1);
@@ -254,7 +263,8 @@ std::string TypeText(const ColumnType& t) {
 
 }  // namespace
 
-void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& copy) {
+void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& copy,
+                          int finestFraction) {
   SCOPED_TRACE("table " + source.name);
   EXPECT_TRUE(SameText(source.name, copy.name)) << copy.name;
   ASSERT_EQ(copy.columns.size(), source.columns.size());
@@ -265,7 +275,7 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
     EXPECT_TRUE(SameText(from.name, to.name)) << to.name;
     EXPECT_EQ(to.notNull, from.notNull);
     EXPECT_EQ(to.identity, from.identity);
-    EXPECT_TRUE(Holds(to.type, from.type))
+    EXPECT_TRUE(Holds(to.type, from.type, finestFraction))
         << TypeText(from.type) << " copied as " << TypeText(to.type);
   }
   ASSERT_EQ(copy.primaryKey.has_value(), source.primaryKey.has_value());
@@ -303,7 +313,8 @@ void ExpectSameSchema(CatalogReader& source, CatalogReader& copy) {
   for (const std::string& name : CopyTables()) {
     const TableDefinition from = source.Read(name);
     const TableDefinition to = copy.Read(name);
-    ExpectSameDefinition(from, to);
+    // Firebird keeps a time to the ten-thousandth of a second, and has no finer type.
+    ExpectSameDefinition(from, to, copy.Kind() == skInterbase ? 4 : 6);
     EXPECT_EQ(copy.Rows(to), source.Rows(from)) << "rows of " << name;
   }
   // The next identity follows the highest key copied: a row added without one gets the next.

@@ -40,6 +40,7 @@ class CatalogReader final : public CatalogSession {
   std::vector<std::vector<std::string>> Rows(const TableDefinition& table);
 
   const Dialect& dialect() const { return DialectFor(kind_); }
+  TServerKind Kind() const { return kind_; }
 
  private:
   TServerKind kind_;
@@ -49,8 +50,10 @@ class CatalogReader final : public CatalogSession {
 
 // Failures of the test, one per way `copy` does not hold what `source` holds: a column
 // missing, renamed beyond letter case, narrower, of another NOT NULL; a key, unique
-// constraint, index or foreign key missing.
-void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& copy);
+// constraint, index or foreign key missing. Times need `finestFraction` digits of a second
+// at most: as many as the destination keeps.
+void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& copy,
+                          int finestFraction = 6);
 
 // The schema's tables on `source` and `copy` hold the same definitions and the same rows,
 // and each identity goes on after the highest key copied.
