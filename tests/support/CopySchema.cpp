@@ -309,12 +309,15 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
   }
 }
 
-void ExpectSameSchema(CatalogReader& source, CatalogReader& copy) {
+void ExpectSameSchema(CatalogReader& source, CatalogReader& copy, int finestFraction) {
   for (const std::string& name : CopyTables()) {
     const TableDefinition from = source.Read(name);
     const TableDefinition to = copy.Read(name);
     // Firebird keeps a time to the ten-thousandth of a second, and has no finer type.
-    ExpectSameDefinition(from, to, copy.Kind() == skInterbase ? 4 : 6);
+    ExpectSameDefinition(from, to,
+                         finestFraction > 0           ? finestFraction
+                         : copy.Kind() == skInterbase ? 4
+                                                      : 6);
     EXPECT_EQ(copy.Rows(to), source.Rows(from)) << "rows of " << name;
   }
   // The next identity follows the highest key copied: a row added without one gets the next.

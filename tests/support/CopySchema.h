@@ -56,7 +56,8 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
                           int finestFraction = 6);
 
 // The schema's tables on `source` and `copy` hold the same definitions and the same rows,
-// and each identity goes on after the highest key copied.
-void ExpectSameSchema(CatalogReader& source, CatalogReader& copy);
+// and each identity goes on after the highest key copied. Times need `finestFraction` digits
+// of a second (0: as many as the copy's server keeps).
+void ExpectSameSchema(CatalogReader& source, CatalogReader& copy, int finestFraction = 0);
 
 }  // namespace tarlic::test
