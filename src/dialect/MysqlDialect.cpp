@@ -505,6 +505,15 @@ class Mysql final : public Dialect {
     return FindRelation(session, OwnerAndName(owner, view), "'VIEW'").has_value();
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    std::vector<std::string> views;
+    ForEachRow(session,
+               "select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA = database() "
+               "order by TABLE_NAME",
+               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
+    return views;
+  }
+
   // The primary key, else the unique index with the lowest name, columns in key order. An
   // index over an expression (MySQL 8) has no column to match rows by.
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {

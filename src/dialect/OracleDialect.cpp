@@ -218,6 +218,15 @@ class Oracle final : public Dialect {
     return count > 0;
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    std::vector<std::string> views;
+    ForEachRow(session,
+               std::string("select VIEW_NAME from SYS.ALL_VIEWS where OWNER = (") +
+                   kCurrentSchemaSql + ") order by VIEW_NAME",
+               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
+    return views;
+  }
+
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
     TDataSet* rows = nullptr;
     if (!session.OpenQuery(UniqueKeyQuery(table), rows)) return {};

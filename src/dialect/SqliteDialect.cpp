@@ -46,6 +46,13 @@ class Sqlite final : public Dialect {
     return found;
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    std::vector<std::string> views;
+    ForEachRow(session, "select name from sqlite_master where type = 'view' order by name",
+               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
+    return views;
+  }
+
   // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,
   // so it is read from the table's columns), else the unique index with the lowest name
   // that covers whole rows: partial indexes and indexes on expressions do not make a row
