@@ -119,6 +119,12 @@ class DatabaseCopy {
       item.definition = AsCopied(source_.schema.ReadTable(source_.session, table), table.name);
       tables_.push_back(std::move(item));
     }
+    // A view would be a table on the destination, filled once: it is named instead.
+    for (const std::string& view : source_.dialect.UserViews(source_.session)) {
+      if (!Wanted(view)) continue;
+      WriteLog("Not copied: view " + view);
+      ++totals_.notCopied;
+    }
   }
 
   void CreateOrKeep(TableCopyItem& table) {

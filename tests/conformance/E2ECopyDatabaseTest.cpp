@@ -7,6 +7,7 @@
 
 #include "CopySchema.h"
 #include "E2EFixture.h"
+#include "util/Strings.h"
 
 namespace tarlic::test {
 namespace {
@@ -23,9 +24,11 @@ TEST_P(CopyDatabasePair, CopyHoldsTheSourceDefinitionsAndRows) {
                             Url(Dest(), "dst") + "\";\nCopyDatabase1;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_NE(run.log.find("Copied 6 tables (6 created, 0 kept as they were): 14 rows, 0 problem "
-                         "rows, 0 items not copied"),
+                         "rows, 1 items not copied"),
             std::string::npos)
       << run.log;
+  // In the source's letter case: PostgreSQL keeps the plain name in lower case.
+  EXPECT_NE(UpperCase(run.log).find("NOT COPIED: VIEW V_ORDERS"), std::string::npos) << run.log;
 
   CatalogReader source(Source(), Url(Source(), "src"));
   CatalogReader copy(Dest(), Url(Dest(), "dst"));

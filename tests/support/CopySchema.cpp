@@ -120,6 +120,7 @@ void MakeCopySchema(Db& db, const Backend& b) {
           t.integer + references("CycleA") + ")");
   db.Exec("create table " + Q(b, "select") + " (ID " + t.integer + " not null primary key, A_ID " +
           t.integer + references("select") + ")");
+  db.Exec("create view V_ORDERS as select ID, PARTY_ID from ORDERS");
   db.Exec("create table COUNTERS (ID " + IdentityColumn(b) + ", LABEL " + t.text + ")");
   if (!inlineKeys)
     for (const ForeignKey& key : kForeignKeys)

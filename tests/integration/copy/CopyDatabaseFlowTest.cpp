@@ -58,7 +58,7 @@ TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
   EXPECT_TRUE(Has(again, "Table PARTY kept as it is: it exists on connection 2")) << again.log;
   EXPECT_TRUE(Has(again,
                   "Copied 6 tables (4 created, 2 kept as they were): 14 rows, 0 problem "
-                  "rows, 0 items not copied"))
+                  "rows, 1 items not copied"))
       << again.log;
   // The two rows there were updated, not added again.
   EXPECT_EQ(ReportValues(again.log, "UpdateCount  : "),
