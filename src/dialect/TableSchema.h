@@ -49,6 +49,9 @@ class TableSchema {
   // The statement that adds the foreign key `key` to the created `table`.
   virtual std::string AddForeignKeySQL(const TableDefinition& table,
                                        const ForeignKeyDefinition& key) const;
+  // The statements that ready the destination's session to take a copy's rows as they are,
+  // run once before the rows are moved; none by default.
+  virtual std::vector<std::string> BeforeRowsSQL() const { return {}; }
   // Moves the identity (auto-increment, sequence) of `column` of the created `table` so that
   // its next value follows the highest value the column holds; returns the statements run.
   virtual std::vector<std::string> SetIdentityAfterMax(CatalogSession& session,
