@@ -96,6 +96,8 @@ class DatabaseCopy {
   void Run() {
     SelectTables();
     for (TableCopyItem& table : tables_) CreateOrKeep(table);
+    for (const std::string& sql : dest_.schema.BeforeRowsSQL())
+      RunCopyStatement(dest_, "Connection " + std::to_string(dest_.connection), sql);
     for (TableCopyItem& table : tables_) MoveRows(table);
     for (TableCopyItem& table : tables_)
       table.destDefinition = dest_.schema.ReadTable(dest_.session, table.dest);
@@ -139,7 +141,7 @@ class DatabaseCopy {
       // an index built once costs less than one kept up row by row, and a foreign key
       // would refuse rows whose referenced table is not filled yet.
       for (const std::string& sql : dest_.schema.CreateTableSQL(table.definition, false, notes))
-        RunCopyStatement(dest_, name, sql);
+        RunCopyStatement(dest_, "Table " + name, sql);
       found = dest_.FindNamed(name);
       if (!found)
         throw Error("Table " + name + " was created on connection " +
@@ -278,7 +280,7 @@ class DatabaseCopy {
   // the rows as they are: it is a warning of the run, and the copy goes on.
   void RunAfterRows(const std::string& table, const std::string& sql) {
     try {
-      RunCopyStatement(dest_, table, sql);
+      RunCopyStatement(dest_, "Table " + table, sql);
     } catch (const ConnectionLost&) {
       throw;
     } catch (const DatabaseError& e) {

@@ -32,7 +32,7 @@ void TOpCreateTable::Execute() {
   const TableDefinition table = AsCopied(source.schema.ReadTable(source.session, *found), name);
   SchemaNotes notes;
   for (const std::string& sql : dest.schema.CreateTableSQL(table, true, notes))
-    RunCopyStatement(dest, name, sql);
+    RunCopyStatement(dest, "Table " + name, sql);
   LogLeftOut(name, table.notCopied, notes);
   WriteLog("Table " + name + " created from " + found->name);
 }

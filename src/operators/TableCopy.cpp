@@ -80,13 +80,13 @@ std::vector<std::string> StatementsOf(const Dialect& dialect, const std::string&
 
 }  // namespace
 
-void RunCopyStatement(CopyEnd& end, const std::string& table, const std::string& sql) {
+void RunCopyStatement(CopyEnd& end, const std::string& where, const std::string& sql) {
   for (const std::string& statement : StatementsOf(end.dialect, sql)) {
     ThrowIfInterrupted();
     try {
       end.unit.ExecSQL(statement);
     } catch (...) {
-      RethrowWithPrefix("Table " + table + ": " + statement + "\r\n");
+      RethrowWithPrefix(where + ": " + statement + "\r\n");
     }
     WriteLog("Executed: " + statement);
   }

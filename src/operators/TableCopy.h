@@ -40,8 +40,9 @@ struct CopyEnd {
 // current schema, its foreign keys pointing at the same-named tables there.
 TableDefinition AsCopied(TableDefinition source, const std::string& name);
 
-// Runs `sql` on `end`, then logs it; a failure names the table and the statement.
-void RunCopyStatement(CopyEnd& end, const std::string& table, const std::string& sql);
+// Runs `sql` on `end`, then logs it; a failure names `where` ("Table ORDERS") and the
+// statement.
+void RunCopyStatement(CopyEnd& end, const std::string& where, const std::string& sql);
 // Logs each statement a table definition ran on its own (an identity moved on).
 void LogCopyStatements(const std::vector<std::string>& statements);
 
