@@ -23,7 +23,7 @@ TEST_P(CopyDatabasePair, CopyHoldsTheSourceDefinitionsAndRows) {
   const RunResult run = Run("Connect1 \"" + Url(Source(), "src") + "\";\nConnect2 \"" +
                             Url(Dest(), "dst") + "\";\nCopyDatabase1;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
-  EXPECT_NE(run.log.find("Copied 6 tables (6 created, 0 kept as they were): 14 rows, 0 problem "
+  EXPECT_NE(run.log.find("Copied 6 tables (6 created, 0 kept as they were): 15 rows, 0 problem "
                          "rows, 1 items not copied"),
             std::string::npos)
       << run.log;

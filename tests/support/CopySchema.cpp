@@ -127,6 +127,8 @@ void MakeCopySchema(Db& db, const Backend& b) {
       db.Exec("alter table " + N(b, key.table) + " add constraint " + N(b, key.name) +
               " foreign key (" + N(b, key.column) + ") references " + N(b, key.refTable) + " (ID)");
 
+  // The key 0, which an auto-increment column may take for "the next value".
+  db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(0), Text("Null"), Null()});
   db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(1), Text("Root"), Null()});
   db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(2), Text("Zweig"), Int(1)});
   db.Exec("insert into PARTY (ID, NAME, PARENT) values (?, ?, ?)", {Int(3), Text(""), Int(2)});

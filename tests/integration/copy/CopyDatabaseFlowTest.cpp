@@ -57,7 +57,7 @@ TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
   ASSERT_EQ(again.exitCode, 0) << again.log;
   EXPECT_TRUE(Has(again, "Table PARTY kept as it is: it exists on connection 2")) << again.log;
   EXPECT_TRUE(Has(again,
-                  "Copied 6 tables (4 created, 2 kept as they were): 14 rows, 0 problem "
+                  "Copied 6 tables (4 created, 2 kept as they were): 15 rows, 0 problem "
                   "rows, 1 items not copied"))
       << again.log;
   // The two rows there were updated, not added again.
@@ -72,7 +72,7 @@ TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
   EXPECT_FALSE(Has(third, "Executed: create")) << third.log;
   EXPECT_FALSE(Has(third, "foreign key")) << third.log;
   CatalogReader copy(Dest(), Url(Dest(), "dst"));
-  EXPECT_EQ(copy.Rows(copy.Read("ORDERS")).size(), 3u);
+  EXPECT_EQ(copy.Rows(copy.Read("PARTY")).size(), 4u);
 }
 
 TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
@@ -85,15 +85,16 @@ TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
   }
   const RunResult run = Copy("CopyDatabase1 PARTY;\nCreateTable1 PARTY;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log;
-  EXPECT_TRUE(Has(run, "Copied 1 tables (0 created, 1 kept as they were): 3 rows")) << run.log;
-  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"2"});
+  EXPECT_TRUE(Has(run, "Copied 1 tables (0 created, 1 kept as they were): 4 rows")) << run.log;
+  EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"3"});
   EXPECT_EQ(ReportValues(run.log, "UpdateCount  : "), std::vector<std::string>{"1"});
   // CreateTable leaves it as it is, too.
   EXPECT_NE(run.log.rfind("Table PARTY kept as it is"), run.log.find("Table PARTY kept as it is"));
 
   auto dest = Open(Dest(), "dst");
   EXPECT_EQ(dest->Query("select ID, NAME, EXTRA from PARTY order by ID"),
-            (std::vector<Row>{{Int(1), Text("Root"), Text("kept")},
+            (std::vector<Row>{{Int(0), Text("Null"), Text("kept")},
+                              {Int(1), Text("Root"), Text("kept")},
                               {Int(2), Text("Zweig"), Text("mine")},
                               {Int(3), Text(""), Text("kept")}}));
 }
