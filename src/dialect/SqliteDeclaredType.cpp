@@ -117,9 +117,9 @@ ColumnType SqliteColumnType(std::string_view declared) {
     type.kind = TypeKind::Timestamp;
     if (first >= 0) type.fraction = static_cast<int>(first);
     type.withTimeZone = name == "TIMESTAMPTZ" || Has(zone, "WITH TIME ZONE");
-  } else if (name == "UUID") {
+  } else if (name == "UUID" || name == "UUID TEXT") {
     type.kind = TypeKind::Uuid;
-  } else if (name == "JSON" || name == "JSONB") {
+  } else if (name == "JSON" || name == "JSONB" || name == "JSON TEXT") {
     type.kind = TypeKind::Json;
   } else if (OneOf(name, {"BINARY", "VARBINARY", "BINARY VARYING", "BYTEA", "IMAGE"})) {
     type.kind = TypeKind::Binary;

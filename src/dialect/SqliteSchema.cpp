@@ -190,10 +190,12 @@ class SqliteTableSchema final : public TableSchema {
     TableDefinition def;
     def.schema = table.schema;
     def.name = table.name;
-    const std::string schemaArg =
-        table.schema.empty() ? std::string() : ", " + SqlStringLiteral(table.schema);
+    // A table without a schema is one of main (as FindTable and UserTables give it): named
+    // so, since a pragma looks in temp first.
+    const std::string schema = table.schema.empty() ? std::string("main") : table.schema;
+    const std::string schemaArg = ", " + SqlStringLiteral(schema);
     const std::string args = SqlStringLiteral(table.name) + schemaArg;
-    const std::string master = Master(table.schema);
+    const std::string master = dialect().QuoteName(schema) + ".sqlite_master";
 
     std::string createText;
     bool found = false;
@@ -270,8 +272,8 @@ class SqliteTableSchema final : public TableSchema {
       case TypeKind::Integer: {
         if (type.isUnsigned && (type.bits == 0 || type.bits >= 64)) {
           // SQLite's integers are signed 64-bit ones: the values above 2^63 - 1 need digits.
-          note = "unsigned 64-bit integer created as NUMERIC(20)";
-          return "NUMERIC(20)";
+          note = "unsigned 64-bit integer created as NUMERIC(20,0)";
+          return "NUMERIC(20,0)";
         }
         const char* name = type.bits == 0 || type.bits > 32 ? "BIGINT"
                            : type.bits > 24                 ? "INT"
@@ -290,8 +292,10 @@ class SqliteTableSchema final : public TableSchema {
         if (type.length <= 0) return "TEXT";
         return (type.fixed ? "CHAR" : "VARCHAR") + length;
       case TypeKind::Binary:
+        // Never BINARY(n): SQLite pads nothing either way, and the SQLite ODBC driver
+        // stores the n zero bytes a fixed binary often holds as a text of no characters.
         if (type.length <= 0) return "BLOB";
-        return (type.fixed ? "BINARY" : "VARBINARY") + length;
+        return "VARBINARY" + length;
       case TypeKind::Date:
         return "DATE";
       case TypeKind::Time:
@@ -310,10 +314,13 @@ class SqliteTableSchema final : public TableSchema {
       case TypeKind::Interval:
         note = "interval created as TEXT (its text form)";
         return "TEXT";
+      // UUID and JSON alone have numeric affinity, which would store a JSON number or a
+      // uuid of digits only as a number and give back another text; TEXT in the name keeps
+      // the text as written.
       case TypeKind::Uuid:
-        return "UUID";
+        return "UUID TEXT";
       case TypeKind::Json:
-        return "JSON";
+        return "JSON TEXT";
       case TypeKind::Enumeration: {
         // No enumerations here: text as long as the longest label, in characters.
         int64_t longest = 1;
@@ -405,22 +412,37 @@ class SqliteTableSchema final : public TableSchema {
   // stored (it is checked as rows change, when foreign_keys is on), so the clause goes into
   // the table's text in sqlite_master, the way SQLite's manual gives for the schema changes
   // ALTER TABLE lacks; RESET reads the changed schema again. The tables created here end in
-  // their closing parenthesis, where the clause goes.
+  // their closing parenthesis, where the clause goes. Three statements, as sqlite3 runs them.
   std::string AddForeignKeySQL(const TableDefinition& table,
                                const ForeignKeyDefinition& key) const override {
-    const NameRules& rules = dialect().Names();
-    std::string clause = ", ";
-    if (!key.name.empty()) clause += "constraint " + CreatedName(rules, key.name) + " ";
-    clause += "foreign key (" + Names(key.columns) + ") references " +
-              CreatedName(rules, key.refTable) + " (" + Names(key.refColumns) + ")";
-    if (!key.onDelete.empty()) clause += " on delete " + LowerCase(key.onDelete);
-    if (!key.onUpdate.empty()) clause += " on update " + LowerCase(key.onUpdate);
-    clause += ")";
-    return "pragma writable_schema = on; "
-           "update sqlite_master set sql = substr(rtrim(sql), 1, length(rtrim(sql)) - 1) || " +
-           SqlStringLiteral(clause) +
-           " where type = 'table' and name = " + SqlStringLiteral(table.name) +
-           " collate nocase and rtrim(sql) like '%)'; " + "pragma writable_schema = reset";
+    std::string sql;
+    for (const std::string& statement : ForeignKeyStatements(table, key))
+      sql += (sql.empty() ? "" : "; ") + statement;
+    return sql;
+  }
+
+  // The connection runs one statement at a time.
+  std::vector<std::string> AddForeignKey(CatalogSession& session, const TableDefinition& table,
+                                         const ForeignKeyDefinition& key) const override {
+    std::string createText;
+    ForEachRow(session,
+               "select sql from sqlite_master where type = 'table' and name = " +
+                   SqlStringLiteral(table.name) + " collate nocase",
+               [&](TDataSet& row) { createText = row.Fields(0).AsString(); });
+    while (!createText.empty() && createText.back() == ' ') createText.pop_back();
+    if (createText.empty() || createText.back() != ')')
+      throw Error("cannot add the foreign key " + (key.name.empty() ? key.refTable : key.name) +
+                  " to table \"" + table.name +
+                  "\": its CREATE TABLE text does not end in the parenthesis closing its columns");
+    const std::vector<std::string> statements = ForeignKeyStatements(table, key);
+    try {
+      for (const std::string& sql : statements) session.ExecSQL(sql);
+    } catch (...) {
+      // The schema must not stay writable after a failed update.
+      session.ExecSQL(statements.back());
+      throw;
+    }
+    return statements;
   }
 
   // With AUTOINCREMENT the next number follows the highest one sqlite_sequence holds for the
@@ -442,7 +464,7 @@ class SqliteTableSchema final : public TableSchema {
     const std::vector<std::string> statements = {
         "delete from sqlite_sequence where name = " + SqlStringLiteral(name),
         "insert into sqlite_sequence (name, seq) select " + SqlStringLiteral(name) +
-            ", coalesce(max(" + dialect().QuoteName(column.name) + "), 0) from " +
+            ", coalesce(max(" + dialect().QuoteName(column.name) + "), 0) from main." +
             dialect().QuoteName(name),
     };
     for (const std::string& sql : statements) session.ExecSQL(sql);
@@ -450,9 +472,21 @@ class SqliteTableSchema final : public TableSchema {
   }
 
  private:
-  std::string Master(const std::string& schema) const {
-    return schema.empty() ? std::string("sqlite_master")
-                          : dialect().QuoteName(schema) + ".sqlite_master";
+  std::vector<std::string> ForeignKeyStatements(const TableDefinition& table,
+                                                const ForeignKeyDefinition& key) const {
+    const NameRules& rules = dialect().Names();
+    std::string clause = ", ";
+    if (!key.name.empty()) clause += "constraint " + CreatedName(rules, key.name) + " ";
+    clause += "foreign key (" + Names(key.columns) + ") references " +
+              CreatedName(rules, key.refTable) + " (" + Names(key.refColumns) + ")";
+    if (!key.onDelete.empty()) clause += " on delete " + LowerCase(key.onDelete);
+    if (!key.onUpdate.empty()) clause += " on update " + LowerCase(key.onUpdate);
+    clause += ")";
+    return {"pragma writable_schema = on",
+            "update sqlite_master set sql = substr(rtrim(sql), 1, length(rtrim(sql)) - 1) || " +
+                SqlStringLiteral(clause) + " where type = 'table' and name = " +
+                SqlStringLiteral(table.name) + " collate nocase and rtrim(sql) like '%)'",
+            "pragma writable_schema = reset"};
   }
 
   std::string Names(const std::vector<std::string>& names) const {

@@ -172,6 +172,11 @@ class Reader {
         continue;
       }
       if (Is(token, "AUTOINCREMENT")) out_.autoincrement = true;
+      if (Is(token, "NOT") || Is(token, "DEFAULT") || Is(token, "COLLATE") ||
+          Is(token, "GENERATED") || Is(token, "AS")) {
+        name.clear();  // a constraint whose name nothing else keeps
+        continue;
+      }
       if (Is(token, "PRIMARY")) {
         out_.primaryKeyName = name;
       } else if (Is(token, "UNIQUE")) {

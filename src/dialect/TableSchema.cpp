@@ -1,5 +1,7 @@
 #include "dialect/TableSchema.h"
 
+#include <utility>
+
 #include "dataset/Errors.h"
 #include "util/Strings.h"
 
@@ -52,6 +54,14 @@ std::string TableSchema::CreateIndexSQL(const TableDefinition&, const IndexDefin
 std::string TableSchema::AddForeignKeySQL(const TableDefinition&,
                                           const ForeignKeyDefinition&) const {
   RaiseNoSchema("foreign keys");
+}
+
+std::vector<std::string> TableSchema::AddForeignKey(CatalogSession& session,
+                                                    const TableDefinition& table,
+                                                    const ForeignKeyDefinition& key) const {
+  std::string sql = AddForeignKeySQL(table, key);
+  session.ExecSQL(sql);
+  return {std::move(sql)};
 }
 
 std::vector<std::string> TableSchema::SetIdentityAfterMax(CatalogSession&, const TableDefinition&,

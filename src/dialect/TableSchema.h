@@ -49,6 +49,12 @@ class TableSchema {
   // The statement that adds the foreign key `key` to the created `table`.
   virtual std::string AddForeignKeySQL(const TableDefinition& table,
                                        const ForeignKeyDefinition& key) const;
+  // Adds the foreign key `key` to the created `table`; returns the statements run. By default
+  // the one statement of AddForeignKeySQL; a server that adds no foreign key in a single
+  // statement (SQLite) runs several.
+  virtual std::vector<std::string> AddForeignKey(CatalogSession& session,
+                                                 const TableDefinition& table,
+                                                 const ForeignKeyDefinition& key) const;
   // The statements that ready the destination's session to take a copy's rows as they are,
   // run once before the rows are moved; none by default.
   virtual std::vector<std::string> BeforeRowsSQL() const { return {}; }

@@ -148,6 +148,16 @@ TEST_P(ReadTableTest, QuotedNamesCompositeKeysAndForeignKeys) {
   for (const auto& c : cases) EXPECT_EQ(DefinitionText(Read(c.table)), c.definition) << c.table;
 }
 
+// A table name without a schema looks in temp first; the definition is the one UserTables
+// listed, of main.
+TEST_P(ReadTableTest, ATemporaryTableOfTheSameNameIsNotRead) {
+  Exec({"create temp table node (other text primary key)"});
+  const TableDefinition node = Schema().ReadTable(Session(), {"", "node", "node"});
+  ASSERT_EQ(node.columns.size(), 2u);
+  EXPECT_EQ(node.columns[1].name, "parent");
+  EXPECT_EQ(node.foreignKeys.size(), 1u);
+}
+
 TEST_P(ReadTableTest, AMissingTableIsAnErrorNamingIt) {
   try {
     Schema().ReadTable(Session(), {"", "gone", "gone"});
