@@ -2,6 +2,8 @@
 // PostgresSchema, which the catalogue statements of PostgresSchemaRead.cpp serve.
 #pragma once
 
+#include <string_view>
+
 #include "dialect/Dialect.h"
 #include "dialect/TableDefinition.h"
 
@@ -10,5 +12,8 @@ namespace tarlic::pg {
 // The definition of `table` (schema and name as the catalogue keeps them; an empty schema is
 // the current one). Raises an error naming the table when there is no such table.
 TableDefinition ReadTableDefinition(CatalogSession& session, const CatalogTable& table);
+
+// Whether `text` is a number as a default holds it: "[+-]digits[.digits][e[+-]digits]".
+bool IsNumberLiteral(std::string_view text);
 
 }  // namespace tarlic::pg

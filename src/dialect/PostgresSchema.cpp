@@ -10,8 +10,12 @@
 //    into it as it is, and no type of the schema outlives the table or meets another's name;
 //  - a type no kind holds (arrays, tsvector, geometry...) is created as text and takes the
 //    source's text form;
-//  - a key or index without a name of the source's gets the one the server would give it
-//    (pg::ObjectName): stable, and read back as a name the server made up.
+//  - keys and indexes are relations of the schema here, their names unique in it, while many
+//    servers name them per table ("PRIMARY", "email", "idx_created" on every table). A source's
+//    name is kept where it holds the table's own name ("pk_orders" of orders), which keeps it
+//    apart from the other tables' names; any other, and a missing one, becomes the name the
+//    server itself would give it (pg::ObjectName: "orders_pkey", "orders_email_key"): stable,
+//    and read back as a name the server made up. Foreign key names are per table here.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -39,29 +43,36 @@ int DigitsOfBits(int bits) {
   return static_cast<int>((bits * 30103 + 99999) / 100000);
 }
 
-bool IsNumberText(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == 'e' || c == 'E') && digits) {
-      size_t j = i + 1;
-      if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-      if (j == text.size()) return false;
-      for (; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-      return true;
-    } else {
-      return false;
-    }
+bool Digits(std::string_view text, size_t at, size_t count, int min, int max) {
+  if (at + count > text.size()) return false;
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
   }
-  return digits;
+  return value >= min && value <= max;
+}
+
+// Whether a constant default is one the server takes for a column of `kind`: the table is
+// refused as a whole for one it cannot read (another server's zero date "0000-00-00").
+bool TakesConstant(TypeKind kind, std::string_view text) {
+  switch (kind) {
+    case TypeKind::Date:
+    case TypeKind::Timestamp:
+      return Digits(text, 0, 4, 1, 9999) && text[4] == '-' && Digits(text, 5, 2, 1, 12) &&
+             text.size() > 7 && text[7] == '-' && Digits(text, 8, 2, 1, 31);
+    case TypeKind::Time:
+      return Digits(text, 0, 2, 0, 24) && text.size() > 2 && text[2] == ':' &&
+             Digits(text, 3, 2, 0, 59);
+    case TypeKind::Boolean: {
+      static constexpr std::string_view kWords[] = {"true", "false", "t",  "f",  "1",
+                                                    "0",    "yes",   "no", "on", "off"};
+      return std::any_of(std::begin(kWords), std::end(kWords),
+                         [&](std::string_view word) { return SameText(word, text); });
+    }
+    default:
+      return true;
+  }
 }
 
 int64_t Utf8Characters(std::string_view text) {
@@ -74,19 +85,23 @@ class PostgresTableSchema final : public TableSchema {
   PostgresTableSchema() : TableSchema(PostgresDialect()) {}
 
   // Base tables and partitioned tables of the current schema; a partition is copied through
-  // its parent, whose rows it holds.
+  // its parent, whose rows it holds, and the tables an extension made (PostGIS's
+  // spatial_ref_sys) come with the extension.
   std::vector<CatalogTable> UserTables(CatalogSession& session) const override {
     std::vector<CatalogTable> tables;
-    ForEachRow(session,
-               "select n.nspname::pg_catalog.text, c.relname::pg_catalog.text from "
-               "pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-               "where c.relkind in ('r','p') and not c.relispartition and c.relpersistence <> "
-               "'t' and n.nspname = pg_catalog.current_schema() order by c.relname collate \"C\"",
-               [&](TDataSet& row) {
-                 CatalogTable table{row.Fields(0).AsString(), row.Fields(1).AsString(), {}};
-                 table.reference = Name(table.schema) + "." + Name(table.name);
-                 tables.push_back(std::move(table));
-               });
+    ForEachRow(
+        session,
+        "select n.nspname::pg_catalog.text, c.relname::pg_catalog.text from "
+        "pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+        "where c.relkind in ('r','p') and not c.relispartition and c.relpersistence <> "
+        "'t' and n.nspname = pg_catalog.current_schema() and not exists (select 1 from "
+        "pg_catalog.pg_depend d where d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+        "and d.objid = c.oid and d.deptype = 'e') order by c.relname collate \"C\"",
+        [&](TDataSet& row) {
+          CatalogTable table{row.Fields(0).AsString(), row.Fields(1).AsString(), {}};
+          table.reference = Name(table.schema) + "." + Name(table.name);
+          tables.push_back(std::move(table));
+        });
     return tables;
   }
 
@@ -100,13 +115,15 @@ class PostgresTableSchema final : public TableSchema {
       case TypeKind::Boolean:
         return "boolean";
       case TypeKind::Integer: {
-        // An unsigned type needs one bit more of a signed one.
-        const int bits = type.bits + (type.isUnsigned ? 1 : 0);
+        // An unsigned type needs one bit more of a signed one; an integer of no stated width
+        // is taken at the widest a source has.
+        const int width = type.bits > 0 ? type.bits : 64;
+        const int bits = width + (type.isUnsigned ? 1 : 0);
         if (bits <= 16) return "smallint";
         if (bits <= 32) return "integer";
         if (bits <= 64) return "bigint";
-        const std::string numeric = "numeric(" + std::to_string(DigitsOfBits(type.bits)) + ")";
-        note = Spelling(type, (type.isUnsigned ? "unsigned " : "") + std::to_string(type.bits) +
+        const std::string numeric = "numeric(" + std::to_string(DigitsOfBits(width)) + ")";
+        note = Spelling(type, (type.isUnsigned ? "unsigned " : "") + std::to_string(width) +
                                   "-bit integer") +
                " created as " + numeric + ": no integer type here holds every value";
         return numeric;
@@ -174,19 +191,16 @@ class PostgresTableSchema final : public TableSchema {
     return "ALTER TABLE " + Name(table.name) + " ADD " + UniqueSQL(table, key);
   }
 
-  // Index names are unique in the schema on this server; a source's name is kept as it is.
   std::string CreateIndexSQL(const TableDefinition& table,
                              const IndexDefinition& index) const override {
-    const std::string name =
-        index.name.empty() ? pg::ObjectName(table.name, index.columns, "idx") : index.name;
+    const std::string name = RelationName(table, index.name, index.columns, "idx");
     return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " + Name(name) +
            " ON " + Name(table.name) + " (" + Columns(index.columns) + ")";
   }
 
   std::string AddForeignKeySQL(const TableDefinition& table,
                                const ForeignKeyDefinition& key) const override {
-    const std::string name =
-        key.name.empty() ? pg::ObjectName(table.name, key.columns, "fkey") : key.name;
+    const std::string name = key.name.empty() ? MadeUpName(table, key.columns, "fkey") : key.name;
     std::string target = Name(key.refTable);
     if (!key.refSchema.empty() && key.refSchema != table.schema)
       target = Name(key.refSchema) + "." + target;
@@ -236,7 +250,9 @@ class PostgresTableSchema final : public TableSchema {
     return type.native.empty() ? otherwise : type.native;
   }
 
-  // Microseconds are the finest this server keeps.
+  // Microseconds are the finest this server keeps. A time zone here is the instant's: a
+  // timestamp with time zone keeps the point in time a value names, not the offset it was
+  // written with, which is what the mover hands over of it.
   static std::string WithFraction(const char* base, const ColumnType& type, std::string& note) {
     int fraction = std::max(type.fraction, 0);
     if (fraction > 6) {
@@ -248,15 +264,28 @@ class PostgresTableSchema final : public TableSchema {
     return sql + (type.withTimeZone ? " with time zone" : "");
   }
 
+  // The name of a key or index of `table` (see the top of the file).
+  std::string RelationName(const TableDefinition& table, const std::string& name,
+                           const std::vector<std::string>& columns, const char* label) const {
+    if (!name.empty() && LowerCase(name).find(LowerCase(table.name)) != std::string::npos)
+      return name;
+    return MadeUpName(table, columns, label);
+  }
+
+  // The name the server makes up, from the names as the created table keeps them.
+  std::string MadeUpName(const TableDefinition& table, const std::vector<std::string>& columns,
+                         const char* label) const {
+    std::vector<std::string> stored;
+    for (const std::string& column : columns) stored.push_back(Stored(column));
+    return pg::ObjectName(Stored(table.name), stored, label);
+  }
+
   std::string ConstraintName(const TableDefinition& table, const KeyDefinition& key,
                              const char* label) const {
-    const bool unnamed = key.name.empty();
-    const std::vector<std::string> none;
-    const std::string name =
-        unnamed
-            ? pg::ObjectName(table.name, std::string(label) == "pkey" ? none : key.columns, label)
-            : key.name;
-    return "CONSTRAINT " + Name(name);
+    const bool primary = std::string_view(label) == "pkey";
+    return "CONSTRAINT " +
+           Name(RelationName(table, key.name, primary ? std::vector<std::string>{} : key.columns,
+                             label));
   }
 
   std::string UniqueSQL(const TableDefinition& table, const KeyDefinition& key) const {
@@ -315,11 +344,14 @@ class PostgresTableSchema final : public TableSchema {
           return value.text == "0" || SameText(value.text, "false") ? "false" : "true";
         if (column.type.kind == TypeKind::Integer || column.type.kind == TypeKind::Decimal ||
             column.type.kind == TypeKind::Float) {
-          if (IsNumberText(value.text)) return value.text;
+          if (pg::IsNumberLiteral(value.text)) return value.text;
         }
-        return Literal(value.text);
+        [[fallthrough]];
       case ColumnDefault::Kind::Text:
-        return Literal(value.text);
+        if (TakesConstant(column.type.kind, value.text)) return Literal(value.text);
+        notes.push_back("column " + column.name + ": default " + Literal(value.text) +
+                        " not copied, no value of its type here");
+        return {};
       case ColumnDefault::Kind::CurrentDate:
         return "CURRENT_DATE";
       case ColumnDefault::Kind::CurrentTime:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/DataSet.h"
+#include "dataset/Decimal.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
 #include "dialect/PgNames.h"
@@ -20,16 +21,15 @@ namespace {
 
 // A column's type down to the type its domains (a domain may be built on another) are built
 // on: one row per step, depth 0 being the column's own type. A domain keeps the modifier
-// ("varchar(20)") of its base type, and one of them may forbid NULL.
+// ("varchar(20)") of its base type, and one of them may forbid NULL or give a default.
 std::string TypeChain(const std::string& oid) {
-  return "with recursive chain(attnum, depth, typid, typmod, nulls_forbidden) as (select a.attnum, "
-         "0, "
-         "a.atttypid, a.atttypmod, a.attnotnull from pg_catalog.pg_attribute a where "
-         "a.attrelid = " +
+  return "with recursive chain(attnum, depth, typid, typmod, nulls_forbidden, typdefault) as "
+         "(select a.attnum, 0, a.atttypid, a.atttypmod, a.attnotnull, null::pg_catalog.text "
+         "collate \"C\" from pg_catalog.pg_attribute a where a.attrelid = " +
          oid +
          " and a.attnum > 0 and not a.attisdropped union all select c.attnum, c.depth + 1, "
-         "t.typbasetype, t.typtypmod, t.typnotnull from chain c join pg_catalog.pg_type t on "
-         "t.oid = c.typid where t.typtype = 'd') ";
+         "t.typbasetype, t.typtypmod, t.typnotnull, pg_catalog.pg_get_expr(t.typdefaultbin, 0) "
+         "from chain c join pg_catalog.pg_type t on t.oid = c.typid where t.typtype = 'd') ";
 }
 
 std::string Text(const char* column) {
@@ -157,23 +157,6 @@ bool IsNumeric(TypeKind kind) {
   return kind == TypeKind::Integer || kind == TypeKind::Decimal || kind == TypeKind::Float;
 }
 
-bool IsNumber(std::string_view text) {
-  if (text.empty()) return false;
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  bool digit = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (text[i] >= '0' && text[i] <= '9') {
-      digit = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
 // The function or value that `text` calls, without a precision in parentheses:
 // "CURRENT_TIMESTAMP(3)" -> "CURRENT_TIMESTAMP", "now()" -> "now".
 std::string CalledName(std::string_view text) {
@@ -192,17 +175,17 @@ ColumnDefault ReadDefault(const std::string& text, TypeKind kind) {
   std::string_view body = text;
   // A negative number comes in parentheses: "(-1)".
   if (body.size() > 2 && body.front() == '(' && body.back() == ')' &&
-      IsNumber(body.substr(1, body.size() - 2)))
+      IsNumberLiteral(body.substr(1, body.size() - 2)))
     body = body.substr(1, body.size() - 2);
   std::string quoted;
   size_t end = 0;
   if (ReadQuoted(body, quoted, end) && IsOneCast(body.substr(end))) {
-    value.kind = IsNumeric(kind) && IsNumber(quoted) ? ColumnDefault::Kind::Number
+    value.kind = IsNumeric(kind) && IsNumberLiteral(quoted) ? ColumnDefault::Kind::Number
                                                      : ColumnDefault::Kind::Text;
     value.text = quoted;
     return value;
   }
-  if (IsNumber(body)) {
+  if (IsNumberLiteral(body)) {
     value.kind = ColumnDefault::Kind::Number;
     value.text = std::string(body);
     return value;
@@ -250,14 +233,15 @@ void ReadColumns(CatalogSession& session, const std::string& oid, TableDefinitio
       TypeChain(oid) +
           ", base as (select distinct on (attnum) attnum, typid from chain order by attnum, "
           "depth desc), mods as (select attnum, max(typmod) as typmod, bool_or(nulls_forbidden) as "
-          "nulls_forbidden from chain group by attnum) select " +
+          "nulls_forbidden, (pg_catalog.array_agg(typdefault order by depth) filter (where "
+          "typdefault is not null))[1] as typdefault from chain group by attnum) select " +
           Text("a.attname") + ", " + Text("t.typname") +
           ", case when t.typnamespace = 'pg_catalog'::pg_catalog.regnamespace then 1 else 0 "
           "end::pg_catalog.int4, " +
           Text("t.typtype") + ", " + Text("t.typcategory") + ", m.typmod::pg_catalog.int4, " +
           "pg_catalog.format_type(b.typid, m.typmod), " + Text("b.typid") +
           ", case when m.nulls_forbidden then 1 else 0 end::pg_catalog.int4, "
-          "pg_catalog.pg_get_expr(d.adbin, d.adrelid), " +
+          "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), m.typdefault), " +
           Text("a.attidentity") + ", " + Text("a.attgenerated") +
           ", case when exists (select 1 from pg_catalog.pg_depend dep join pg_catalog.pg_class "
           "s on s.oid = dep.objid and s.relkind = 'S' where dep.classid = "
@@ -404,7 +388,8 @@ void ReadForeignKeys(CatalogSession& session, const std::string& oid, TableDefin
           "pg_catalog.pg_attribute a on a.attrelid = k.conrelid and a.attnum = p.attnum join "
           "pg_catalog.pg_attribute ra on ra.attrelid = k.confrelid and ra.attnum = p.refnum "
           "where k.conrelid = " +
-          oid + " and k.contype = 'f' order by k.conname collate \"C\", p.pos",
+          oid +
+          " and k.contype = 'f' and k.conparentid = 0 order by k.conname collate \"C\", p.pos",
       [&](TDataSet& q) {
         const std::string name = q.Fields(0).AsString();
         if (def.foreignKeys.empty() || def.foreignKeys.back().name != name) {
@@ -445,6 +430,11 @@ void ReadNotCopied(CatalogSession& session, const std::string& oid, TableDefinit
 }
 
 }  // namespace
+
+bool IsNumberLiteral(std::string_view text) {
+  Decimal value;
+  return ReadDecimal(text, value) != DecimalTextFault::NotANumber;
+}
 
 TableDefinition ReadTableDefinition(CatalogSession& session, const CatalogTable& table) {
   const std::string oid = FindOid(session, table);

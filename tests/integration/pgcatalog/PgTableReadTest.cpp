@@ -63,8 +63,12 @@ class PgTableRead : public PgCatalogTest, public ::testing::WithParamInterface<b
         "create table b (id int primary key, a_id int references a (id) on update set null);"
         "alter table a add constraint a_to_b foreign key (b_id) references b (id)"
         " on delete set default on update restrict;"
+        "create table pk_parted (k int primary key) partition by range (k);"
+        "create table pk_parted_1 partition of pk_parted for values from (0) to (10);"
+        "create table pk_parted_2 partition of pk_parted for values from (10) to (20);"
+        "create domain counted as int default 42;"
         "create table far (id int, constraint far_out foreign key (id) references "
-        "elsewhere.target (id));"
+        "elsewhere.target (id), k counted references pk_parted (k));"
         "create table parted (k int, v text) partition by range (k);"
         "create table parted_1 partition of parted for values from (0) to (10);"
         "create view v as select * from node;"
@@ -106,10 +110,11 @@ TEST_P(PgTableRead, UserTablesAreTheBaseTablesOfTheCurrentSchema) {
   Texts names;
   for (const CatalogTable& table : PostgresSchema().UserTables(session))
     names.push_back(table.schema + "|" + table.name + "|" + table.reference);
-  EXPECT_EQ(names, (Texts{"Lese Ü|Order|\"Lese Ü\".\"Order\"", "Lese Ü|a|\"Lese Ü\".a",
-                          "Lese Ü|b|\"Lese Ü\".b", "Lese Ü|every_type|\"Lese Ü\".every_type",
-                          "Lese Ü|far|\"Lese Ü\".far", "Lese Ü|node|\"Lese Ü\".node",
-                          "Lese Ü|parted|\"Lese Ü\".parted"}));
+  EXPECT_EQ(names,
+            (Texts{"Lese Ü|Order|\"Lese Ü\".\"Order\"", "Lese Ü|a|\"Lese Ü\".a",
+                   "Lese Ü|b|\"Lese Ü\".b", "Lese Ü|every_type|\"Lese Ü\".every_type",
+                   "Lese Ü|far|\"Lese Ü\".far", "Lese Ü|node|\"Lese Ü\".node",
+                   "Lese Ü|parted|\"Lese Ü\".parted", "Lese Ü|pk_parted|\"Lese Ü\".pk_parted"}));
 }
 
 TEST_P(PgTableRead, EveryTypeDefaultAndIdentity) {
@@ -202,6 +207,10 @@ TEST_P(PgTableRead, ForeignKeysToItselfInACycleAndToAnotherSchema) {
                        }));
   EXPECT_EQ(Read("far"), (Texts{
                              "column id: Integer(32) [integer]",
+                             // A domain's default is the column's where it has none.
+                             "column k: Integer(32) [integer] default Number '42'",
+                             // Once, though the server keeps one for each partition.
+                             "foreign key  (k) -> pk_parted (k)",
                              "foreign key far_out (id) -> elsewhere.target (id)",
                          }));
 }
@@ -214,6 +223,18 @@ TEST_P(PgTableRead, AMissingTableIsAnErrorNamingIt) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Table Lese Ü.v not found in the catalogue");
   }
+}
+
+// The statement that moves an identity past the highest key runs through either driver, on
+// the table as the current schema holds it.
+TEST_P(PgTableRead, SetIdentityAfterMaxMovesTheSequenceOfTheCurrentSchemasTable) {
+  UnitSession session(*unit_);
+  const TableDefinition table = PostgresSchema().ReadTable(session, {kSchema, "every_type", {}});
+  pg_->Exec("insert into every_type (id, ser, dom) overriding system value values (41, 7, 'x')");
+  for (const char* column : {"id", "ser"})
+    PostgresSchema().SetIdentityAfterMax(session, table, *table.Column(column));
+  pg_->Exec("insert into every_type (dom) values ('y')");
+  EXPECT_EQ(pg_->Rows("select id, ser from every_type order by id"), (Texts{"41|7", "42|8"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PgTableRead, ::testing::Values(false, true),
