@@ -26,7 +26,9 @@ std::string ScriptName(std::string_view name) {
   return std::string(name);
 }
 
-std::string Literal(std::string_view text) {
+namespace {
+
+std::string Constant(std::string_view text, const char* hexPrefix) {
   bool plain = true;
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -40,7 +42,7 @@ std::string Literal(std::string_view text) {
     return quoted;
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "_utf8mb4 X'";
+  std::string out = hexPrefix;
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     out += kHex[u >> 4];
@@ -48,6 +50,16 @@ std::string Literal(std::string_view text) {
   }
   out += '\'';
   return out;
+}
+
+}  // namespace
+
+std::string Literal(std::string_view text) {
+  return Constant(text, "_utf8mb4 X'");
+}
+
+std::string ColumnLiteral(std::string_view text) {
+  return Constant(text, "X'");
 }
 
 namespace {

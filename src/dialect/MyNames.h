@@ -29,6 +29,9 @@ std::string ScriptName(std::string_view name);
 // NO_BACKSLASH_ESCAPES or ANSI_QUOTES): plain text between single quotes when it holds
 // nothing those modes read differently, else a hexadecimal utf8mb4 constant.
 std::string Literal(std::string_view text);
+// The same for a value written into a column's definition (an enumeration's label, a
+// default): the hexadecimal form without a character set, which the column reads in its own.
+std::string ColumnLiteral(std::string_view text);
 
 // The table-like object a name names, as information_schema.TABLES finds it among the
 // table types `types` (for instance "'BASE TABLE'"): a query giving its TABLE_SCHEMA and

@@ -17,6 +17,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
+#include "dialect/MyColumns.h"
 #include "dialect/MyNames.h"
 #include "dialect/TableSchema.h"
 #include "util/Strings.h"
@@ -59,250 +60,6 @@ std::string OfTable(const CatalogTable& table, std::string_view schemaColumn,
          Exactly(tableColumn, table.name);
 }
 
-// The text of the quoted constant at `pos` (which is at its opening quote), as the server
-// writes one in a column's type or default: a doubled quote is a quote, and a backslash
-// starts one of the escapes below. `pos` ends after the closing quote.
-std::string Unquote(std::string_view sql, size_t& pos) {
-  std::string value;
-  for (++pos; pos < sql.size(); ++pos) {
-    const char c = sql[pos];
-    if (c == '\'') {
-      if (pos + 1 < sql.size() && sql[pos + 1] == '\'') {
-        value += '\'';
-        ++pos;
-        continue;
-      }
-      ++pos;
-      break;
-    }
-    if (c == '\\' && pos + 1 < sql.size()) {
-      const char e = sql[++pos];
-      switch (e) {
-        case 'n':
-          value += '\n';
-          break;
-        case 'r':
-          value += '\r';
-          break;
-        case 't':
-          value += '\t';
-          break;
-        case 'b':
-          value += '\b';
-          break;
-        case '0':
-          value += '\0';
-          break;
-        case 'Z':
-          value += '\x1a';
-          break;
-        default:
-          value += e;
-          break;
-      }
-      continue;
-    }
-    value += c;
-  }
-  return value;
-}
-
-// The labels of "enum('a','b')" or "set(...)".
-std::vector<std::string> Labels(std::string_view columnType) {
-  std::vector<std::string> labels;
-  size_t pos = columnType.find('(');
-  while (pos != std::string_view::npos && pos < columnType.size()) {
-    pos = columnType.find('\'', pos);
-    if (pos == std::string_view::npos) break;
-    labels.push_back(Unquote(columnType, pos));
-  }
-  return labels;
-}
-
-bool IsNumberText(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == 'e' || c == 'E') && digits) {
-      size_t j = i + 1;
-      if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-      if (j == text.size()) return false;
-      for (; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-      return true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-// One row of information_schema.COLUMNS.
-struct ColumnRow {
-  std::string name;
-  std::string dataType;
-  std::string columnType;
-  bool nullable = true;
-  std::optional<std::string> defaultText;
-  std::string extra;
-  int64_t charLength = 0;
-  int64_t precision = 0;
-  int64_t scale = 0;
-  int64_t fraction = 0;
-  std::string generation;
-};
-
-ColumnType TypeOf(const ColumnRow& c, bool jsonChecked) {
-  ColumnType type;
-  type.native = c.columnType;
-  const std::string t = LowerCase(c.dataType);
-  const bool isUnsigned = LowerCase(c.columnType).find("unsigned") != std::string::npos;
-  auto integer = [&](int bits, bool unsignedToo) {
-    type.kind = TypeKind::Integer;
-    type.bits = bits;
-    type.isUnsigned = unsignedToo;
-  };
-  auto sized = [&](TypeKind kind, int64_t length, bool fixed) {
-    type.kind = kind;
-    type.length = length;
-    type.fixed = fixed;
-  };
-  if (t == "tinyint") {
-    integer(8, isUnsigned);
-  } else if (t == "smallint") {
-    integer(16, isUnsigned);
-  } else if (t == "mediumint") {
-    integer(24, isUnsigned);
-  } else if (t == "int" || t == "integer") {
-    integer(32, isUnsigned);
-  } else if (t == "bigint") {
-    integer(64, isUnsigned);
-  } else if (t == "year") {
-    // 1901 to 2155, and 0.
-    integer(16, false);
-  } else if (t == "bit") {
-    // bit(1) is read as a boolean, a wider one as the unsigned number of its bits.
-    if (c.precision <= 1) {
-      type.kind = TypeKind::Boolean;
-    } else {
-      integer(static_cast<int>(c.precision), true);
-    }
-  } else if (t == "decimal" || t == "numeric") {
-    type.kind = TypeKind::Decimal;
-    type.precision = static_cast<int>(c.precision);
-    type.scale = static_cast<int>(c.scale);
-  } else if (t == "float") {
-    type.kind = TypeKind::Float;
-    type.bits = 32;
-  } else if (t == "double" || t == "real") {
-    type.kind = TypeKind::Float;
-    type.bits = 64;
-  } else if (t == "char") {
-    sized(TypeKind::Text, c.charLength, true);
-  } else if (t == "varchar" || t == "tinytext" || t == "text" || t == "mediumtext") {
-    sized(TypeKind::Text, c.charLength, false);
-  } else if (t == "longtext") {
-    if (jsonChecked) {
-      type.kind = TypeKind::Json;
-    } else {
-      sized(TypeKind::Text, 0, false);
-    }
-  } else if (t == "set") {
-    // A set's value is its labels joined by commas: a text as long as all of them.
-    sized(TypeKind::Text, c.charLength, false);
-  } else if (t == "binary") {
-    sized(TypeKind::Binary, c.charLength, true);
-  } else if (t == "varbinary" || t == "tinyblob" || t == "blob" || t == "mediumblob") {
-    sized(TypeKind::Binary, c.charLength, false);
-  } else if (t == "longblob") {
-    sized(TypeKind::Binary, 0, false);
-  } else if (t == "date") {
-    type.kind = TypeKind::Date;
-  } else if (t == "time" || t == "datetime" || t == "timestamp") {
-    // A timestamp is kept in UTC and read in the session's time zone: what a reader gets is
-    // a time without a zone, as from a datetime.
-    type.kind = t == "time" ? TypeKind::Time : TypeKind::Timestamp;
-    type.fraction = static_cast<int>(c.fraction);
-  } else if (t == "enum") {
-    type.kind = TypeKind::Enumeration;
-    type.labels = Labels(c.columnType);
-  } else if (t == "json") {
-    type.kind = TypeKind::Json;
-  } else if (t == "uuid") {
-    type.kind = TypeKind::Uuid;
-  }
-  return type;
-}
-
-// The number that "b'101'" stands for, as digits.
-std::optional<std::string> BitsValue(std::string_view text) {
-  if (text.size() < 3 || text.substr(0, 2) != "b'" || text.back() != '\'') return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text.substr(2, text.size() - 3)) {
-    if (c != '0' && c != '1') return std::nullopt;
-    value = value * 2 + static_cast<uint64_t>(c - '0');
-  }
-  return std::to_string(value);
-}
-
-// The default that names the current date, time or timestamp, as MariaDB or MySQL writes it.
-std::optional<ColumnDefault::Kind> CurrentKind(const std::string& text) {
-  std::string lower = LowerCase(text);
-  const size_t paren = lower.find('(');
-  const std::string function = paren == std::string::npos ? lower : lower.substr(0, paren);
-  if (paren != std::string::npos) {
-    // Only the precision may stand between the parentheses.
-    for (size_t i = paren + 1; i + 1 < lower.size(); ++i)
-      if (lower[i] < '0' || lower[i] > '9') return std::nullopt;
-    if (lower.back() != ')') return std::nullopt;
-  }
-  if (function == "current_timestamp" || function == "now" || function == "localtimestamp" ||
-      function == "localtime")
-    return ColumnDefault::Kind::CurrentTimestamp;
-  if (function == "curdate" || function == "current_date") return ColumnDefault::Kind::CurrentDate;
-  if (function == "curtime" || function == "current_time") return ColumnDefault::Kind::CurrentTime;
-  return std::nullopt;
-}
-
-ColumnDefault DefaultOf(const ColumnRow& c, const ColumnType& type, bool mariadb) {
-  ColumnDefault value;
-  if (!c.defaultText) return value;
-  const std::string& text = *c.defaultText;
-  auto set = [&](ColumnDefault::Kind kind, std::string with) {
-    value.kind = kind;
-    value.text = std::move(with);
-    return value;
-  };
-  const bool generated = LowerCase(c.extra).find("default_generated") != std::string::npos;
-  if (mariadb || generated) {
-    if (mariadb && text == "NULL") return value;
-    if (const auto current = CurrentKind(text)) return set(*current, {});
-    if (mariadb && !text.empty() && text.front() == '\'') {
-      size_t pos = 0;
-      std::string unquoted = Unquote(text, pos);
-      if (pos == text.size()) return set(ColumnDefault::Kind::Text, std::move(unquoted));
-    }
-    if (mariadb && IsNumberText(text)) return set(ColumnDefault::Kind::Number, text);
-    if (const auto bits = BitsValue(text)) return set(ColumnDefault::Kind::Number, *bits);
-    return set(ColumnDefault::Kind::Expression, text);
-  }
-  // MySQL: a constant as its bare value.
-  const TypeKind kind = type.kind;
-  if ((kind == TypeKind::Integer || kind == TypeKind::Decimal || kind == TypeKind::Float ||
-       kind == TypeKind::Boolean) &&
-      IsNumberText(text))
-    return set(ColumnDefault::Kind::Number, text);
-  if (const auto bits = BitsValue(text)) return set(ColumnDefault::Kind::Number, *bits);
-  return set(ColumnDefault::Kind::Text, text);
-}
-
 bool IsMariadb(CatalogSession& session) {
   bool mariadb = false;
   ForEachRow(session, "select version()",
@@ -337,15 +94,15 @@ void ReadChecks(CatalogSession& session, const CatalogTable& table, bool mariadb
   });
 }
 
-std::vector<ColumnRow> ReadColumns(CatalogSession& session, const CatalogTable& table) {
-  std::vector<ColumnRow> columns;
+std::vector<my::CatalogColumn> ReadColumns(CatalogSession& session, const CatalogTable& table) {
+  std::vector<my::CatalogColumn> columns;
   ForEachRow(session,
              "select COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, "
              "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, DATETIME_PRECISION, "
              "GENERATION_EXPRESSION from information_schema.COLUMNS where " +
                  OfTable(table, "TABLE_SCHEMA", "TABLE_NAME") + " order by ORDINAL_POSITION",
              [&](TDataSet& row) {
-               ColumnRow c;
+               my::CatalogColumn c;
                c.name = Text(row, 0);
                c.dataType = Text(row, 1);
                c.columnType = Text(row, 2);
@@ -379,21 +136,23 @@ void ReadColumnsInto(CatalogSession& session, const CatalogTable& table, bool ma
   std::vector<std::string> jsonColumns;
   std::vector<std::string> checks;
   ReadChecks(session, table, mariadb, jsonColumns, checks);
-  for (const ColumnRow& c : ReadColumns(session, table)) {
+  for (const my::CatalogColumn& c : ReadColumns(session, table)) {
     ColumnDefinition column;
     column.name = c.name;
-    column.type = TypeOf(c, Contains(jsonColumns, c.name));
+    column.type = my::TypeOfColumn(c, Contains(jsonColumns, c.name));
     column.notNull = !c.nullable;
     const std::string extra = LowerCase(c.extra);
     column.identity = extra.find("auto_increment") != std::string::npos;
     if (c.generation.empty()) {
-      column.defaultValue = DefaultOf(c, column.type, mariadb);
+      column.defaultValue = my::DefaultOfColumn(c, column.type, mariadb);
     } else {
       def.notCopied.push_back("generated column " + c.name + " (" + c.generation +
                               "): its values are copied");
     }
     const std::string onUpdate = OnUpdate(c.extra);
     if (!onUpdate.empty()) def.notCopied.push_back("column " + c.name + " ON UPDATE " + onUpdate);
+    if (extra.find("invisible") != std::string::npos)
+      def.notCopied.push_back("invisible column " + c.name + ": a move reading * leaves it out");
     if (column.type.kind == TypeKind::Other)
       def.notCopied.push_back("column " + c.name + " (" + c.columnType + ")");
     def.columns.push_back(std::move(column));
@@ -477,6 +236,12 @@ std::vector<ForeignKeyDefinition> ReadForeignKeys(CatalogSession& session,
 
 // ---- Writing ----
 
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
 // The longest name the server takes, in characters.
 constexpr size_t kMaxName = 64;
 
@@ -484,9 +249,7 @@ constexpr size_t kMaxName = 64;
 // hash of the whole, so that two long names that begin alike stay apart and the same name is
 // always shortened alike.
 std::string Shortened(const std::string& name) {
-  size_t length = 0;
-  for (char c : name) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  if (length <= kMaxName) return name;
+  if (Characters(name) <= kMaxName) return name;
   uint32_t hash = 2166136261u;
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   static constexpr char kHex[] = "0123456789abcdef";
@@ -503,26 +266,6 @@ std::string Shortened(const std::string& name) {
     ++characters;
   }
   return head + tail;
-}
-
-// A constant that reads the same under every sql_mode: plain between quotes when it holds
-// nothing a mode reads differently, else hexadecimal, which the column takes in its own
-// character set (an enumeration's labels take no character set introducer).
-std::string Constant(std::string_view text) {
-  bool plain = true;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < ' ' || u > '~' || c == '\'' || c == '\\' || c == '"') plain = false;
-  }
-  if (plain) return "'" + std::string(text) + "'";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "X'";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += kHex[u >> 4];
-    out += kHex[u & 15];
-  }
-  return out + "'";
 }
 
 std::string Sized(const char* name, int64_t length) {
@@ -577,8 +320,9 @@ bool IsTextKind(TypeKind kind) {
          kind == TypeKind::Interval || kind == TypeKind::Other || kind == TypeKind::Json;
 }
 
-// The default of `column` as written after DEFAULT; empty with a note where it is not kept.
-std::string DefaultSQL(const ColumnDefinition& column, const std::string& created,
+// The default of `column`, created as `createdType`, as written after DEFAULT; empty with a
+// note where it is not kept.
+std::string DefaultSQL(const ColumnDefinition& column, const std::string& createdType,
                        std::string& note) {
   const ColumnDefault& value = column.defaultValue;
   const ColumnType& type = column.type;
@@ -586,7 +330,7 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
     case ColumnDefault::Kind::None:
       return {};
     case ColumnDefault::Kind::Number:
-      if (IsNumberText(value.text)) return value.text;
+      if (my::IsNumberText(value.text)) return value.text;
       break;
     case ColumnDefault::Kind::Text:
       if (type.kind == TypeKind::Boolean) {
@@ -597,11 +341,13 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
       }
       if ((type.kind == TypeKind::Integer || type.kind == TypeKind::Decimal ||
            type.kind == TypeKind::Float) &&
-          !IsNumberText(value.text))
+          !my::IsNumberText(value.text))
         break;
-      // The json and longtext types take no constant default on MySQL, only an expression.
-      if (type.kind == TypeKind::Json) return "(" + Constant(value.text) + ")";
-      return Constant(value.text);
+      // The json, text and blob types take no constant default on MySQL, only an expression
+      // (MariaDB takes both).
+      if (createdType.ends_with("text") || createdType.ends_with("blob") || createdType == "json")
+        return "(" + my::ColumnLiteral(value.text) + ")";
+      return my::ColumnLiteral(value.text);
     case ColumnDefault::Kind::CurrentTimestamp:
       if (type.kind == TypeKind::Timestamp) {
         const int fraction = std::min(type.fraction, 6);
@@ -623,7 +369,7 @@ std::string DefaultSQL(const ColumnDefinition& column, const std::string& create
   }
   const std::string shown =
       value.text.empty() ? std::string("the current date or time") : value.text;
-  note = created + ": default " + shown + " not copied";
+  note = column.name + ": default " + shown + " not copied";
   return {};
 }
 
@@ -631,6 +377,31 @@ std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
   for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
   return out;
+}
+
+// The server drops the blanks at the end of a label, and under the table's collation, blind
+// to case and accents, takes "a" and "A" (or "e" and "é") for one label: such labels are kept
+// apart by a binary collation, and labels that end in a blank by a varchar that holds every
+// label.
+std::string EnumerationSQL(const std::vector<std::string>& labels, std::string& note) {
+  size_t longest = 1;
+  bool blankEnd = false;
+  bool twins = false;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    longest = std::max(longest, Characters(labels[i]));
+    if (!labels[i].empty() && labels[i].back() == ' ') blankEnd = true;
+    if (Characters(labels[i]) != labels[i].size()) twins = true;  // accents: no cheap test
+    for (size_t j = 0; j < i; ++j)
+      if (labels[j] != labels[i] && LowerCase(labels[j]) == LowerCase(labels[i])) twins = true;
+  }
+  if (blankEnd) {
+    const std::string sql = Sized("varchar", static_cast<int64_t>(longest));
+    note = "an enumeration with a label that ends in a blank created as " + sql;
+    return sql;
+  }
+  std::vector<std::string> quoted;
+  for (const std::string& label : labels) quoted.push_back(my::ColumnLiteral(label));
+  return "enum(" + Joined(quoted) + ")" + (twins ? " COLLATE utf8mb4_bin" : "");
 }
 
 }  // namespace
@@ -685,6 +456,15 @@ class MysqlTableSchema final : public TableSchema {
           def.indexes.push_back({std::move(index.name), std::move(index.columns), false});
         }
       }
+      ForEachRow(session,
+                 "select TABLE_TYPE, CREATE_OPTIONS from information_schema.TABLES where " +
+                     OfTable(table, "TABLE_SCHEMA", "TABLE_NAME"),
+                 [&](TDataSet& row) {
+                   if (Text(row, 0) == "SYSTEM VERSIONED")
+                     def.notCopied.push_back("system versioning (the rows' history)");
+                   if (LowerCase(Text(row, 1)).find("partitioned") != std::string::npos)
+                     def.notCopied.push_back("partitioning");
+                 });
       ForEachRow(session,
                  "select TRIGGER_NAME from information_schema.TRIGGERS where " +
                      OfTable(table, "EVENT_OBJECT_SCHEMA", "EVENT_OBJECT_TABLE") +
@@ -741,14 +521,16 @@ class MysqlTableSchema final : public TableSchema {
       case TypeKind::Time: {
         const std::string sql = Fraction("time", type, note);
         if (type.withTimeZone)
-          note = "a time with a time zone created as " + sql + ": the zone is not kept";
+          note = "a time with a time zone created as " + sql + ": the zone is not kept" +
+                 (note.empty() ? "" : "; " + note);
         return sql;
       }
       case TypeKind::Timestamp: {
         const std::string sql = Fraction("datetime", type, note);
         if (type.withTimeZone)
           note = "a timestamp with a time zone created as " + sql +
-                 ": values keep their time as read, the zone is not kept";
+                 ": values keep their time as read, the zone is not kept" +
+                 (note.empty() ? "" : "; " + note);
         return sql;
       }
       case TypeKind::Interval:
@@ -765,9 +547,7 @@ class MysqlTableSchema final : public TableSchema {
           note = "an enumeration without labels created as longtext";
           return "longtext";
         }
-        std::vector<std::string> labels;
-        for (const std::string& label : type.labels) labels.push_back(Constant(label));
-        return "enum(" + Joined(labels) + ")";
+        return EnumerationSQL(type.labels, note);
       }
       case TypeKind::Other:
         note = (type.native.empty() ? std::string("a type of no kind") : type.native) +
@@ -792,16 +572,21 @@ class MysqlTableSchema final : public TableSchema {
     for (const ColumnDefinition& column : table.columns) {
       const std::string name = CreatedName(dialect().Names(), column.name);
       std::string note;
-      std::string sql = name + " " + ColumnTypeSQL(column.type, note);
+      const std::optional<ColumnType> cut = CutForKey(table, column);
+      const std::string type = ColumnTypeSQL(cut ? *cut : column.type, note);
+      std::string sql = name + " " + type;
+      if (cut)
+        note = std::string(column.type.kind == TypeKind::Text ? "a text" : "a byte string") +
+               " of a key created as " + type + ", the longest a key takes here";
       if (!note.empty()) notes.push_back(column.name + ": " + note);
       // A text in a key compares byte for byte, as it does on most servers: the default
       // collation, blind to case and accents, would refuse rows that differ only in those.
       if (IsTextKind(column.type.kind) && column.type.kind != TypeKind::Json &&
-          Contains(keyColumns, column.name))
+          Contains(keyColumns, column.name) && type.find(" COLLATE ") == std::string::npos)
         sql += " COLLATE utf8mb4_bin";
       if (column.notNull) sql += " NOT NULL";
       note.clear();
-      const std::string defaultSql = DefaultSQL(column, column.name, note);
+      const std::string defaultSql = DefaultSQL(column, type, note);
       if (!note.empty()) notes.push_back(note);
       if (!defaultSql.empty()) sql += " DEFAULT " + defaultSql;
       if (column.identity) {
@@ -908,8 +693,32 @@ class MysqlTableSchema final : public TableSchema {
            Columns(key.columns);
   }
 
-  // The columns of the keys and unique indexes that CreateTableSQL and the later
-  // statements create.
+  // Whether the server takes `column` into a key only up to a length: a column of the
+  // primary key or of a foreign key takes no text or blob type, nor more than 3072 bytes of a
+  // column (768 characters of utf8mb4), while a unique constraint or an index takes any.
+  static bool KeyBound(const TableDefinition& table, const ColumnDefinition& column) {
+    if (table.primaryKey && Contains(table.primaryKey->columns, column.name)) return true;
+    for (const ForeignKeyDefinition& key : table.foreignKeys)
+      if (Contains(key.columns, column.name)) return true;
+    return false;
+  }
+
+  // The type such a column is cut to, if it must be.
+  static std::optional<ColumnType> CutForKey(const TableDefinition& table,
+                                             const ColumnDefinition& column) {
+    ColumnType type = column.type;
+    const int64_t longest = type.kind == TypeKind::Text     ? 768
+                            : type.kind == TypeKind::Binary ? 3072
+                                                            : 0;
+    if (longest == 0 || (type.length > 0 && type.length <= longest)) return std::nullopt;
+    if (!KeyBound(table, column)) return std::nullopt;
+    type.length = longest;
+    type.fixed = false;
+    return type;
+  }
+
+  // The columns of the keys, unique indexes and foreign keys that CreateTableSQL and the
+  // later statements create.
   static std::vector<std::string> KeyColumns(const TableDefinition& table) {
     std::vector<std::string> columns;
     if (table.primaryKey) columns = table.primaryKey->columns;
@@ -917,6 +726,9 @@ class MysqlTableSchema final : public TableSchema {
       columns.insert(columns.end(), key.columns.begin(), key.columns.end());
     for (const IndexDefinition& index : table.indexes)
       if (index.unique) columns.insert(columns.end(), index.columns.begin(), index.columns.end());
+    // A foreign key's texts compare as the key's they refer to, or the server refuses it.
+    for (const ForeignKeyDefinition& key : table.foreignKeys)
+      columns.insert(columns.end(), key.columns.begin(), key.columns.end());
     return columns;
   }
 

@@ -87,6 +87,14 @@ std::string MyCatalogTest::ConnectLine(int n, const MyScratchDatabase& db) {
   return "Connect" + std::to_string(n) + " \"" + db.Url() + "\";\n";
 }
 
+std::string MyCatalogTest::OdbcUrl() const {
+  const char* driver = std::getenv("TARLIC_ODBC_MARIADB_DRIVER");
+  if (driver == nullptr) return {};
+  return "zdbc:odbc:Driver={" + std::string(driver) + "};Server=" + server_.host +
+         ";Port=" + std::to_string(server_.port) + ";Database=" + db_->name() +
+         ";UID=" + server_.user + ";PWD=" + server_.password + ";CHARSET=utf8mb4";
+}
+
 RunResult MyCatalogTest::Run(const std::string& body) {
   return RunScriptIn(TARLIC_BINARY, dir_, ConnectLine(2, *db_) + body);
 }

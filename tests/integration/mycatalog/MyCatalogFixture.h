@@ -45,6 +45,9 @@ class MyCatalogTest : public ::testing::Test {
 
   // "Connect<n> "<url>";" for a database.
   static std::string ConnectLine(int n, const MyScratchDatabase& db);
+  // The connect string of the test's database through MariaDB Connector/ODBC; empty where
+  // the driver is not registered.
+  std::string OdbcUrl() const;
   // Runs a script whose first line connects slot 2 to the test's database.
   RunResult Run(const std::string& body);
 

@@ -88,9 +88,10 @@ std::vector<TableDefinition> Definitions() {
       f64,
       text,
       Sized("code", TypeKind::Text, 3, true),
-      Sized("memo", TypeKind::Text, 0),
+      WithDefault(Sized("memo", TypeKind::Text, 0), ColumnDefault::Kind::Text, "line\nnext"),
       Sized("bytes", TypeKind::Binary, 16, true),
-      Sized("blob", TypeKind::Binary, 0),
+      WithDefault(Sized("blob", TypeKind::Binary, 0), ColumnDefault::Kind::Text,
+                  std::string("\0\xff", 2)),
       WithDefault(Col("born", TypeKind::Date), ColumnDefault::Kind::CurrentDate),
       WithDefault(Timed("at", TypeKind::Time, 3), ColumnDefault::Kind::CurrentTime),
       WithDefault(Timed("stamp", TypeKind::Timestamp, 6, true),
@@ -142,9 +143,9 @@ const Lines kParentRead = {
     "f64: Float(64) [double]",
     "order: Text(40) [varchar(40)] NOT NULL DEFAULT Text 'it's \\ a 'text''",
     "code: Text(3,fixed) [char(3)]",
-    "memo: Text(0) [longtext]",
+    "memo: Text(0) [longtext] DEFAULT Text 'line\nnext'",
     "bytes: Binary(16,fixed) [binary(16)]",
-    "blob: Binary(0) [longblob]",
+    std::string("blob: Binary(0) [longblob] DEFAULT Text '\0\xff'", 44),
     "born: Date [date] DEFAULT CurrentDate ''",
     "at: Time(3) [time(3)] DEFAULT CurrentTime ''",
     "stamp: Timestamp(6) [datetime(6)] DEFAULT CurrentTimestamp ''",
@@ -229,6 +230,54 @@ TEST_F(MyTableCreate, ReadBackEachColumnHoldsEveryValueWithItsKeysIndexesAndFore
                        "uid: a uuid created as char(36)",
                        "Ünïcode: default nextval('s') not copied",
                    }));
+}
+
+TEST_F(MyTableCreate, ThroughOdbcTheSameTables) {
+  const std::string url = OdbcUrl();
+  if (url.empty()) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
+  slot_ = &mdb_.Connect(2, url);
+  session_ = std::make_unique<UnitSession>(*slot_);
+  Create(Definitions());
+  EXPECT_EQ(Read("Parent"), kParentRead);
+  EXPECT_EQ(Read("child rows"), kChildRead);
+}
+
+TEST_F(MyTableCreate, TextKeysTellCaseAndAccentsApartAndTextForeignKeysMatchThem) {
+  TableDefinition tag;
+  tag.name = "tag";
+  ColumnDefinition name = Sized("name", TypeKind::Text, 0);
+  name.notNull = true;
+  ColumnDefinition mood = Col("mood", TypeKind::Enumeration);
+  mood.type.labels = {"a", "A", "e", "é"};
+  tag.columns = {name, Sized("label", TypeKind::Text, 5000), Sized("raw", TypeKind::Binary, 0),
+                 mood};
+  tag.primaryKey = KeyDefinition{"", {"name"}};
+  tag.uniques = {{"", {"label"}}};
+  TableDefinition tagged;
+  tagged.name = "tagged";
+  tagged.columns = {Int("id", 32, false, true), Sized("tag", TypeKind::Text, 0)};
+  tagged.primaryKey = KeyDefinition{"", {"id"}};
+  tagged.indexes = {{"", {"tag"}, false}};
+  tagged.foreignKeys = {{"", {"tag"}, "", "tag", {"name"}, "", ""}};
+  EXPECT_EQ(
+      Create({tag, tagged}),
+      (SchemaNotes{"name: a text of a key created as varchar(768), the longest a key takes here",
+                   "tag: a text of a key created as varchar(768), the longest a key takes here"}));
+  my_->Exec(
+      "insert into tag (name, label, mood) values ('a', 'a', 'a'), ('A', 'A', 'A'),"
+      " ('e', 'e', 'e'), ('é', 'é', 'é');"
+      "insert into tagged values (1, 'A'), (2, 'é')");
+  EXPECT_EQ(my_->Scalar("select count(*) from tag"), "4");
+  EXPECT_EQ(my_->Scalar("select group_concat(hex(mood) order by name) from tag"), "41,61,65,C3A9");
+  EXPECT_EQ(Read("tag"), (Lines{"name: Text(768) [varchar(768)] NOT NULL",
+                                "label: Text(65535) [text]", "raw: Binary(0) [longblob]",
+                                "mood: Enumeration(a|A|e|é) [enum('a','A','e','é')]",
+                                "primary key (name)", "unique uq_tag_label(label)"}));
+  EXPECT_EQ(Read("tagged"),
+            (Lines{"id: Integer(32) [int(11)] NOT NULL", "tag: Text(768) [varchar(768)]",
+                   "primary key (id)", "index ix_tagged_tag(tag)",
+                   "foreign key fk_tagged_tag(tag) -> tag(name) on delete RESTRICT on update "
+                   "RESTRICT"}));
 }
 
 TEST_F(MyTableCreate, AnIdentityOutsideTheKeysGetsTheKeyTheServerCountsBy) {

@@ -4,7 +4,6 @@
 // out; the same through the native client library and through MariaDB Connector/ODBC.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,12 @@ const char* const kSchema =
     "create index ix_prefix on `Order Lines` (code(3));"
     "create trigger trg_lines before insert on `Order Lines` for each row set new.qty = 1;"
     "create table a (id int primary key, b_id int);"
+    "create table parts (id int primary key) partition by hash (id) partitions 2;"
     "create table b (id int primary key, a_id int, constraint fk_b_a foreign key (a_id)"
     " references a (id) on delete set null on update restrict);"
     "alter table a add constraint fk_a_b foreign key (b_id) references b (id) on update cascade;"
+    "create table history (id int primary key, hidden int invisible default 3)"
+    " with system versioning;"
     "create view v_lines as select * from a";
 
 const Lines kAllTypes = {
@@ -136,6 +138,20 @@ const Lines kB = {
     "foreign key fk_b_a(a_id) -> a(id) on delete SET NULL on update RESTRICT",
 };
 
+const Lines kHistory = {
+    "id: Integer(32) [int(11)] NOT NULL",
+    "hidden: Integer(32) [int(11)] DEFAULT Number '3'",
+    "primary key (id)",
+    "not copied: invisible column hidden: a move reading * leaves it out",
+    "not copied: system versioning (the rows' history)",
+};
+
+const Lines kParts = {
+    "id: Integer(32) [int(11)] NOT NULL",
+    "primary key (id)",
+    "not copied: partitioning",
+};
+
 class MyTableRead : public MyCatalogTest {
  protected:
   void SetUp() override {
@@ -149,6 +165,8 @@ class MyTableRead : public MyCatalogTest {
     TmDB db;
     TMoveUnit& slot = db.Connect(2, url);
     UnitSession session(slot);
+    // A temporary table of the reading session itself is not the database's.
+    session.ExecSQL("create temporary table scratch_rows (x int)");
     const TableSchema& schema = SchemaFor(DialectOf(slot).Kind());
     std::vector<std::pair<std::string, Lines>> tables;
     for (const CatalogTable& table : schema.UserTables(session)) {
@@ -162,10 +180,11 @@ class MyTableRead : public MyCatalogTest {
   }
 
   static void ExpectSchema(const std::vector<std::pair<std::string, Lines>>& tables) {
-    ASSERT_EQ(tables.size(), 4u);  // never the view
+    ASSERT_EQ(tables.size(), 6u);  // never the view or a temporary table
     const std::pair<std::string, Lines> expected[] = {
-        {"Order Lines", kOrderLines}, {"a", kA}, {"all_types", kAllTypes}, {"b", kB}};
-    for (size_t i = 0; i < 4; ++i) {
+        {"Order Lines", kOrderLines}, {"a", kA},        {"all_types", kAllTypes}, {"b", kB},
+        {"history", kHistory},        {"parts", kParts}};
+    for (size_t i = 0; i < 6; ++i) {
       EXPECT_EQ(tables[i].first, expected[i].first);
       EXPECT_EQ(tables[i].second, expected[i].second) << tables[i].first;
     }
@@ -177,11 +196,9 @@ TEST_F(MyTableRead, EveryTableOfTheDatabaseAsItsCatalogueDefinesIt) {
 }
 
 TEST_F(MyTableRead, ThroughOdbcTheSameDefinitions) {
-  const char* driver = std::getenv("TARLIC_ODBC_MARIADB_DRIVER");
-  if (driver == nullptr) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
-  ExpectSchema(ReadAll("zdbc:odbc:Driver={" + std::string(driver) + "};Server=" + server_.host +
-                       ";Port=" + std::to_string(server_.port) + ";Database=" + db_->name() +
-                       ";UID=" + server_.user + ";PWD=" + server_.password + ";CHARSET=utf8mb4"));
+  const std::string url = OdbcUrl();
+  if (url.empty()) GTEST_SKIP() << "TARLIC_ODBC_MARIADB_DRIVER is not set";
+  ExpectSchema(ReadAll(url));
 }
 
 TEST_F(MyTableRead, ATableThatIsNotThereIsAnErrorNamingIt) {

@@ -104,10 +104,18 @@ TEST(MysqlColumnType, EachKindAsTheTypeThatHoldsEveryValue) {
       {Of(TypeKind::Interval), "varchar(100)", true},
       {Of(TypeKind::Uuid), "char(36)", true},
       {Of(TypeKind::Json), "json", false},
-      {Enum({"a", "b'c", "é", ""}), "enum('a', X'622763', X'C3A9', '')", false},
+      {Enum({"a", "b'c", "é", ""}), "enum('a', X'622763', X'C3A9', '') COLLATE utf8mb4_bin", false},
+      {Enum({"a", "b'c", ""}), "enum('a', X'622763', '')", false},
       {Enum({}), "longtext", true},
+      {Enum({"a", "A", "b"}), "enum('a', 'A', 'b') COLLATE utf8mb4_bin", false},
+      {Enum({"a", "bé ", ""}), "varchar(3)", true},
       {Of(TypeKind::Other), "longtext", true},
   };
+  std::string note;
+  MysqlSchema().ColumnTypeSQL(Timed(TypeKind::Timestamp, 9, true), note);
+  EXPECT_EQ(note,
+            "a timestamp with a time zone created as datetime(6): values keep their time as read, "
+            "the zone is not kept; datetime(6) keeps microseconds, not 9 digits of a second");
   for (const Case& c : cases) {
     std::string note = "left over";
     EXPECT_EQ(MysqlSchema().ColumnTypeSQL(c.type, note), c.sql) << c.sql;
