@@ -79,6 +79,63 @@ std::string Joined(const std::vector<std::string>& names, std::string_view separ
   return text;
 }
 
+// The bytes a created column takes in a row, and the boundary it starts on.
+struct Stored {
+  int64_t bytes;
+  int64_t align;
+};
+
+// `type` is one this file creates: VARCHAR and CHAR count four bytes a character in UTF8,
+// one in OCTETS and ASCII; a blob is its 8-byte id in the row.
+Stored StoredSize(const std::string& type) {
+  const auto length = [&] { return std::stoll(type.substr(type.find('(') + 1)); };
+  const int64_t perChar = type.find(kUtf8) != std::string::npos ? 4 : 1;
+  if (StartsWithText(type, "VARCHAR(")) return {length() * perChar + 2, 2};
+  if (StartsWithText(type, "CHAR(")) return {length() * perChar, 1};
+  if (StartsWithText(type, "NUMERIC(")) {
+    const int64_t digits = length();
+    return digits <= 4 ? Stored{2, 2} : digits <= 9 ? Stored{4, 4} : Stored{8, 8};
+  }
+  if (type == "SMALLINT") return {2, 2};
+  if (type == "INTEGER" || type == "FLOAT" || type == "DATE" || type == "TIME") return {4, 4};
+  if (type == "BOOLEAN") return {1, 1};
+  return {8, 8};  // BIGINT, DOUBLE PRECISION, TIMESTAMP, blobs
+}
+
+// Firebird keeps a row in at most 65535 bytes, laid out as the columns are declared after a
+// bit for each column's NULL: the size it refuses a table for.
+constexpr int64_t kMaxRowBytes = 65535;
+
+int64_t RowBytes(const std::vector<std::string>& types) {
+  int64_t offset = 4 * ((static_cast<int64_t>(types.size()) + 31) / 32);
+  for (const std::string& type : types) {
+    const Stored stored = StoredSize(type);
+    offset = (offset + stored.align - 1) / stored.align * stored.align + stored.bytes;
+  }
+  return offset;
+}
+
+// Where the declared columns would not fit one row, the widest texts and byte strings become
+// blobs, which hold every value as well, until the row fits.
+void FitRow(const TableDefinition& table, std::vector<std::string>& types, SchemaNotes& notes) {
+  while (RowBytes(types) > kMaxRowBytes) {
+    size_t widest = types.size();
+    int64_t most = 0;
+    for (size_t i = 0; i < types.size(); ++i) {
+      const bool string = StartsWithText(types[i], "VARCHAR(") || StartsWithText(types[i], "CHAR(");
+      if (string && StoredSize(types[i]).bytes > most) {
+        most = StoredSize(types[i]).bytes;
+        widest = i;
+      }
+    }
+    if (widest == types.size()) return;  // the server names the table it refuses
+    const bool bytes = types[widest].find(" OCTETS") != std::string::npos;
+    types[widest] = bytes ? "BLOB SUB_TYPE BINARY" : kTextBlob;
+    notes.push_back("column " + table.columns[widest].name + ": created as " + types[widest] +
+                    ", the row would be over Firebird's 65535 bytes");
+  }
+}
+
 class FirebirdTableSchema final : public TableSchema {
  public:
   FirebirdTableSchema() : TableSchema(FirebirdDialect()) {}
@@ -137,13 +194,16 @@ class FirebirdTableSchema final : public TableSchema {
 
   std::vector<std::string> CreateTableSQL(const TableDefinition& table, bool withUniques,
                                           SchemaNotes& notes) const override {
-    std::string sql = "CREATE TABLE " + TableName(table) + " (";
-    bool first = true;
+    std::vector<std::string> types;
     for (const ColumnDefinition& column : table.columns) {
-      if (!first) sql += ", ";
-      first = false;
-      sql += ColumnSQL(table, column, notes);
+      std::string note;
+      types.push_back(ColumnTypeSQL(column.type, note));
+      if (!note.empty()) notes.push_back("column " + column.name + ": " + note);
     }
+    FitRow(table, types, notes);
+    std::string sql = "CREATE TABLE " + TableName(table) + " (";
+    for (size_t i = 0; i < table.columns.size(); ++i)
+      sql += (i ? ", " : "") + ColumnSQL(table, table.columns[i], types[i], notes);
     if (table.primaryKey && !table.primaryKey->columns.empty())
       sql += ", CONSTRAINT " + Name(KeyName(table, *table.primaryKey, "PK")) + " PRIMARY KEY (" +
              Columns(table.primaryKey->columns) + ")";
@@ -196,10 +256,23 @@ class FirebirdTableSchema final : public TableSchema {
     const std::string currentSql = "select gen_id(" + generatorSql + ", 0) from RDB$DATABASE";
     std::optional<int64_t> current;
     ForEachRow(session, currentSql, [&](TDataSet& row) { current = FirstInteger(row); });
-    const std::string moveSql = "select gen_id(" + generatorSql + ", " +
-                                std::to_string(*max - current.value_or(0)) + ") from RDB$DATABASE";
-    ForEachRow(session, moveSql, [](TDataSet&) {});
-    return {maxSql, currentSql, moveSql};
+    std::vector<std::string> run{maxSql, currentSql};
+    const auto step = [&](int64_t by) {
+      run.push_back("select gen_id(" + generatorSql + ", " + std::to_string(by) +
+                    ") from RDB$DATABASE");
+      ForEachRow(session, run.back(), [](TDataSet&) {});
+    };
+    const int64_t now = current.value_or(0);
+    int64_t by = 0;
+    if (__builtin_sub_overflow(*max, now, &by)) {
+      // From near one end of the range to the other: in two halves.
+      const int64_t half = *max / 2 - now / 2;
+      step(half);
+      step(*max - (now + half));
+    } else {
+      step(by);
+    }
+    return run;
   }
 
  private:
@@ -253,12 +326,8 @@ class FirebirdTableSchema final : public TableSchema {
   }
 
   std::string ColumnSQL(const TableDefinition& table, const ColumnDefinition& column,
-                        SchemaNotes& notes) const {
-    const std::string name = Checked(column.name, "column");
-    std::string note;
-    const std::string type = ColumnTypeSQL(column.type, note);
-    if (!note.empty()) notes.push_back("column " + column.name + ": " + note);
-    std::string sql = name + " " + type;
+                        const std::string& type, SchemaNotes& notes) const {
+    std::string sql = Checked(column.name, "column") + " " + type;
     bool identity = false;
     if (column.identity) {
       // Firebird 3 numbers only exact types of scale 0.
@@ -338,9 +407,13 @@ class FirebirdTableSchema final : public TableSchema {
       if (scale == 0) scale = 6;
       note = "decimal of any number of digits created as NUMERIC(18," + std::to_string(scale) + ")";
     } else if (precision > kMaxDigits || scale > kMaxDigits) {
-      note = "decimal of " + std::to_string(precision) + " digits created with 18";
-      precision = kMaxDigits;
+      // The fraction is kept whole where it can be: a value that loses digits before the
+      // point is refused, one that lost digits after it would land rounded.
       scale = std::min(scale, kMaxDigits);
+      note = "decimal of " + std::to_string(precision) + " digits created as NUMERIC(18," +
+             std::to_string(scale) + "), which keeps " + std::to_string(kMaxDigits - scale) +
+             " digits before the point";
+      precision = kMaxDigits;
     }
     precision = std::max(precision, scale);
     return "NUMERIC(" + std::to_string(precision) + "," + std::to_string(scale) + ")";

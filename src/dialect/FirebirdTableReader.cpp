@@ -266,6 +266,12 @@ ColumnType TypeOf(const FieldRow& f) {
       t.native = name;
     }
   };
+  const auto plain = [&](TypeKind kind, int bits, const char* name) {
+    t.kind = kind;
+    t.bits = bits;
+    if (kind == TypeKind::Time || kind == TypeKind::Timestamp) t.fraction = kFraction;
+    t.native = name;
+  };
   const int64_t chars = f.charLength >= 0 ? f.charLength : f.length;
   switch (f.type) {
     case kSmallint:
@@ -278,33 +284,27 @@ ColumnType TypeOf(const FieldRow& f) {
       exact(64, 18, "BIGINT");
       break;
     case kFloat:
-      t.kind = TypeKind::Float;
-      t.bits = 32;
-      t.native = "FLOAT";
+      plain(TypeKind::Float, 32, "FLOAT");
       break;
     case kDFloat:
     case kDouble:
-      t.kind = TypeKind::Float;
-      t.bits = 64;
-      t.native = "DOUBLE PRECISION";
+      // A dialect 1 database keeps NUMERIC(10..15, s) in a double with a scale.
+      if (f.scale != 0)
+        exact(64, 15, "DOUBLE PRECISION");
+      else
+        plain(TypeKind::Float, 64, "DOUBLE PRECISION");
       break;
     case kBoolean:
-      t.kind = TypeKind::Boolean;
-      t.native = "BOOLEAN";
+      plain(TypeKind::Boolean, 0, "BOOLEAN");
       break;
     case kDate:
-      t.kind = TypeKind::Date;
-      t.native = "DATE";
+      plain(TypeKind::Date, 0, "DATE");
       break;
     case kTime:
-      t.kind = TypeKind::Time;
-      t.fraction = kFraction;
-      t.native = "TIME";
+      plain(TypeKind::Time, 0, "TIME");
       break;
     case kTimestamp:
-      t.kind = TypeKind::Timestamp;
-      t.fraction = kFraction;
-      t.native = "TIMESTAMP";
+      plain(TypeKind::Timestamp, 0, "TIMESTAMP");
       break;
     case kChar:
     case kVarchar:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ErrorOf.h"
 #include "SchemaFixture.h"
 
 namespace tarlic::test {
@@ -164,14 +165,9 @@ TEST_P(ReadTableTest, UserTablesAreTheBaseTablesOnly) {
 }
 
 TEST_P(ReadTableTest, AMissingTableIsAnErrorNamingIt) {
-  try {
-    Read("NO SUCH");
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot read the definition of table \"NO SUCH\": the catalogue holds no "
-                 "columns of it");
-  }
+  EXPECT_EQ(
+      ErrorOf([&] { Read("NO SUCH"); }),
+      "Cannot read the definition of table \"NO SUCH\": the catalogue holds no columns of it");
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReadTableTest, ::testing::ValuesIn(FirebirdBackends()),

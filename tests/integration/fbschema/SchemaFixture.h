@@ -11,7 +11,12 @@
 
 #include "Backend.h"
 #include "ScratchDir.h"
+#include "SettledMove.h"
+#include "Values.h"
+#include "access/ZeosAccess.h"
 #include "dataset/DataSet.h"
+#include "dataset/Errors.h"
+#include "dataset/ZDataSets.h"
 #include "dialect/TableSchema.h"
 #include "slots/DataModule.h"
 #include "slots/UnitDialect.h"
@@ -110,22 +115,63 @@ class SchemaTest : public BackendTest {
     for (const std::string& sql : statements) Exec(sql);
   }
 
-  // Every row of a query, its columns trimmed and joined by "|", "<null>" for NULL.
-  Texts Rows(const std::string& sql) {
+  // Every row of a query, read through the slot as a script's statements read.
+  std::vector<Row> Values(const std::string& sql) {
     TDataSet* query = nullptr;
-    Texts rows;
+    std::vector<Row> rows;
     EXPECT_TRUE(unit_->OpenQuery(sql, query)) << sql;
     for (; !query->Eof(); query->Next()) {
-      std::string row;
-      for (int i = 0; i < query->FieldCount(); ++i) {
-        if (i > 0) row += '|';
-        row += query->Fields(i).IsNull() ? std::string("<null>")
-                                         : std::string(Trim(query->Fields(i).AsString()));
-      }
-      rows.push_back(row);
+      Row row(static_cast<size_t>(query->FieldCount()));
+      for (int i = 0; i < query->FieldCount(); ++i) row[i].assign(query->Fields(i).AsVariant());
+      rows.push_back(std::move(row));
     }
     query->Close();
     return rows;
+  }
+  // The same with each value as text without its padding, joined by "|".
+  Texts Rows(const std::string& sql) {
+    Texts lines;
+    for (const Row& row : Values(sql)) {
+      std::string line;
+      for (const Value& value : row)
+        line += (line.empty() ? "" : "|") + std::string(Trim(value.asText()));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Another connection, to a database of the test or to another server.
+  static std::unique_ptr<TCustomConnection> Connect(const std::string& url) {
+    auto connection = TZAccess::Class()->CreateConnection(url);
+    if (!connection) throw Error("the URL was not taken: " + url);
+    return connection;
+  }
+  static std::unique_ptr<TDataSet> QueryOn(TCustomConnection* on, std::string_view sql,
+                                           TDataSetKind kind) {
+    auto ds = TZAccess::Class()->CreateDataSet(on, kind);
+    TZAccess::Class()->SetCommandText(ds.get(), sql);
+    return ds;
+  }
+  static void ExecOn(TCustomConnection* on, const std::string& sql) {
+    auto tool = QueryOn(on, "", dkQuery);
+    TZAccess::Class()->ExecuteStatement(tool.get(), sql, nullptr, nullptr);
+  }
+
+  // Moves the rows of `select` on `source` into `table` of the test's database (key ID) as a
+  // connection slot sets a move up; the problems it reports.
+  Texts Move(TCustomConnection* source, const std::string& select, const std::string& table,
+             TBatchMode mode) {
+    if (!destination_) destination_ = Connect(database_->Url());
+    auto from = QueryOn(source, select, dkCursor);
+    auto into = QueryOn(destination_.get(), "select * from " + table + " where (1 = 2)", dkCursor);
+    SettledMove<> mover;
+    mover.SetCommitCount(100);
+    mover.SetUseSQL(true);
+    mover.SetSource(from.get());
+    mover.Target(into.get(), {"ID"});
+    mover.Settings.BatchMode = mode;
+    mover.Execute();
+    return mover.Result().Problems;
   }
 
   TableDefinition Read(const std::string& name) {
@@ -136,6 +182,7 @@ class SchemaTest : public BackendTest {
   TmDB db_;
   TMoveUnit* unit_ = nullptr;
   std::unique_ptr<UnitSession> session_;
+  std::unique_ptr<TCustomConnection> destination_;
 };
 
 }  // namespace tarlic::test
