@@ -8,6 +8,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
+#include "dialect/CopyStatements.h"
 #include "dialect/SchemaText.h"
 #include "dialect/SqlQuoting.h"
 #include "dialect/TableSchema.h"
@@ -25,10 +26,6 @@ constexpr int64_t kMaxUnits = 4000;
 constexpr int64_t kMaxBytes = 8000;
 // Digits of a second datetime2, time and datetimeoffset keep at most.
 constexpr int kMaxFraction = 7;
-
-int64_t IntegerOf(const TField& field, int64_t ifNull = 0) {
-  return field.IsNull() ? ifNull : field.AsInteger();
-}
 
 bool FlagOf(const TField& field) {
   return !field.IsNull() && field.AsVariant().asBool();
@@ -99,7 +96,7 @@ std::optional<ColumnType> TypeOf(const std::string& base, int64_t maxLength, int
     t.native = Spelled(t.native, maxLength);
   } else if (is("nchar") || is("nvarchar") || is("sysname")) {
     text(maxLength < 0 ? -1 : maxLength / 2, is("nchar"));
-    t.native = Spelled(t.native, maxLength < 0 ? -1 : maxLength / 2);
+    if (!is("sysname")) t.native = Spelled(t.native, maxLength < 0 ? -1 : maxLength / 2);
   } else if (is("text") || is("ntext") || is("xml")) {
     text(0, false);
   } else if (is("binary") || is("varbinary")) {
@@ -141,7 +138,7 @@ ColumnDefault DefaultOf(const std::string& definition) {
     if (t == now) return {Kind::CurrentTimestamp, {}};
   for (const char* now : {"getdate()", "sysdatetime()"}) {
     if (t == std::string("convert([date],") + now + ")") return {Kind::CurrentDate, {}};
-    if (t.starts_with("convert([time") && t.ends_with(std::string("],") + now + ")"))
+    if (t.starts_with("convert([time]") && t.ends_with(std::string(",") + now + ")"))
       return {Kind::CurrentTime, {}};
   }
   return {Kind::Expression, std::string(Trim(definition))};
@@ -176,9 +173,9 @@ const char* IndexKindOf(int64_t type) {
   }
 }
 
-class MssqlTableSchema final : public TableSchema {
+class MssqlTableSchema final : public StandardCopySchema {
  public:
-  MssqlTableSchema() : TableSchema(MssqlDialect()) {}
+  MssqlTableSchema() : StandardCopySchema(MssqlDialect()) {}
 
   // sys.tables holds the base tables only (views are sys.views, temporary tables live in
   // tempdb); is_ms_shipped marks those the server's own tools created.
@@ -251,9 +248,10 @@ class MssqlTableSchema final : public TableSchema {
         return "date";
       case TypeKind::Time:
         if (type.withTimeZone) note = "time zone of a time of day not kept: created as time";
-        return Spelled("time", Fraction(type, note));
+        return Spelled("time", KeptFraction(type, kMaxFraction, note));
       case TypeKind::Timestamp:
-        return Spelled(type.withTimeZone ? "datetimeoffset" : "datetime2", Fraction(type, note));
+        return Spelled(type.withTimeZone ? "datetimeoffset" : "datetime2",
+                       KeptFraction(type, kMaxFraction, note));
       case TypeKind::Interval:
         note = "interval created as its text form, nvarchar(100)";
         return "nvarchar(100)";
@@ -263,8 +261,7 @@ class MssqlTableSchema final : public TableSchema {
         // The server's own json functions work on nvarchar.
         return "nvarchar(max)";
       case TypeKind::Enumeration: {
-        int64_t units = 1;
-        for (const std::string& label : type.labels) units = std::max(units, Utf16Units(label));
+        const int64_t units = LongestLabelUnits(type);
         const std::string sql = Spelled("nvarchar", units <= kMaxUnits ? units : -1);
         note = "enumeration created as " + sql;
         return sql;
@@ -272,74 +269,19 @@ class MssqlTableSchema final : public TableSchema {
       case TypeKind::Other:
         break;
     }
-    note = (type.native.empty() ? std::string("a type of its own") : type.native) +
-           " created as its text form, nvarchar(max)";
+    note = TextFormNote(type, "nvarchar(max)");
     return "nvarchar(max)";
   }
 
-  std::vector<std::string> CreateTableSQL(const TableDefinition& table, bool withUniques,
-                                          SchemaNotes& notes) const override {
-    const NameRules& names = dialect().Names();
-    std::string sql = "CREATE TABLE " + CreatedName(names, table.name) + " (";
-    bool first = true;
-    for (const ColumnDefinition& column : table.columns) {
-      if (!first) sql += ", ";
-      first = false;
-      std::string note;
-      sql += CreatedName(names, column.name) + " " + ColumnTypeSQL(column.type, note);
-      if (!note.empty()) notes.push_back("column " + column.name + ": " + note);
-      if (column.identity && HoldsIdentity(column.type)) {
-        sql += " IDENTITY(1,1)";
-      } else {
-        if (column.identity)
-          notes.push_back("column " + column.name + ": identity of a " + column.type.native +
-                          " not kept");
-        sql += DefaultSQL(column, notes);
-      }
-      sql += column.notNull ? " NOT NULL" : " NULL";
-    }
-    if (table.primaryKey)
-      sql += ", CONSTRAINT " + KeyName(table, *table.primaryKey, "PK") + " PRIMARY KEY (" +
-             CreatedNameList(names, table.primaryKey->columns) + ")";
-    if (withUniques)
-      for (const KeyDefinition& key : table.uniques)
-        sql += ", CONSTRAINT " + KeyName(table, key, "UQ") + " UNIQUE (" +
-               CreatedNameList(names, key.columns) + ")";
-    return {sql + ")"};
-  }
-
-  std::string AddUniqueSQL(const TableDefinition& table, const KeyDefinition& key) const override {
-    return "ALTER TABLE " + CreatedName(dialect().Names(), table.name) + " ADD CONSTRAINT " +
-           KeyName(table, key, "UQ") + " UNIQUE (" +
-           CreatedNameList(dialect().Names(), key.columns) + ")";
-  }
-
-  // Index names need only be unique per table here.
-  std::string CreateIndexSQL(const TableDefinition& table,
-                             const IndexDefinition& index) const override {
-    const NameRules& names = dialect().Names();
-    return std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-           CreatedName(names,
-                       ObjectName(table.name, index.name, "IX", index.columns, false, kMaxName)) +
-           " ON " + CreatedName(names, table.name) + " (" + CreatedNameList(names, index.columns) +
-           ")";
-  }
-
-  // RESTRICT is NO ACTION here (checked at the statement's end instead of at once): left to
-  // the server's default.
-  std::string AddForeignKeySQL(const TableDefinition& table,
-                               const ForeignKeyDefinition& key) const override {
-    const NameRules& names = dialect().Names();
-    std::string sql =
-        "ALTER TABLE " + CreatedName(names, table.name) + " ADD CONSTRAINT " +
-        CreatedName(names, ObjectName(table.name, key.name, "FK", key.columns, true, kMaxName)) +
-        " FOREIGN KEY (" + CreatedNameList(names, key.columns) + ") REFERENCES " +
-        (key.refSchema.empty() ? std::string() : dialect().QuoteName(key.refSchema) + ".") +
-        CreatedName(names, key.refTable) + " (" + CreatedNameList(names, key.refColumns) + ")";
-    for (const auto& [clause, action] :
-         {std::pair{" ON DELETE ", &key.onDelete}, std::pair{" ON UPDATE ", &key.onUpdate}})
-      if (!action->empty() && *action != "RESTRICT") sql += clause + *action;
-    return sql;
+  // The server refuses a value for an identity column unless IDENTITY_INSERT is on for its
+  // table, which it allows for one table of a session at a time.
+  std::vector<std::string> IdentityValuesSQL(const TableDefinition& table, bool on) const override {
+    const bool hasIdentity =
+        std::any_of(table.columns.begin(), table.columns.end(),
+                    [](const ColumnDefinition& c) { return c.identity && HoldsIdentity(c.type); });
+    if (!hasIdentity) return {};
+    return {"SET IDENTITY_INSERT " + CreatedName(dialect().Names(), table.name) +
+            (on ? " ON" : " OFF")};
   }
 
   // The rows came with their keys (IDENTITY_INSERT on); reseeding a table that holds rows
@@ -365,6 +307,23 @@ class MssqlTableSchema final : public TableSchema {
   }
 
  private:
+  // Constraint names are unique in the whole schema here, index names only per table.
+  const CopySyntax& Syntax() const override {
+    static const CopySyntax syntax{MssqlDialect().Names(), kMaxName, false,
+                                   " IDENTITY(1,1)",       " NULL",  &DefaultSQL};
+    return syntax;
+  }
+
+  // RESTRICT is NO ACTION here (checked at the statement's end instead of at once): left to
+  // the server's default.
+  std::string ForeignKeyActions(const ForeignKeyDefinition& key) const override {
+    std::string sql;
+    for (const auto& [clause, action] :
+         {std::pair{" ON DELETE ", &key.onDelete}, std::pair{" ON UPDATE ", &key.onUpdate}})
+      if (!action->empty() && *action != "RESTRICT") sql += clause + *action;
+    return sql;
+  }
+
   void ReadColumns(CatalogSession& session, const std::string& objectId,
                    TableDefinition& def) const {
     // An alias type (a domain) is read as its base type; a CLR type, the server's own or a
@@ -383,9 +342,10 @@ class MssqlTableSchema final : public TableSchema {
           ColumnDefinition column;
           column.name = Trimmed(row.Fields(0));
           const std::string declared = Trimmed(row.Fields(2));
-          std::optional<ColumnType> type = TypeOf(Trimmed(row.Fields(1)), IntegerOf(row.Fields(4)),
-                                                  static_cast<int>(IntegerOf(row.Fields(5))),
-                                                  static_cast<int>(IntegerOf(row.Fields(6))));
+          std::optional<ColumnType> type =
+              TypeOf(Trimmed(row.Fields(1)), IntegerOr(row.Fields(4), 0),
+                     static_cast<int>(IntegerOr(row.Fields(5), 0)),
+                     static_cast<int>(IntegerOr(row.Fields(6), 0)));
           if (!type) {
             def.notCopied.push_back("column " + column.name + " (" + declared + ")");
             return;
@@ -428,7 +388,7 @@ class MssqlTableSchema final : public TableSchema {
                  if (row.Fields(0).AsInteger() != current) {
                    current = row.Fields(0).AsInteger();
                    indexes.push_back({Trimmed(row.Fields(1)),
-                                      IntegerOf(row.Fields(2)),
+                                      IntegerOr(row.Fields(2), 0),
                                       FlagOf(row.Fields(3)),
                                       FlagOf(row.Fields(4)),
                                       FlagOf(row.Fields(5)),
@@ -477,8 +437,8 @@ class MssqlTableSchema final : public TableSchema {
                    key.refSchema = Trimmed(row.Fields(2));
                    if (key.refSchema == def.schema) key.refSchema.clear();
                    key.refTable = Trimmed(row.Fields(3));
-                   key.onDelete = ActionOf(IntegerOf(row.Fields(6)));
-                   key.onUpdate = ActionOf(IntegerOf(row.Fields(7)));
+                   key.onDelete = ActionOf(IntegerOr(row.Fields(6), 0));
+                   key.onUpdate = ActionOf(IntegerOr(row.Fields(7), 0));
                    def.foreignKeys.push_back(std::move(key));
                  }
                  def.foreignKeys.back().columns.push_back(Trimmed(row.Fields(4)));
@@ -490,24 +450,6 @@ class MssqlTableSchema final : public TableSchema {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
     return list;
-  }
-
-  // Constraint names are unique in the whole schema here.
-  std::string KeyName(const TableDefinition& table, const KeyDefinition& key,
-                      std::string_view kind) const {
-    return CreatedName(dialect().Names(),
-                       ObjectName(table.name, key.name, kind, key.columns, true, kMaxName));
-  }
-
-  static bool HoldsIdentity(const ColumnType& type) {
-    return type.kind == TypeKind::Integer || (type.kind == TypeKind::Decimal && type.scale == 0);
-  }
-
-  static int Fraction(const ColumnType& type, std::string& note) {
-    if (type.fraction <= kMaxFraction) return std::max(type.fraction, 0);
-    note = std::to_string(type.fraction) + " digits of a second cut to " +
-           std::to_string(kMaxFraction);
-    return kMaxFraction;
   }
 
   // The integer types are signed but for tinyint (0 to 255).
@@ -562,7 +504,7 @@ class MssqlTableSchema final : public TableSchema {
     return "nvarchar(max)";
   }
 
-  std::string DefaultSQL(const ColumnDefinition& column, SchemaNotes& notes) const {
+  static std::string DefaultSQL(const ColumnDefinition& column, SchemaNotes& notes) {
     const ColumnDefault& value = column.defaultValue;
     using Kind = ColumnDefault::Kind;
     switch (value.kind) {

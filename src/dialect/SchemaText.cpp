@@ -1,7 +1,9 @@
 #include "dialect/SchemaText.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "dataset/Field.h"
 #include "dialect/SqlQuoting.h"
 #include "dialect/TableSchema.h"
 #include "util/Strings.h"
@@ -78,14 +80,32 @@ uint32_t Fnv1a(std::string_view text) {
   return hash;
 }
 
-bool ContainsText(std::string_view text, std::string_view part) {
-  if (part.empty() || part.size() > text.size()) return false;
-  for (size_t i = 0; i + part.size() <= text.size(); ++i)
-    if (SameText(text.substr(i, part.size()), part)) return true;
-  return false;
+// The letters and digits of a name in upper case: "PK_Order_Lines" names [Order Lines].
+std::string Letters(std::string_view name) {
+  std::string letters;
+  for (char c : name)
+    if (c != ' ' && c != '_' && c != '-' && c != '.' && c != '$' && c != '#') letters += c;
+  return UpperCaseName(letters);
+}
+
+bool NamesTable(std::string_view name, std::string_view table) {
+  const std::string letters = Letters(table);
+  return !letters.empty() && Letters(name).find(letters) != std::string::npos;
+}
+
+// The names servers give keys that are unique only in their table: MySQL's primary keys are
+// all PRIMARY, and its keys and indexes are named for their first column ("email",
+// "email_2").
+bool PerTableName(std::string_view name, const std::vector<std::string>& columns) {
+  if (SameText(name, "PRIMARY")) return true;
+  return !columns.empty() && !columns[0].empty() && Letters(name).starts_with(Letters(columns[0]));
 }
 
 }  // namespace
+
+int64_t IntegerOr(const TField& field, int64_t ifNull) {
+  return field.IsNull() ? ifNull : field.AsInteger();
+}
 
 std::string_view Unparenthesized(std::string_view text) {
   text = Trim(text);
@@ -120,6 +140,23 @@ int64_t Utf16Units(std::string_view utf8) {
   return units;
 }
 
+int64_t LongestLabelUnits(const ColumnType& type) {
+  int64_t units = 1;
+  for (const std::string& label : type.labels) units = std::max(units, Utf16Units(label));
+  return units;
+}
+
+std::string TextFormNote(const ColumnType& type, std::string_view sql) {
+  return (type.native.empty() ? std::string("a type of its own") : type.native) +
+         " created as its text form, " + std::string(sql);
+}
+
+int KeptFraction(const ColumnType& type, int most, std::string& note) {
+  if (type.fraction <= most) return std::max(type.fraction, 0);
+  note = std::to_string(type.fraction) + " digits of a second cut to " + std::to_string(most);
+  return most;
+}
+
 int IntegerDigits(int bits, bool isUnsigned) {
   if (bits <= 0 || bits > 64) bits = 64;
   const unsigned __int128 widest = isUnsigned ? (static_cast<unsigned __int128>(1) << bits) - 1
@@ -137,7 +174,7 @@ std::string ObjectName(const std::string& table, const std::string& sourceName,
     name = std::string(kind) + "_" + table;
     if (kind != "PK")
       for (const std::string& column : columns) name += "_" + column;
-  } else if (!perSchema || ContainsText(sourceName, table)) {
+  } else if (!perSchema || NamesTable(sourceName, table) || !PerTableName(sourceName, columns)) {
     name = sourceName;
   } else {
     name = table + "_" + sourceName;

@@ -15,6 +15,11 @@
 
 namespace tarlic {
 
+class TField;
+
+// A catalogue column's whole number; `ifNull` where it is null.
+int64_t IntegerOr(const TField& field, int64_t ifNull);
+
 // `text` without the blanks around it and without the parentheses that enclose all of it
 // ("((0))" -> "0"), as MS SQL Server wraps the defaults it keeps.
 std::string_view Unparenthesized(std::string_view text);
@@ -30,16 +35,28 @@ std::string UnicodeLiteral(std::string_view text);
 // beyond the Basic Multilingual Plane takes two.
 int64_t Utf16Units(std::string_view utf8);
 
+// UTF-16 code units of the longest label of an enumeration; at least 1.
+int64_t LongestLabelUnits(const ColumnType& type);
+
+// The note of a type created as its text form, `sql`: "tsvector created as its text form,
+// NCLOB".
+std::string TextFormNote(const ColumnType& type, std::string_view sql);
+
+// The digits of a second a time or timestamp keeps on a server that keeps at most `most`:
+// where that is fewer than the type's, `note` says so.
+int KeptFraction(const ColumnType& type, int most, std::string& note);
+
 // Decimal digits of the widest magnitude an integer of `bits` bits holds (255 -> 3 for an
 // unsigned 8-bit, 128 -> 3 for a signed one).
 int IntegerDigits(int bits, bool isUnsigned);
 
 // The name a constraint or index of the created copy of `table` gets on a server that wants
 // such names unique in the whole schema (`perSchema`) or only per table. The source's name is
-// kept where it can be: always per table; per schema when it holds the table's name already
-// (as "PK_ORDERS" or "orders_pkey" do), since then it cannot meet another table's. A name
-// the source kept per table ("PRIMARY", "email") gets the table's name before it:
-// "ORDERS_email". Without one, `kind` ("PK", "UQ", "IX", "FK"), the table and the columns:
+// kept where it can be: always per table; per schema unless it is one of the names servers
+// give in each table alike (MySQL's PRIMARY, a key named for its first column, "email"),
+// which gets the table's name before it, "ORDERS_email" (a name that holds the table's, as
+// "orders_pkey" does, is kept). Without one, `kind` ("PK", "UQ", "IX", "FK"), the table and
+// the columns:
 // "UQ_ORDERS_CODE_REGION". A name longer than `maxBytes` is cut at a character and ends in
 // eight hex digits of a hash of the whole, so that it stays the same run after run and two
 // long names that differ only at their ends stay apart.

@@ -64,6 +64,10 @@ std::vector<std::string> TableSchema::AddForeignKey(CatalogSession& session,
   return {std::move(sql)};
 }
 
+std::vector<std::string> TableSchema::IdentityValuesSQL(const TableDefinition&, bool) const {
+  return {};
+}
+
 std::vector<std::string> TableSchema::SetIdentityAfterMax(CatalogSession&, const TableDefinition&,
                                                           const ColumnDefinition&) const {
   RaiseNoSchema("identity columns");

@@ -58,6 +58,10 @@ class TableSchema {
   // The statements that ready the destination's session to take a copy's rows as they are,
   // run once before the rows are moved; none by default.
   virtual std::vector<std::string> BeforeRowsSQL() const { return {}; }
+  // The statements that let the rows moved into the created `table` bring their own values
+  // for its identity column (`on`: run on the destination's connection before the move), and
+  // those that end it (after the move); none where the server takes such values anyway.
+  virtual std::vector<std::string> IdentityValuesSQL(const TableDefinition& table, bool on) const;
   // Moves the identity (auto-increment, sequence) of `column` of the created `table` so that
   // its next value follows the highest value the column holds; returns the statements run.
   virtual std::vector<std::string> SetIdentityAfterMax(CatalogSession& session,
