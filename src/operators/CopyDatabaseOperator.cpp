@@ -18,6 +18,7 @@
 #include "operators/NamePattern.h"
 #include "operators/OperatorSupport.h"
 #include "operators/Operators.h"
+#include "operators/StatementRun.h"
 #include "operators/TableCopy.h"
 #include "slots/DataModule.h"
 #include "util/Strings.h"
@@ -201,10 +202,26 @@ class DatabaseCopy {
 
     WriteLog("Copy " + table.source.name + " into " + table.dest.name);
     SetMoveLabel(table.dest.name, 0);
-    {
+    TableDefinition named = table.definition;
+    named.name = table.dest.name;
+    const std::string where = "Table " + name;
+    for (const std::string& sql : dest_.schema.IdentityValuesSQL(named, true))
+      RunCopyStatement(dest_, where, sql);
+    try {
       SourceScope scope(mover, *query);
       RunMove(mover, settings);
+    } catch (...) {
+      // The server allows its rows' own identity values for one table at a time: the next
+      // statement of the script must not find this one's still allowed.
+      try {
+        for (const std::string& sql : dest_.schema.IdentityValuesSQL(named, false))
+          dest_.unit.ExecSQL(sql);
+      } catch (...) {
+      }
+      throw;
     }
+    for (const std::string& sql : dest_.schema.IdentityValuesSQL(named, false))
+      RunCopyStatement(dest_, where, sql);
     const TMoveResult& result = mover.Result();
     totals_.rows += result.AppendCount + result.UpdateCount;
     totals_.problems += static_cast<int64_t>(result.Problems.size());
@@ -278,9 +295,10 @@ class DatabaseCopy {
   // A statement the destination refuses after the rows are in (a foreign key that rows of a
   // source without checks break, an index on values the destination holds as equal) leaves
   // the rows as they are: it is a warning of the run, and the copy goes on.
-  void RunAfterRows(const std::string& table, const std::string& sql) {
+  template <class Step>
+  void AfterRows(Step&& step) {
     try {
-      RunCopyStatement(dest_, "Table " + table, sql);
+      step();
     } catch (const ConnectionLost&) {
       throw;
     } catch (const DatabaseError& e) {
@@ -288,6 +306,9 @@ class DatabaseCopy {
       ++totals_.notCreated;
       AddWarning();
     }
+  }
+  void RunAfterRows(const std::string& table, const std::string& sql) {
+    AfterRows([&] { RunCopyStatement(dest_, "Table " + table, sql); });
   }
 
   void AddKeysAndIndexes(const TableCopyItem& item) {
@@ -306,8 +327,17 @@ class DatabaseCopy {
     for (ForeignKeyDefinition& key : table.foreignKeys) {
       key.refColumns = InColumnsOf(DestDefinitionOf(key.refTable), key.refColumns);
       key.refTable = DestTableName(key.refTable);
-      if (!HasForeignKey(item.destDefinition, key))
-        RunAfterRows(item.definition.name, dest_.schema.AddForeignKeySQL(table, key));
+      if (HasForeignKey(item.destDefinition, key)) continue;
+      // A server may add a foreign key in several statements (SQLite rewrites the table's
+      // text): the table definition runs them itself.
+      AfterRows([&] {
+        try {
+          LogCopyStatements(dest_.schema.AddForeignKey(dest_.session, table, key));
+        } catch (...) {
+          RethrowWithPrefix("Table " + item.definition.name + ": foreign key " + key.name + " (" +
+                            JoinCommaList(key.columns) + ") references " + key.refTable + "\r\n");
+        }
+      });
     }
   }
 

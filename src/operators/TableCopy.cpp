@@ -61,35 +61,14 @@ TableDefinition AsCopied(TableDefinition source, const std::string& name) {
   return source;
 }
 
-namespace {
-
-// The statements of a text a table definition gives: where the server runs one at a time,
-// a change it makes in several steps (SQLite's foreign key added to its table's text) comes
-// as one text of several.
-std::vector<std::string> StatementsOf(const Dialect& dialect, const std::string& sql) {
-  std::vector<std::string> statements;
-  try {
-    for (const ScriptStatement& statement : SplitSqlScript(sql, dialect.ScriptRules()))
-      statements.push_back(statement.text);
-  } catch (const SqlScriptError&) {
-    statements.clear();
-  }
-  if (statements.size() <= 1) return {sql};
-  return statements;
-}
-
-}  // namespace
-
 void RunCopyStatement(CopyEnd& end, const std::string& where, const std::string& sql) {
-  for (const std::string& statement : StatementsOf(end.dialect, sql)) {
-    ThrowIfInterrupted();
-    try {
-      end.unit.ExecSQL(statement);
-    } catch (...) {
-      RethrowWithPrefix(where + ": " + statement + "\r\n");
-    }
-    WriteLog("Executed: " + statement);
+  ThrowIfInterrupted();
+  try {
+    end.unit.ExecSQL(sql);
+  } catch (...) {
+    RethrowWithPrefix(where + ": " + sql + "\r\n");
   }
+  WriteLog("Executed: " + sql);
 }
 
 void LogCopyStatements(const std::vector<std::string>& statements) {
