@@ -1,7 +1,9 @@
 #include "dialect/SqliteDeclaredType.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -89,6 +91,14 @@ int IntegerBits(std::string_view name) {
   return 64;
 }
 
+// Characters of UTF-8 text: the bytes that do not continue one.
+int64_t Utf8Length(std::string_view text) {
+  int64_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 }  // namespace
 
 ColumnType SqliteColumnType(std::string_view declared) {
@@ -158,6 +168,81 @@ ColumnType SqliteColumnType(std::string_view declared) {
     }
   }
   return type;
+}
+
+std::string SqliteDeclaredTypeOf(const ColumnType& type, std::string& note) {
+  note.clear();
+  const std::string length = "(" + std::to_string(type.length) + ")";
+  switch (type.kind) {
+    case TypeKind::Boolean:
+      return "BOOLEAN";
+    case TypeKind::Integer: {
+      if (type.isUnsigned && (type.bits == 0 || type.bits >= 64)) {
+        // SQLite's integers are signed 64-bit ones: the values above 2^63 - 1 need digits.
+        note = "unsigned 64-bit integer created as NUMERIC(20,0)";
+        return "NUMERIC(20,0)";
+      }
+      const char* name = type.bits == 0 || type.bits > 32 ? "BIGINT"
+                         : type.bits > 24                 ? "INT"
+                         : type.bits > 16                 ? "MEDIUMINT"
+                         : type.bits > 8                  ? "SMALLINT"
+                                                          : "TINYINT";
+      return std::string(name) + (type.isUnsigned ? " UNSIGNED" : "");
+    }
+    case TypeKind::Decimal:
+      if (type.precision <= 0) return "NUMERIC";
+      return "NUMERIC(" + std::to_string(type.precision) + "," + std::to_string(type.scale) + ")";
+    case TypeKind::Float:
+      // Every REAL is a double here; a 32-bit float fits it exactly.
+      return "DOUBLE";
+    case TypeKind::Text:
+      if (type.length <= 0) return "TEXT";
+      return (type.fixed ? "CHAR" : "VARCHAR") + length;
+    case TypeKind::Binary:
+      // Never BINARY(n): SQLite pads nothing either way, and the SQLite ODBC driver
+      // stores the n zero bytes a fixed binary often holds as a text of no characters.
+      if (type.length <= 0) return "BLOB";
+      return "VARBINARY" + length;
+    case TypeKind::Date:
+      return "DATE";
+    case TypeKind::Time:
+    case TypeKind::Timestamp: {
+      std::string sql = type.kind == TypeKind::Time ? "TIME" : "TIMESTAMP";
+      if (type.withTimeZone) {
+        // SQLite keeps dates and times as text: the zone stays in the declared type, which
+        // a copy from here reads again, and the values are those the mover writes. Its
+        // grammar takes the fraction only after the last word.
+        sql += " WITH TIME ZONE";
+        note = "time zone kept in the declared type only: SQLite stores the values as text";
+      }
+      if (type.fraction != 6) sql += "(" + std::to_string(type.fraction) + ")";
+      return sql;
+    }
+    case TypeKind::Interval:
+      note = "interval created as TEXT (its text form)";
+      return "TEXT";
+    // UUID and JSON alone have numeric affinity, which would store a JSON number or a
+    // uuid of digits only as a number and give back another text; TEXT in the name keeps
+    // the text as written.
+    case TypeKind::Uuid:
+      return "UUID TEXT";
+    case TypeKind::Json:
+      return "JSON TEXT";
+    case TypeKind::Enumeration: {
+      // No enumerations here: text as long as the longest label, in characters.
+      int64_t longest = 1;
+      for (const std::string& label : type.labels)
+        longest = std::max<int64_t>(longest, Utf8Length(label));
+      const std::string sql = "VARCHAR(" + std::to_string(longest) + ")";
+      note = "enumeration created as " + sql;
+      return sql;
+    }
+    case TypeKind::Other:
+      break;
+  }
+  note = (type.native.empty() ? std::string("type") : type.native) +
+         " created as TEXT (its text form)";
+  return "TEXT";
 }
 
 }  // namespace tarlic

@@ -12,6 +12,7 @@
 #include "dataset/Errors.h"
 #include "dialect/CatalogQuery.h"
 #include "dialect/SqlQuoting.h"
+#include "dialect/SqliteColumnDefault.h"
 #include "dialect/SqliteDeclaredType.h"
 #include "dialect/SqliteTableText.h"
 #include "dialect/TableSchema.h"
@@ -41,77 +42,6 @@ std::string DeclaredName(std::vector<SqliteTableText::Constraint>& declared,
   return {};
 }
 
-bool IsNumberLiteral(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    size_t exponent = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  return i == text.size();
-}
-
-// `text` without the parentheses around all of it: "((1))" is "1".
-std::string_view WithoutOuterParentheses(std::string_view text) {
-  for (;;) {
-    text = Trim(text);
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-      if (text[i] == '(') ++depth;
-      if (text[i] == ')' && --depth == 0) return text;  // "(a) + (b)"
-    }
-    text = text.substr(1, text.size() - 2);
-  }
-}
-
-// Letters, digits and the quote compared without case and blanks: "datetime( 'NOW' )".
-std::string Squeezed(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c)))
-      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return out;
-}
-
-// A column default as pragma table_info gives it: the text as written in the table.
-ColumnDefault ReadDefault(const std::string& written) {
-  const std::string_view text = WithoutOuterParentheses(written);
-  const std::string word = Squeezed(text);
-  if (word == "null") return {};
-  if (IsNumberLiteral(text)) return {ColumnDefault::Kind::Number, std::string(text)};
-  // SQLite reads TRUE and FALSE as the integers 1 and 0.
-  if (word == "true") return {ColumnDefault::Kind::Number, "1"};
-  if (word == "false") return {ColumnDefault::Kind::Number, "0"};
-  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
-    std::string value;
-    for (size_t i = 1; i + 1 < text.size(); ++i) {
-      value.push_back(text[i]);
-      if (text[i] == '\'' && text[i + 1] == '\'') ++i;
-    }
-    return {ColumnDefault::Kind::Text, value};
-  }
-  // The current date and time in UTC, as CURRENT_DATE and its kin give them, also in the
-  // function forms many schemas use.
-  if (word == "current_date" || word == "date('now')")
-    return {ColumnDefault::Kind::CurrentDate, {}};
-  if (word == "current_time" || word == "time('now')")
-    return {ColumnDefault::Kind::CurrentTime, {}};
-  if (word == "current_timestamp" || word == "datetime('now')")
-    return {ColumnDefault::Kind::CurrentTimestamp, {}};
-  return {ColumnDefault::Kind::Expression, written};
-}
-
 std::string ForeignKeyAction(const std::string& action) {
   return SameText(action, "NO ACTION") ? std::string() : UpperCase(action);
 }
@@ -123,47 +53,6 @@ std::string JoinedNames(const std::vector<std::string>& names, const char* separ
     out += name;
   }
   return out;
-}
-
-// Characters of UTF-8 text: the bytes that do not continue one.
-int64_t Utf8Length(std::string_view text) {
-  int64_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-// The text of a default that a column of `type` takes; false where it takes none as written.
-bool DefaultSQL(const ColumnType& type, const ColumnDefault& value, std::string& sql) {
-  using Kind = ColumnDefault::Kind;
-  if (type.kind == TypeKind::Boolean && (value.kind == Kind::Number || value.kind == Kind::Text)) {
-    // Booleans are the integers 1 and 0 here, whichever way the source spelt them.
-    const std::string word = Squeezed(value.text);
-    if (word == "1" || word == "true" || word == "t") return sql = "1", true;
-    if (word == "0" || word == "false" || word == "f") return sql = "0", true;
-  }
-  switch (value.kind) {
-    case Kind::Number:
-      if (!IsNumberLiteral(value.text)) return false;
-      sql = value.text;
-      return true;
-    case Kind::Text:
-      sql = SqlStringLiteral(value.text);
-      return true;
-    case Kind::CurrentDate:
-      sql = "current_date";
-      return true;
-    case Kind::CurrentTime:
-      sql = "current_time";
-      return true;
-    case Kind::CurrentTimestamp:
-      sql = "current_timestamp";
-      return true;
-    case Kind::None:
-    case Kind::Expression:
-      break;
-  }
-  return false;
 }
 
 class SqliteTableSchema final : public TableSchema {
@@ -224,7 +113,7 @@ class SqliteTableSchema final : public TableSchema {
                  column.type = SqliteColumnType(row.Fields(1).AsString());
                  column.notNull = row.Fields(2).AsInteger() != 0;
                  if (!row.Fields(3).IsNull())
-                   column.defaultValue = ReadDefault(row.Fields(3).AsString());
+                   column.defaultValue = ReadSqliteDefault(row.Fields(3).AsString());
                  if (const int64_t pk = row.Fields(4).AsInteger(); pk > 0)
                    keyColumns.emplace_back(pk, column.name);
                  def.columns.push_back(std::move(column));
@@ -253,6 +142,10 @@ class SqliteTableSchema final : public TableSchema {
 
     ReadForeignKeys(session, args, schemaArg, text, def);
 
+    // BINARY is how every other server compares by default; any other collation is SQLite's.
+    for (const SqliteTableText::Collation& collation : text.collations)
+      if (!SameText(collation.name, "BINARY"))
+        def.notCopied.push_back("collation " + collation.name + " of column " + collation.column);
     for (const SqliteTableText::Check& check : text.checks)
       def.notCopied.push_back("check constraint " + (check.name.empty() ? check.text : check.name));
     ForEachRow(
@@ -264,78 +157,7 @@ class SqliteTableSchema final : public TableSchema {
   }
 
   std::string ColumnTypeSQL(const ColumnType& type, std::string& note) const override {
-    note.clear();
-    const std::string length = "(" + std::to_string(type.length) + ")";
-    switch (type.kind) {
-      case TypeKind::Boolean:
-        return "BOOLEAN";
-      case TypeKind::Integer: {
-        if (type.isUnsigned && (type.bits == 0 || type.bits >= 64)) {
-          // SQLite's integers are signed 64-bit ones: the values above 2^63 - 1 need digits.
-          note = "unsigned 64-bit integer created as NUMERIC(20,0)";
-          return "NUMERIC(20,0)";
-        }
-        const char* name = type.bits == 0 || type.bits > 32 ? "BIGINT"
-                           : type.bits > 24                 ? "INT"
-                           : type.bits > 16                 ? "MEDIUMINT"
-                           : type.bits > 8                  ? "SMALLINT"
-                                                            : "TINYINT";
-        return std::string(name) + (type.isUnsigned ? " UNSIGNED" : "");
-      }
-      case TypeKind::Decimal:
-        if (type.precision <= 0) return "NUMERIC";
-        return "NUMERIC(" + std::to_string(type.precision) + "," + std::to_string(type.scale) + ")";
-      case TypeKind::Float:
-        // Every REAL is a double here; a 32-bit float fits it exactly.
-        return "DOUBLE";
-      case TypeKind::Text:
-        if (type.length <= 0) return "TEXT";
-        return (type.fixed ? "CHAR" : "VARCHAR") + length;
-      case TypeKind::Binary:
-        // Never BINARY(n): SQLite pads nothing either way, and the SQLite ODBC driver
-        // stores the n zero bytes a fixed binary often holds as a text of no characters.
-        if (type.length <= 0) return "BLOB";
-        return "VARBINARY" + length;
-      case TypeKind::Date:
-        return "DATE";
-      case TypeKind::Time:
-      case TypeKind::Timestamp: {
-        std::string sql = type.kind == TypeKind::Time ? "TIME" : "TIMESTAMP";
-        if (type.withTimeZone) {
-          // SQLite keeps dates and times as text: the zone stays in the declared type, which
-          // a copy from here reads again, and the values are those the mover writes. Its
-          // grammar takes the fraction only after the last word.
-          sql += " WITH TIME ZONE";
-          note = "time zone kept in the declared type only: SQLite stores the values as text";
-        }
-        if (type.fraction != 6) sql += "(" + std::to_string(type.fraction) + ")";
-        return sql;
-      }
-      case TypeKind::Interval:
-        note = "interval created as TEXT (its text form)";
-        return "TEXT";
-      // UUID and JSON alone have numeric affinity, which would store a JSON number or a
-      // uuid of digits only as a number and give back another text; TEXT in the name keeps
-      // the text as written.
-      case TypeKind::Uuid:
-        return "UUID TEXT";
-      case TypeKind::Json:
-        return "JSON TEXT";
-      case TypeKind::Enumeration: {
-        // No enumerations here: text as long as the longest label, in characters.
-        int64_t longest = 1;
-        for (const std::string& label : type.labels)
-          longest = std::max<int64_t>(longest, Utf8Length(label));
-        const std::string sql = "VARCHAR(" + std::to_string(longest) + ")";
-        note = "enumeration created as " + sql;
-        return sql;
-      }
-      case TypeKind::Other:
-        break;
-    }
-    note = (type.native.empty() ? std::string("type") : type.native) +
-           " created as TEXT (its text form)";
-    return "TEXT";
+    return SqliteDeclaredTypeOf(type, note);
   }
 
   std::vector<std::string> CreateTableSQL(const TableDefinition& table, bool withUniques,
@@ -381,7 +203,7 @@ class SqliteTableSchema final : public TableSchema {
       if (column.notNull) sql += " not null";
       if (column.defaultValue.kind != ColumnDefault::Kind::None) {
         std::string value;
-        if (DefaultSQL(column.type, column.defaultValue, value))
+        if (SqliteDefaultSQL(column.type, column.defaultValue, value))
           sql += " default " + value;
         else
           notes.push_back("column " + column.name + ": default " +
@@ -438,8 +260,12 @@ class SqliteTableSchema final : public TableSchema {
     try {
       for (const std::string& sql : statements) session.ExecSQL(sql);
     } catch (...) {
-      // The schema must not stay writable after a failed update.
-      session.ExecSQL(statements.back());
+      // The schema must not stay writable after a failed update; the update's failure is
+      // the one to report.
+      try {
+        session.ExecSQL(statements.back());
+      } catch (...) {
+      }
       throw;
     }
     return statements;
@@ -477,8 +303,10 @@ class SqliteTableSchema final : public TableSchema {
     const NameRules& rules = dialect().Names();
     std::string clause = ", ";
     if (!key.name.empty()) clause += "constraint " + CreatedName(rules, key.name) + " ";
-    clause += "foreign key (" + Names(key.columns) + ") references " +
-              CreatedName(rules, key.refTable) + " (" + Names(key.refColumns) + ")";
+    clause +=
+        "foreign key (" + Names(key.columns) + ") references " + CreatedName(rules, key.refTable);
+    // No columns: the parent's primary key.
+    if (!key.refColumns.empty()) clause += " (" + Names(key.refColumns) + ")";
     if (!key.onDelete.empty()) clause += " on delete " + LowerCase(key.onDelete);
     if (!key.onUpdate.empty()) clause += " on update " + LowerCase(key.onUpdate);
     clause += ")";

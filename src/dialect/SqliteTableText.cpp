@@ -172,8 +172,12 @@ class Reader {
         continue;
       }
       if (Is(token, "AUTOINCREMENT")) out_.autoincrement = true;
-      if (Is(token, "NOT") || Is(token, "DEFAULT") || Is(token, "COLLATE") ||
-          Is(token, "GENERATED") || Is(token, "AS")) {
+      if (Is(token, "COLLATE") && !table && i + 1 < end) {
+        out_.collations.push_back({column[0], NameOf(tokens_[++i])});
+        name.clear();
+        continue;
+      }
+      if (Is(token, "NOT") || Is(token, "DEFAULT") || Is(token, "GENERATED") || Is(token, "AS")) {
         name.clear();  // a constraint whose name nothing else keeps
         continue;
       }

@@ -20,10 +20,16 @@ struct SqliteTableText {
     std::string name;
     std::string text;  // the expression as written, in its parentheses
   };
+  // A column's own collating sequence (NOCASE, RTRIM, one of the program's).
+  struct Collation {
+    std::string column;
+    std::string name;
+  };
   std::string primaryKeyName;
   std::vector<Constraint> uniques;
   std::vector<Constraint> foreignKeys;
   std::vector<Check> checks;
+  std::vector<Collation> collations;
   bool autoincrement = false;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SchemaFixture.h"
+#include "dialect/SqlQuoting.h"
 
 namespace tarlic::test {
 namespace {
@@ -20,7 +21,8 @@ class ReadTableTest : public SchemaTest {
         "true, i8 tinyint, i16 smallint default -1, i24 mediumint, i32 int, i64 bigint, u32 "
         "int unsigned, u64 unsigned big int, d decimal(10,2) default 12.50, n numeric, r real, "
         "f float, dbl double precision, c char(3), vc varchar(20) default 'it''s', nvc "
-        "nvarchar(5), t text default '', cl clob, bn binary(16), vb varbinary(40), bl blob, "
+        "nvarchar(5) collate nocase, t text collate binary default '', cl clob, bn binary(16), vb "
+        "varbinary(40), bl blob, "
         "untyped, dt date default current_date, tm time(3) default (time('now')), tmz time "
         "with time zone, ts timestamp default current_timestamp, dtm datetime default "
         "(datetime('now')), tsz timestamp with time zone(3), tstz timestamptz, u uuid, j json, m "
@@ -45,6 +47,10 @@ class ReadTableTest : public SchemaTest {
         "create table b (id bigint primary key, a_id bigint references a (id) on delete set "
         "default) without rowid",
         "create virtual table docs using fts4 (body)",
+        // Neither is the rowid: INTEGER PRIMARY KEY DESC has an index of its own (a quirk
+        // SQLite keeps), and a table WITHOUT ROWID has none.
+        "create table quirk (id integer primary key desc, v text)",
+        "create table norowid (id integer primary key, v text) without rowid",
     });
   }
 };
@@ -58,7 +64,8 @@ TEST_P(ReadTableTest, UserTablesAreTheBaseTablesInTheOrderTheyWereMade) {
     EXPECT_EQ(table.reference, table.name);
   }
   // No view, no virtual table nor its shadow tables, no sqlite_sequence, no temporary table.
-  EXPECT_EQ(names, (std::vector<std::string>{"kinds", "Order Lines", "node", "a", "b"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"kinds", "Order Lines", "node", "a", "b", "quirk",
+                                             "norowid"}));
 }
 
 // SQLite spells the names of its own five types (INTEGER, INT, REAL, TEXT, BLOB) in capitals.
@@ -107,6 +114,7 @@ TEST_P(ReadTableTest, EveryDeclaredTypeKeyIndexAndDefault) {
       "not copied: generated column g\n"
       "not copied: index kinds_lower (an expression)\n"
       "not copied: index kinds_some (partial)\n"
+      "not copied: collation nocase of column nvc\n"
       "not copied: check constraint positive\n"
       "not copied: check constraint (i8 <> 0)\n"
       "not copied: trigger kinds_touch\n";
@@ -144,6 +152,16 @@ TEST_P(ReadTableTest, QuotedNamesCompositeKeysAndForeignKeys) {
        "column a_id: Integer 64 [bigint]\n"
        "primary key  (id)\n"
        "foreign key  (a_id) -> .a (id) delete SET DEFAULT update \n"},
+      {"quirk",
+       "table .quirk\n"
+       "column id: Integer 64 [INTEGER]\n"
+       "column v: Text 0 [TEXT]\n"
+       "primary key  (id)\n"},
+      {"norowid",
+       "table .norowid\n"
+       "column id: Integer 64 [INTEGER] not null\n"
+       "column v: Text 0 [TEXT]\n"
+       "primary key  (id)\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(DefinitionText(Read(c.table)), c.definition) << c.table;
 }
@@ -156,6 +174,28 @@ TEST_P(ReadTableTest, ATemporaryTableOfTheSameNameIsNotRead) {
   ASSERT_EQ(node.columns.size(), 2u);
   EXPECT_EQ(node.columns[1].name, "parent");
   EXPECT_EQ(node.foreignKeys.size(), 1u);
+}
+
+// A table of an attached database is read from that database's catalogue, its foreign keys'
+// parents too.
+TEST_P(ReadTableTest, ATableOfAnAttachedDatabase) {
+  // An empty file is an empty database; the connection makes none.
+  WriteFileBytes(dir_.File("other.db"), "");
+  Exec({"attach database " + SqlStringLiteral(dir_.File("other.db")) + " as \"Other Db\"",
+        "create table \"Other Db\".kinds (code text primary key, note varchar(9) default 'x')",
+        "create table \"Other Db\".node (id integer primary key, kind text references kinds, "
+        "constraint one unique (kind, id))",
+        "create index \"Other Db\".node_kind on node (kind)",
+        "create trigger \"Other Db\".node_check before insert on node begin select 1; end"});
+  EXPECT_EQ(DefinitionText(Schema().ReadTable(Session(), {"Other Db", "node", "node"})),
+            "table Other Db.node\n"
+            "column id: Integer 64 [INTEGER] not null identity\n"
+            "column kind: Text 0 [TEXT]\n"
+            "primary key  (id)\n"
+            "unique one (kind,id)\n"
+            "index node_kind (kind)\n"
+            "foreign key  (kind) -> .kinds (code) delete  update \n"
+            "not copied: trigger node_check\n");
 }
 
 TEST_P(ReadTableTest, AMissingTableIsAnErrorNamingIt) {

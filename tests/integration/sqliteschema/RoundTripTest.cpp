@@ -186,8 +186,10 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
   child.columns = {NotNull(Column("n", K::Integer, 32)), NotNull(Column("parent", K::Integer, 64)),
                    Column("up", K::Integer, 32)};
   child.primaryKey = KeyDefinition{"", {"n", "parent"}};
+  child.uniques = {{"", {"n"}}};  // the parent key of Parent's foreign key
   child.indexes = {{"child_up", {"up"}, false}};
-  child.foreignKeys = {{"child_parent", {"parent"}, "", "Parent", {"id"}, "CASCADE", "RESTRICT"},
+  // Without parent columns: Parent's primary key.
+  child.foreignKeys = {{"child_parent", {"parent"}, "", "Parent", {}, "CASCADE", "RESTRICT"},
                        {"to self", {"up", "parent"}, "", "child", {"n", "parent"}, "", "CASCADE"}};
 
   for (const TableDefinition* table : {&parent, &child}) Create(*table, false);
@@ -234,9 +236,21 @@ TEST_P(RoundTripTest, IndexesUniquesAndForeignKeysAddedLaterReadBack) {
             "column parent: Integer 64 [BIGINT] not null\n"
             "column up: Integer 32 [INT]\n"
             "primary key  (n,parent)\n"
+            "unique index child_n_key (n)\n"
             "index child_up (up)\n"
             "foreign key child_parent (parent) -> .Parent (id) delete CASCADE update RESTRICT\n"
             "foreign key to self (up,parent) -> .child (n,parent) delete  update CASCADE\n");
+
+  // The keys hold once SQLite is asked to check them.
+  Unit().ExecSQL("pragma foreign_keys = on");
+  Unit().ExecSQL("insert into Parent (id, code) values (1, 'a')");
+  Unit().ExecSQL("insert into child (n, parent) values (1, 1)");
+  EXPECT_THROW(Unit().ExecSQL("insert into child (n, parent) values (2, 99)"), std::exception);
+  Unit().ExecSQL("delete from Parent where id = 1");
+  TDataSet* left = nullptr;
+  ASSERT_TRUE(Unit().OpenQuery("select count(*) from child", left));
+  EXPECT_EQ(left->Fields(0).AsInteger(), 0);  // on delete cascade
+  left->Close();
 }
 
 std::string LongText() {

@@ -23,6 +23,7 @@ std::string Summary(const SqliteTableText& text) {
   for (const auto& f : text.foreignKeys)
     out += "; fk " + f.name + "(" + Joined(f.columns) + ")->" + f.refTable;
   for (const auto& c : text.checks) out += "; check " + c.name + ":" + c.text;
+  for (const auto& c : text.collations) out += "; collate " + c.column + ":" + c.name;
   if (text.autoincrement) out += "; autoincrement";
   return out;
 }
@@ -49,6 +50,9 @@ TEST(SqliteTableTextTest, ConstraintNamesChecksAndAutoincrement) {
        "pk=; check :(a > 0 and a in (1, 2)); check ck:((b <> ')'))"},
       {"create table t (a int, constraint key primary key (a)) without rowid", "pk=key"},
       {"create table t (a int generated always as (a + 1) stored, b)", "pk="},
+      {"create table t (\"A\" text constraint c collate \"NoCase\" unique, b text collate rtrim, "
+       "unique (b collate binary))",
+       "pk=; unique (A); unique (b); collate A:NoCase; collate b:rtrim"},
   };
   for (const auto& c : cases) EXPECT_EQ(Summary(ReadSqliteTableText(c.sql)), c.summary) << c.sql;
 }
