@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ErrorOf.h"
+#include "RunProcess.h"
 #include "SchemaFixture.h"
 
 namespace tarlic::test {
@@ -168,6 +169,30 @@ TEST_P(ReadTableTest, AMissingTableIsAnErrorNamingIt) {
   EXPECT_EQ(
       ErrorOf([&] { Read("NO SUCH"); }),
       "Cannot read the definition of table \"NO SUCH\": the catalogue holds no columns of it");
+}
+
+// A dialect 1 database (which only isql-fb still creates) keeps NUMERIC(10..15, s) in a
+// double with a scale, and the smaller ones in integers without a precision.
+TEST(FirebirdDialectOne, ScaledDoublesAndIntegersAreTheirDecimals) {
+  ScratchDir dir;
+  const std::string path = dir.File("dialect1.fdb");
+  WriteFileBytes(dir.File("make.sql"),
+                 "SET SQL DIALECT 1;\nCREATE DATABASE '" + path +
+                     "' USER 'SYSDBA';\nCREATE TABLE T (N15 NUMERIC(15,2), N4 NUMERIC(4,1), "
+                     "D DOUBLE PRECISION);\nCOMMIT;\n");
+  ProcessOptions options;
+  options.workDir = dir.path().string();
+  options.args = {"-q", "-i", "make.sql"};
+  const ProcessResult made = RunProcess("/usr/bin/isql-fb", options);
+  ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+
+  TmDB db;
+  TMoveUnit& unit = db.Connect(2, "zdbc:firebird-3.0:////" + path + "?UID=SYSDBA");
+  UnitSession session(unit);
+  EXPECT_EQ(
+      Describe(SchemaFor(skInterbase).ReadTable(session, {"", "T", "T"}), true),
+      (Texts{"column N15 Decimal(15,2) [NUMERIC(15,2)]", "column N4 Decimal(4,1) [NUMERIC(4,1)]",
+             "column D Float(64) [DOUBLE PRECISION]"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ReadTableTest, ::testing::ValuesIn(FirebirdBackends()),
