@@ -93,11 +93,9 @@ bool NamesTable(std::string_view name, std::string_view table) {
   return !letters.empty() && Letters(name).find(letters) != std::string::npos;
 }
 
-// The names servers give keys that are unique only in their table: MySQL's primary keys are
-// all PRIMARY, and its keys and indexes are named for their first column ("email",
-// "email_2").
+// The names servers give keys that are unique only in their table: MySQL's keys and indexes
+// are named for their first column ("email", "email_2").
 bool PerTableName(std::string_view name, const std::vector<std::string>& columns) {
-  if (SameText(name, "PRIMARY")) return true;
   return !columns.empty() && !columns[0].empty() && Letters(name).starts_with(Letters(columns[0]));
 }
 
@@ -170,7 +168,9 @@ std::string ObjectName(const std::string& table, const std::string& sourceName,
                        std::string_view kind, const std::vector<std::string>& columns,
                        bool perSchema, size_t maxBytes) {
   std::string name;
-  if (sourceName.empty()) {
+  // MySQL names every primary key PRIMARY: a name that says nothing of its table.
+  const bool named = !sourceName.empty() && !(perSchema && SameText(sourceName, "PRIMARY"));
+  if (!named) {
     name = std::string(kind) + "_" + table;
     if (kind != "PK")
       for (const std::string& column : columns) name += "_" + column;

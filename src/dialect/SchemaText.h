@@ -53,13 +53,13 @@ int IntegerDigits(int bits, bool isUnsigned);
 // The name a constraint or index of the created copy of `table` gets on a server that wants
 // such names unique in the whole schema (`perSchema`) or only per table. The source's name is
 // kept where it can be: always per table; per schema unless it is one of the names servers
-// give in each table alike (MySQL's PRIMARY, a key named for its first column, "email"),
-// which gets the table's name before it, "ORDERS_email" (a name that holds the table's, as
-// "orders_pkey" does, is kept). Without one, `kind` ("PK", "UQ", "IX", "FK"), the table and
-// the columns:
-// "UQ_ORDERS_CODE_REGION". A name longer than `maxBytes` is cut at a character and ends in
-// eight hex digits of a hash of the whole, so that it stays the same run after run and two
-// long names that differ only at their ends stay apart.
+// give in each table alike: a key named for its first column, as MySQL names them ("email"),
+// gets the table's name before it, "ORDERS_email" (a name that holds the table's, as
+// "orders_pkey" does, is kept). Without a name, or with MySQL's PRIMARY, `kind` ("PK", "UQ",
+// "IX", "FK"), the table and the columns (but for a primary key): "UQ_ORDERS_CODE_REGION",
+// "PK_ORDERS". A name longer than `maxBytes` is cut at a character and ends in eight hex
+// digits of a hash of the whole, so that it stays the same run after run and two long names
+// that differ only at their ends stay apart.
 std::string ObjectName(const std::string& table, const std::string& sourceName,
                        std::string_view kind, const std::vector<std::string>& columns,
                        bool perSchema, size_t maxBytes);

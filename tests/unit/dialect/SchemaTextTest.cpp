@@ -53,7 +53,7 @@ TEST(SchemaTextTest, ObjectNames) {
       {"Orders", "PK_Orders", "PK", true, "PK_Orders"},
       {"Order Lines", "PK_ORDER_LINES", "PK", true, "PK_ORDER_LINES"},
       {"orders", "orders_pkey", "PK", true, "orders_pkey"},
-      {"Orders", "PRIMARY", "PK", true, "Orders_PRIMARY"},
+      {"Orders", "PRIMARY", "PK", true, "PK_Orders"},
       {"Orders", "PRIMARY", "PK", false, "PRIMARY"},
       {"Orders", "code", "UQ", true, "Orders_code"},
       {"Orders", "Code_2", "UQ", true, "Orders_Code_2"},

@@ -421,7 +421,7 @@ TEST(MssqlSchemaTest, ConstraintAndIndexNames) {
   t.primaryKey = KeyDefinition{"PRIMARY", {"Id"}};
   t.columns = {Column("Id", Integer(32), true)};
   EXPECT_EQ(Mssql().CreateTableSQL(t, true, notes),
-            Texts{"CREATE TABLE Orders (Id int NOT NULL, CONSTRAINT Orders_PRIMARY PRIMARY KEY "
+            Texts{"CREATE TABLE Orders (Id int NOT NULL, CONSTRAINT PK_Orders PRIMARY KEY "
                   "(Id))"});
   // Too long for the server: cut, with a hash of the whole name that tells such names apart.
   const std::string longName(140, 'k');
