@@ -289,12 +289,10 @@ class Firebird final : public Dialect {
   TServerKind Kind() const override { return skInterbase; }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(session,
-               "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$VIEW_BLR is not null and "
-               "coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by RDB$RELATION_NAME",
-               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+    return FirstColumnTexts(
+        session,
+        "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$VIEW_BLR is not null and "
+        "coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by RDB$RELATION_NAME");
   }
   // isql: SET TERM, q'' strings; a body's ";" stays inside it also without SET TERM.
   const SqlScriptRules& ScriptRules() const override {

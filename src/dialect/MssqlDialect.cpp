@@ -48,10 +48,8 @@ class Mssql final : public Dialect {
   TServerKind Kind() const override { return skMSSQL; }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(session, "select name from sys.views where schema_id = schema_id() order by name",
-               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+    return FirstColumnTexts(
+        session, "select name from sys.views where schema_id = schema_id() order by name");
   }
   // sqlcmd: batches between GO lines, each taken whole by the server.
   const SqlScriptRules& ScriptRules() const override {

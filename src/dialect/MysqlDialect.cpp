@@ -506,12 +506,10 @@ class Mysql final : public Dialect {
   }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(session,
-               "select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA = database() "
-               "order by TABLE_NAME",
-               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+    return FirstColumnTexts(
+        session,
+        "select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA = database() "
+        "order by TABLE_NAME");
   }
 
   // The primary key, else the unique index with the lowest name, columns in key order. An

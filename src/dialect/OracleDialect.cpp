@@ -219,12 +219,9 @@ class Oracle final : public Dialect {
   }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(session,
-               std::string("select VIEW_NAME from SYS.ALL_VIEWS where OWNER = (") +
-                   kCurrentSchemaSql + ") order by VIEW_NAME",
-               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+    return FirstColumnTexts(session,
+                            std::string("select VIEW_NAME from SYS.ALL_VIEWS where OWNER = (") +
+                                kCurrentSchemaSql + ") order by VIEW_NAME");
   }
 
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {

@@ -327,14 +327,11 @@ class Postgres final : public Dialect {
   }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(
+    return FirstColumnTexts(
         session,
         "select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
         "c.relnamespace where c.relkind in ('v', 'm') and n.nspname = "
-        "pg_catalog.current_schema() order by c.relname collate \"C\"",
-        [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+        "pg_catalog.current_schema() order by c.relname collate \"C\"");
   }
 
   // The primary key, else the unique index with the lowest name, columns in key order.

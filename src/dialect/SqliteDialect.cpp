@@ -47,10 +47,8 @@ class Sqlite final : public Dialect {
   }
 
   std::vector<std::string> UserViews(CatalogSession& session) const override {
-    std::vector<std::string> views;
-    ForEachRow(session, "select name from sqlite_master where type = 'view' order by name",
-               [&](TDataSet& row) { views.push_back(Trimmed(row.Fields(0))); });
-    return views;
+    return FirstColumnTexts(session,
+                            "select name from sqlite_master where type = 'view' order by name");
   }
 
   // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,

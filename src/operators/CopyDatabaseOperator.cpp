@@ -59,13 +59,6 @@ const Column* NamedLike(const std::vector<Column>& columns, const std::string& n
   return nullptr;
 }
 
-bool SameColumns(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameText(a[i], b[i])) return false;
-  return true;
-}
-
 void AddWarning() {
   int32_t& warnings = CurrentSession().WarningCount;
   if (warnings < INT32_MAX) ++warnings;
@@ -269,25 +262,25 @@ class DatabaseCopy {
   }
 
   static bool HasUnique(const TableDefinition& table, const std::vector<std::string>& columns) {
-    if (table.primaryKey && SameColumns(table.primaryKey->columns, columns)) return true;
+    if (table.primaryKey && SameTexts(table.primaryKey->columns, columns)) return true;
     for (const KeyDefinition& key : table.uniques)
-      if (SameColumns(key.columns, columns)) return true;
+      if (SameTexts(key.columns, columns)) return true;
     for (const IndexDefinition& index : table.indexes)
-      if (index.unique && SameColumns(index.columns, columns)) return true;
+      if (index.unique && SameTexts(index.columns, columns)) return true;
     return false;
   }
 
   static bool HasIndex(const TableDefinition& table, const IndexDefinition& wanted) {
     if (wanted.unique) return HasUnique(table, wanted.columns);
     for (const IndexDefinition& index : table.indexes)
-      if (SameColumns(index.columns, wanted.columns)) return true;
+      if (SameTexts(index.columns, wanted.columns)) return true;
     return false;
   }
 
   static bool HasForeignKey(const TableDefinition& table, const ForeignKeyDefinition& wanted) {
     for (const ForeignKeyDefinition& key : table.foreignKeys)
-      if (SameColumns(key.columns, wanted.columns) && SameText(key.refTable, wanted.refTable) &&
-          SameColumns(key.refColumns, wanted.refColumns))
+      if (SameTexts(key.columns, wanted.columns) && SameText(key.refTable, wanted.refTable) &&
+          SameTexts(key.refColumns, wanted.refColumns))
         return true;
     return false;
   }

@@ -14,13 +14,7 @@ namespace tarlic::test {
 namespace {
 
 std::string Q(const Backend& b, std::string_view name) {
-  const char quote = b.Kind() == skMySQL ? '`' : '"';
-  std::string out(1, quote);
-  for (char c : name) {
-    out += c;
-    if (c == quote) out += c;
-  }
-  return out + quote;
+  return QuotedName(b, name);
 }
 
 // A name as the schema's DDL writes it: the plain upper-case ones unquoted, so that each
@@ -209,13 +203,6 @@ std::vector<std::vector<std::string>> CatalogReader::Rows(const TableDefinition&
 
 namespace {
 
-bool SameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameText(a[i], b[i])) return false;
-  return true;
-}
-
 // Decimal digits before the point that every value of an integer type needs.
 int IntegerDigits(const ColumnType& t) {
   if (t.bits <= 8) return 3;
@@ -283,13 +270,13 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
   }
   ASSERT_EQ(copy.primaryKey.has_value(), source.primaryKey.has_value());
   if (source.primaryKey) {
-    EXPECT_TRUE(SameNames(copy.primaryKey->columns, source.primaryKey->columns));
+    EXPECT_TRUE(SameTexts(copy.primaryKey->columns, source.primaryKey->columns));
   }
   auto hasUnique = [&](const std::vector<std::string>& columns) {
     for (const KeyDefinition& key : copy.uniques)
-      if (SameNames(key.columns, columns)) return true;
+      if (SameTexts(key.columns, columns)) return true;
     for (const IndexDefinition& index : copy.indexes)
-      if (index.unique && SameNames(index.columns, columns)) return true;
+      if (index.unique && SameTexts(index.columns, columns)) return true;
     return false;
   };
   for (const KeyDefinition& key : source.uniques)
@@ -297,7 +284,7 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
   for (const IndexDefinition& index : source.indexes) {
     bool found = false;
     for (const IndexDefinition& there : copy.indexes)
-      found = found || (SameNames(there.columns, index.columns) && there.unique == index.unique);
+      found = found || (SameTexts(there.columns, index.columns) && there.unique == index.unique);
     if (index.unique) found = found || hasUnique(index.columns);
     EXPECT_TRUE(found) << "index " << index.name;
   }
@@ -306,8 +293,8 @@ void ExpectSameDefinition(const TableDefinition& source, const TableDefinition& 
     bool found = false;
     for (const ForeignKeyDefinition& there : copy.foreignKeys)
       found = found ||
-              (SameNames(there.columns, key.columns) && SameText(there.refTable, key.refTable) &&
-               SameNames(there.refColumns, key.refColumns));
+              (SameTexts(there.columns, key.columns) && SameText(there.refTable, key.refTable) &&
+               SameTexts(there.refColumns, key.refColumns));
     EXPECT_TRUE(found) << "foreign key " << key.name << " to " << key.refTable;
   }
 }
