@@ -99,6 +99,25 @@ TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
                               {Int(3), Text(""), Text("kept")}}));
 }
 
+TEST_P(CopyDatabaseFlow, RefusedRowsAreWarningsAndGoToTheRejectFile) {
+  {
+    auto dest = Open(Dest(), "dst");
+    dest->Exec(
+        "create table PARTY (ID integer not null primary key, NAME varchar(40) not null "
+        "check (NAME <> 'Zweig'), PARENT integer)");
+  }
+  const RunResult run = Copy("Rejects rejects.db;\nCommitCount 1;\nCopyDatabase1 PARTY;\n");
+  EXPECT_EQ(run.exitCode, 2) << run.log;
+  EXPECT_EQ(ReportValues(run.log, "ProblemCount : "), std::vector<std::string>{"1"}) << run.log;
+  EXPECT_TRUE(Has(run, "3 rows, 1 problem rows")) << run.log;
+  Db rejects(Sqlite().Params(dir_, "rejects"));
+  const std::string table = rejects.Query("select name from sqlite_master").at(0).at(0).asText();
+  EXPECT_EQ(rejects.Query("select ID, NAME from \"" + table + "\""),
+            (std::vector<Row>{{Int(2), Text("Zweig")}}));
+  auto dest = Open(Dest(), "dst");
+  EXPECT_EQ(dest->Count("PARTY"), 3);
+}
+
 TEST_P(CopyDatabaseFlow, PatternsChooseTheTables) {
   struct Case {
     const char* arguments;
