@@ -70,6 +70,10 @@ bool TakesConstant(TypeKind kind, std::string_view text) {
       return std::any_of(std::begin(kWords), std::end(kWords),
                          [&](std::string_view word) { return SameText(word, text); });
     }
+    case TypeKind::Integer:
+    case TypeKind::Decimal:
+    case TypeKind::Float:
+      return pg::IsNumberLiteral(text);
     default:
       return true;
   }

@@ -475,5 +475,44 @@ TEST_F(PgTableCreate, ValuesOfTypesThisServerLacksArriveFromMariadb) {
             }));
 }
 
+// Names, labels and defaults that close a quote and run a statement of their own reach the
+// server as what they are, in every statement written and asked.
+TEST_F(PgTableCreate, HostileNamesAndTextsStayNamesAndTexts) {
+  pg_->Exec("create table victim (id int)");
+  const std::string hostile = "x\"'); drop table victim; --\\";
+  TableDefinition table;
+  table.name = hostile;
+  ColumnDefinition id = ColumnOf(hostile + "id", IntType(32), true);
+  id.identity = true;
+  table.columns = {id, ColumnOf(hostile, EnumType({hostile, "b"}), false, K::Text, hostile),
+                   ColumnOf("n", IntType(32), false, K::Number, "1); drop table victim; --")};
+  table.primaryKey = KeyDefinition{hostile + "pk", {hostile + "id"}};
+  table.uniques = {{hostile + "uq", {"n"}}};
+  table.indexes = {{hostile + "ix", {hostile}, false}};
+  table.foreignKeys = {{hostile + "fk", {"n"}, "", hostile, {hostile + "id"}, "", ""}};
+  Create({table});
+  UnitSession session(*dst_unit_);
+  PostgresSchema().SetIdentityAfterMax(session, table, table.columns[0]);
+
+  EXPECT_EQ(pg_->Scalar("select count(*) from victim"), "0");
+  UnitSession read(*dst_unit_);
+  std::vector<CatalogTable> tables = PostgresSchema().UserTables(read);
+  ASSERT_EQ(tables.size(), 2U);
+  EXPECT_EQ(tables[1].name, "x\"'); drop table victim; --\\") << tables[1].reference;
+  EXPECT_EQ(DefinitionLines(PostgresSchema().ReadTable(read, tables[1])),
+            (Texts{
+                "column " + hostile + "id: Integer(32) not null identity",
+                "column " + hostile + ": Text(" + std::to_string(hostile.size()) +
+                    ") default Text '" + hostile + "'",
+                // Not a number: left out rather than refusing the table.
+                "column n: Integer(32)",
+                "primary key " + hostile + "pk (" + hostile + "id)",
+                "unique " + hostile + "uq (n)",
+                "index " + hostile + "ix (" + hostile + ")",
+                "foreign key " + hostile + "fk (n) -> " + hostile + " (" + hostile + "id)",
+                "not copied: check constraint " + hostile + "_" + hostile + "_check",
+            }));
+}
+
 }  // namespace
 }  // namespace tarlic::test
