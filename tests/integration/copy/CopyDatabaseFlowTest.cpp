@@ -75,6 +75,31 @@ TEST_P(CopyDatabaseFlow, RunAgainOverACopyCutShortCompletesIt) {
   EXPECT_EQ(copy.Rows(copy.Read("PARTY")).size(), 4u);
 }
 
+TEST_P(CopyDatabaseFlow, RunAgainAfterAKilledCopyCompletesIt) {
+  constexpr int kBulk = 20000;
+  {
+    auto source = Open(Sqlite(), "src");
+    source->Exec("create table BULK (ID integer not null primary key, V varchar(20))");
+    source->Exec(
+        "insert into BULK with recursive n(i) as (select 1 union all select i + 1 from "
+        "n where i < " +
+        std::to_string(kBulk) + ") select i, 'v' || i from n");
+  }
+  // Killed (as by kill -9) once the last table's rows have begun: small commits, so that
+  // some of them are in and the indexes and foreign keys are not.
+  const std::string script = "Connect1 \"" + Url(Sqlite(), "src") + "\";\nConnect2 \"" +
+                             Url(Dest(), "dst") + "\";\nCommitCount 50;\nCopyDatabase1;\n";
+  const ProcessResult killed = RunScriptKilledAt(TARLIC_BINARY, dir_, script, "Copy BULK into");
+  if (killed.signal == 0) GTEST_LOG_(INFO) << "the copy ended before the kill: run again anyway";
+
+  const RunResult again = Copy("CopyDatabase1;\n");
+  ASSERT_EQ(again.exitCode, 0) << again.log;
+  EXPECT_TRUE(Has(again, "Copied 7 tables (0 created, 7 kept as they were)")) << again.log;
+  ExpectCopied();
+  auto dest = Open(Dest(), "dst");
+  EXPECT_EQ(dest->Count("BULK"), kBulk);
+}
+
 TEST_P(CopyDatabaseFlow, ExistingTableIsKeptAndTakesTheRowsByItsKey) {
   {
     auto dest = Open(Dest(), "dst");
