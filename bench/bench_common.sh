@@ -26,6 +26,14 @@ require_built() {  # executable...
   done
 }
 
+# Debian's pgloader, installed with apt-get when missing (it serves the benchmarks only).
+require_pgloader() {
+  if ! command -v pgloader > /dev/null; then
+    echo "installing pgloader"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq pgloader > /dev/null
+  fi
+}
+
 require_sqlite3() {
   command -v sqlite3 > /dev/null || { echo "the sqlite3 command-line tool is needed" >&2; exit 1; }
 }

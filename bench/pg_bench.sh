@@ -35,10 +35,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
 use_build "${2:-}"
 require_sqlite3
-if ! command -v pgloader > /dev/null; then
-  echo "installing pgloader"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq pgloader > /dev/null
-fi
+require_pgloader
 
 commit=10000
 small=$((rows / 10))

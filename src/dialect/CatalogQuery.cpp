@@ -32,6 +32,12 @@ void ForEachRow(CatalogSession& session, const std::string& sql,
   for (; !query->Eof(); query->Next()) row(*query);
 }
 
+std::vector<std::string> FirstColumnTexts(CatalogSession& session, const std::string& sql) {
+  std::vector<std::string> texts;
+  ForEachRow(session, sql, [&](TDataSet& row) { texts.push_back(Trimmed(row.Fields(0))); });
+  return texts;
+}
+
 std::string Trimmed(const TField& field) {
   return std::string(TrimTrailingBlanks(field.AsString()));
 }

@@ -35,6 +35,10 @@ class QueryCloser {
 void ForEachRow(CatalogSession& session, const std::string& sql,
                 const std::function<void(TDataSet&)>& row);
 
+// The first column of every row of `sql`, as Trimmed gives it; none when there is nothing to
+// ask.
+std::vector<std::string> FirstColumnTexts(CatalogSession& session, const std::string& sql);
+
 // A catalogue column's text without the blanks that CHAR columns are padded with.
 std::string Trimmed(const TField& field);
 

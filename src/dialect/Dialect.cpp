@@ -55,6 +55,10 @@ bool Dialect::IsView(CatalogSession&, const std::string&, const std::string&) co
   return false;
 }
 
+std::vector<std::string> Dialect::UserViews(CatalogSession&) const {
+  return {};
+}
+
 std::string Dialect::UniqueKeyFields(CatalogSession&, const std::string&) const {
   return {};
 }

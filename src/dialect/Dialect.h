@@ -84,6 +84,9 @@ class Dialect {
   // Whether `owner`.`view` (the current schema for an empty owner) is a view.
   virtual bool IsView(CatalogSession& session, const std::string& owner,
                       const std::string& view) const;
+  // The names of the views in the schema a name without one belongs to, which a copy of the
+  // database's tables names as not copied; none where the server has no catalogue of views.
+  virtual std::vector<std::string> UserViews(CatalogSession& session) const;
   // The columns of the table's first unique key, joined by ","; empty when it has none.
   virtual std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const;
 

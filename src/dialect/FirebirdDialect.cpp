@@ -287,6 +287,13 @@ void EnableConstraint(CatalogSession& session, SlotSwitchedOff& off, const std::
 class Firebird final : public Dialect {
  public:
   TServerKind Kind() const override { return skInterbase; }
+
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(
+        session,
+        "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$VIEW_BLR is not null and "
+        "coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by RDB$RELATION_NAME");
+  }
   // isql: SET TERM, q'' strings; a body's ";" stays inside it also without SET TERM.
   const SqlScriptRules& ScriptRules() const override {
     static const SqlScriptRules rules = [] {

@@ -46,6 +46,11 @@ std::string NameLiteral(std::string_view name) {
 class Mssql final : public Dialect {
  public:
   TServerKind Kind() const override { return skMSSQL; }
+
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(
+        session, "select name from sys.views where schema_id = schema_id() order by name");
+  }
   // sqlcmd: batches between GO lines, each taken whole by the server.
   const SqlScriptRules& ScriptRules() const override {
     static const SqlScriptRules rules = [] {

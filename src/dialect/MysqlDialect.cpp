@@ -507,6 +507,13 @@ class Mysql final : public Dialect {
     return FindRelation(session, OwnerAndName(owner, view), "'VIEW'").has_value();
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(
+        session,
+        "select TABLE_NAME from information_schema.VIEWS where TABLE_SCHEMA = database() "
+        "order by TABLE_NAME");
+  }
+
   // The primary key, else the unique index with the lowest name, columns in key order. An
   // index over an expression (MySQL 8) has no column to match rows by.
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {

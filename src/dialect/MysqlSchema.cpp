@@ -412,6 +412,12 @@ class MysqlTableSchema final : public TableSchema {
  public:
   MysqlTableSchema() : TableSchema(MysqlDialect()) {}
 
+  // A 0 written into an AUTO_INCREMENT column is taken for "the next value" unless the
+  // session says otherwise: a copied row with the key 0 would arrive under another key.
+  std::vector<std::string> BeforeRowsSQL() const override {
+    return {"SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"};
+  }
+
   std::vector<CatalogTable> UserTables(CatalogSession& session) const override {
     std::vector<CatalogTable> tables;
     ForEachRow(session,

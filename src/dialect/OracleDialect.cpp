@@ -219,6 +219,12 @@ class Oracle final : public Dialect {
     return count > 0;
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(session,
+                            std::string("select VIEW_NAME from SYS.ALL_VIEWS where OWNER = (") +
+                                kCurrentSchemaSql + ") order by VIEW_NAME");
+  }
+
   std::string UniqueKeyFields(CatalogSession& session, const std::string& table) const override {
     TDataSet* rows = nullptr;
     if (!session.OpenQuery(UniqueKeyQuery(table), rows)) return {};

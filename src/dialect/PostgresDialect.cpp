@@ -326,6 +326,14 @@ class Postgres final : public Dialect {
     return FindRelation(session, OwnerAndName(owner, view), "'v'").has_value();
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(
+        session,
+        "select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
+        "c.relnamespace where c.relkind in ('v', 'm') and n.nspname = "
+        "pg_catalog.current_schema() order by c.relname collate \"C\"");
+  }
+
   // The primary key, else the unique index with the lowest name, columns in key order.
   // Partial indexes and indexes on expressions do not make whole rows unique, and the
   // included columns of an index are no part of its key.

@@ -46,6 +46,11 @@ class Sqlite final : public Dialect {
     return found;
   }
 
+  std::vector<std::string> UserViews(CatalogSession& session) const override {
+    return FirstColumnTexts(session,
+                            "select name from sqlite_master where type = 'view' order by name");
+  }
+
   // The primary key when the table has one (an INTEGER PRIMARY KEY has no index of its own,
   // so it is read from the table's columns), else the unique index with the lowest name
   // that covers whole rows: partial indexes and indexes on expressions do not make a row

@@ -55,6 +55,9 @@ class TableSchema {
   virtual std::vector<std::string> AddForeignKey(CatalogSession& session,
                                                  const TableDefinition& table,
                                                  const ForeignKeyDefinition& key) const;
+  // The statements that ready the destination's session to take a copy's rows as they are,
+  // run once before the rows are moved; none by default.
+  virtual std::vector<std::string> BeforeRowsSQL() const { return {}; }
   // The statements that let the rows moved into the created `table` bring their own values
   // for its identity column (`on`: run on the destination's connection before the move), and
   // those that end it (after the move); none where the server takes such values anyway.

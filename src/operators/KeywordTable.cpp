@@ -109,6 +109,10 @@ constexpr Keyword kKeywords[] = {
     {"Workers", Plain<TOpWorkers>},
     {"DefineSelect1", WithConnection<TOpDefineSelect, 1>},
     {"DefineSelect2", WithConnection<TOpDefineSelect, 2>},
+    {"CreateTable1", WithConnection<TOpCreateTable, 1>},
+    {"CreateTable2", WithConnection<TOpCreateTable, 2>},
+    {"CopyDatabase1", WithConnection<TOpCopyDatabase, 1>},
+    {"CopyDatabase2", WithConnection<TOpCopyDatabase, 2>},
 };
 
 }  // namespace

@@ -141,6 +141,34 @@ class TOpBatchMove : public TOperator {
   bool AbortOnProblem = true;  // stop at the first problem row
 };
 
+// --- copies of tables ----------------------------------------------------------------------
+
+// CreateTable1/CreateTable2 SOURCE [DEST]: creates DEST (by default SOURCE's name) on the
+// other connection from SOURCE's definition; an existing DEST is kept as it is.
+class TOpCreateTable : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string SourceTable;
+  std::string DestTable;  // empty: the source's name
+};
+
+// CopyDatabase1/CopyDatabase2 [include [exclude]]: every user table of the connection whose
+// name matches a pattern of `Include` (all when empty) and none of `Exclude`, created where
+// missing on the other connection, its rows moved, then its indexes, unique constraints,
+// foreign keys and identities.
+class TOpCopyDatabase : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string Include;  // comma lists of names with * and ?
+  std::string Exclude;
+};
+
 // --- triggers and constraints ---------------------------------------------------------------
 
 class TOpUnactivate : public TOperator {

@@ -7,4 +7,8 @@ const Dialect& DialectOf(const TMoveUnit& unit) {
   return DialectFor(unit.ServerKind());
 }
 
+const TableSchema& SchemaOf(const TMoveUnit& unit) {
+  return SchemaFor(unit.Connected() ? unit.ServerKind() : skUnknown);
+}
+
 }  // namespace tarlic

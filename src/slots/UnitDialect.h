@@ -1,16 +1,19 @@
-// A slot's way to its server's dialect: the dialect of its connection, and the slot seen as
-// the session the dialect runs its statements on.
+// A slot's way to its server's dialect: the dialect and the table definitions of its
+// connection, and the slot seen as the session the dialect runs its statements on.
 #pragma once
 
 #include <string>
 
 #include "dialect/Dialect.h"
+#include "dialect/TableSchema.h"
 #include "slots/DataModule.h"
 
 namespace tarlic {
 
 // The dialect of the slot's connection; the neutral one while not connected.
 const Dialect& DialectOf(const TMoveUnit& unit);
+// The table definitions of the slot's server; the neutral ones while not connected.
+const TableSchema& SchemaOf(const TMoveUnit& unit);
 
 class UnitSession final : public CatalogSession {
  public:

@@ -38,6 +38,13 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool SameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameText(a[i], b[i])) return false;
+  return true;
+}
+
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }

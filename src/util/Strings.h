@@ -12,6 +12,8 @@ namespace tarlic {
 
 // Equal without regard to the case of the letters A to Z.
 bool SameText(std::string_view a, std::string_view b);
+// Lists of the same length whose entries are pairwise SameText (column lists of two servers).
+bool SameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b);
 bool StartsWithText(std::string_view text, std::string_view prefix);
 std::string UpperCase(std::string_view s);  // a..z only
 std::string LowerCase(std::string_view s);  // A..Z only

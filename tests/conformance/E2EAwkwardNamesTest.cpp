@@ -12,17 +12,8 @@
 namespace tarlic::test {
 namespace {
 
-// The name in the server's quotes, always: the tests make their objects without relying on
-// the program's own rules for when a name needs them.
 std::string Q(const Backend& b, std::string_view name) {
-  const char quote = b.Kind() == skMySQL ? '`' : '"';
-  std::string out(1, quote);
-  for (char c : name) {
-    out += c;
-    if (c == quote) out += c;
-  }
-  out += quote;
-  return out;
+  return QuotedName(b, name);
 }
 
 // The destination's columns, in order: a key over a reserved word and an SQL fragment, then

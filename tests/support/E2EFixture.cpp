@@ -52,6 +52,16 @@ std::string BackendPairName(const ::testing::TestParamInfo<BackendPair>& info) {
   return std::get<0>(info.param)->Name() + "To" + std::get<1>(info.param)->Name();
 }
 
+std::string QuotedName(const Backend& backend, std::string_view name) {
+  const char quote = backend.Kind() == skMySQL ? '`' : '"';
+  std::string out(1, quote);
+  for (char c : name) {
+    out += c;
+    if (c == quote) out += c;
+  }
+  return out + quote;
+}
+
 std::vector<std::string> ReportValues(const std::string& log, std::string_view label) {
   return ValuesAfter(LogLines(log), label);
 }

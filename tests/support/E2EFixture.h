@@ -91,6 +91,10 @@ class BackendPairE2ETest : public E2ETest, public ::testing::WithParamInterface<
 // "SqliteToFirebird" and the like.
 std::string BackendPairName(const ::testing::TestParamInfo<BackendPair>& info);
 
+// `name` in the server's quotes, always (inner quotes doubled): the tests make their objects
+// without relying on the program's own rules for when a name needs them.
+std::string QuotedName(const Backend& backend, std::string_view name);
+
 // The value after "label" on the report lines of a log, in order of appearance.
 std::vector<std::string> ReportValues(const std::string& log, std::string_view label);
 

@@ -76,8 +76,12 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"Workers 2", typeid(TOpWorkers), 0},
       {"DefineSelect1 A q", typeid(TOpDefineSelect), 1},
       {"DefineSelect2 A q", typeid(TOpDefineSelect), 2},
+      {"CreateTable1 T", typeid(TOpCreateTable), 1},
+      {"CreateTable2 T", typeid(TOpCreateTable), 2},
+      {"CopyDatabase1", typeid(TOpCopyDatabase), 1},
+      {"CopyDatabase2", typeid(TOpCopyDatabase), 2},
   };
-  static_assert(std::size(cases) == 52);
+  static_assert(std::size(cases) == 56);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -104,6 +108,8 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpDefineSelect*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCreateTable*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCopyDatabase*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -352,9 +358,41 @@ TEST_F(ParseFieldsTest, DefineSelectTakesANameAndTheQuery) {
   EXPECT_EQ(select->SQL, "select max(changed_at) from t");
 }
 
+TEST_F(ParseFieldsTest, CopyStatementsTakeTheirNamesAndPatterns) {
+  struct Case {
+    const char* statement;
+    const char* source;
+    const char* dest;
+  } creates[] = {
+      {"CreateTable1 ORDERS", "ORDERS", ""},
+      {"CreateTable1 ORDERS ORDERS_COPY", "ORDERS", "ORDERS_COPY"},
+      {"CreateTable2 \"Order Lines\" \"\"", "Order Lines", ""},
+      {"CreateTable2 shop.orders \"Größe\"", "shop.orders", "Größe"},
+  };
+  for (const Case& c : creates) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCreateTable>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->SourceTable, c.source);
+    EXPECT_EQ(op->DestTable, c.dest);
+  }
+  Case copies[] = {
+      {"CopyDatabase1", "", ""},
+      {"CopyDatabase1 \"ORD*,CUST?\"", "ORD*,CUST?", ""},
+      {"CopyDatabase2 \"\" \"TMP_*, LOG\"", "", "TMP_*, LOG"},
+  };
+  for (const Case& c : copies) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCopyDatabase>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->Include, c.source);
+    EXPECT_EQ(op->Exclude, c.dest);
+  }
+}
+
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  // 52: the first number after the last keyword.
-  for (int number : {-1, 52, 1000}) {
+  // 56: the first number after the last keyword.
+  for (int number : {-1, 56, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;

@@ -43,6 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ForceWrites2 off on", "Line: 1,Char: 20 - \";\" expected, but \"on\" found"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Copy, ParseMessageTest,
+    ::testing::Values(
+        MessageCase{"CreateTable1", "Line: 1,Char: 13 - \"source table name\" expected"},
+        MessageCase{"CreateTable2 A B C", "Line: 1,Char: 19 - \";\" expected, but \"C\" found"},
+        MessageCase{"CopyDatabase1 \"*\" \"\" \"\"", "Line: 1,Char: 24 - \";\" expected"},
+        MessageCase{"CopyDatabase2 A B C", "Line: 1,Char: 20 - \";\" expected, but \"C\" found"}));
+
+INSTANTIATE_TEST_SUITE_P(
     Query, ParseMessageTest,
     ::testing::Values(
         MessageCase{"Select1", "Line: 1,Char: 8 - \"text of SQL-Query\" expected"},
