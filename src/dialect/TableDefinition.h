@@ -29,6 +29,9 @@ enum class TypeKind : unsigned char {
   Other,
 };
 
+// "Integer", "Timestamp": the kind's name, for messages and for tests that print definitions.
+const char* TypeKindName(TypeKind kind);
+
 struct ColumnType {
   TypeKind kind = TypeKind::Other;
   int bits = 0;
@@ -64,6 +67,9 @@ struct ColumnDefault {
 
   bool operator==(const ColumnDefault&) const = default;
 };
+
+// "CurrentTimestamp", "Expression": the kind's name, as TypeKindName.
+const char* DefaultKindName(ColumnDefault::Kind kind);
 
 struct ColumnDefinition {
   std::string name;

@@ -20,6 +20,60 @@ class NeutralSchema final : public TableSchema {
 
 }  // namespace
 
+const char* TypeKindName(TypeKind kind) {
+  switch (kind) {
+    case TypeKind::Boolean:
+      return "Boolean";
+    case TypeKind::Integer:
+      return "Integer";
+    case TypeKind::Decimal:
+      return "Decimal";
+    case TypeKind::Float:
+      return "Float";
+    case TypeKind::Text:
+      return "Text";
+    case TypeKind::Binary:
+      return "Binary";
+    case TypeKind::Date:
+      return "Date";
+    case TypeKind::Time:
+      return "Time";
+    case TypeKind::Timestamp:
+      return "Timestamp";
+    case TypeKind::Interval:
+      return "Interval";
+    case TypeKind::Uuid:
+      return "Uuid";
+    case TypeKind::Json:
+      return "Json";
+    case TypeKind::Enumeration:
+      return "Enumeration";
+    case TypeKind::Other:
+      return "Other";
+  }
+  return "?";
+}
+
+const char* DefaultKindName(ColumnDefault::Kind kind) {
+  switch (kind) {
+    case ColumnDefault::Kind::None:
+      return "None";
+    case ColumnDefault::Kind::Number:
+      return "Number";
+    case ColumnDefault::Kind::Text:
+      return "Text";
+    case ColumnDefault::Kind::CurrentDate:
+      return "CurrentDate";
+    case ColumnDefault::Kind::CurrentTime:
+      return "CurrentTime";
+    case ColumnDefault::Kind::CurrentTimestamp:
+      return "CurrentTimestamp";
+    case ColumnDefault::Kind::Expression:
+      return "Expression";
+  }
+  return "?";
+}
+
 const ColumnDefinition* TableDefinition::Column(const std::string& name) const {
   for (const ColumnDefinition& column : columns)
     if (column.name == name) return &column;

@@ -10,26 +10,6 @@ std::string List(const std::vector<std::string>& names) {
   return text;
 }
 
-const char* DefaultKind(ColumnDefault::Kind kind) {
-  switch (kind) {
-    case ColumnDefault::Kind::None:
-      return "None";
-    case ColumnDefault::Kind::Number:
-      return "Number";
-    case ColumnDefault::Kind::Text:
-      return "Text";
-    case ColumnDefault::Kind::CurrentDate:
-      return "CurrentDate";
-    case ColumnDefault::Kind::CurrentTime:
-      return "CurrentTime";
-    case ColumnDefault::Kind::CurrentTimestamp:
-      return "CurrentTimestamp";
-    case ColumnDefault::Kind::Expression:
-      return "Expression";
-  }
-  return "?";
-}
-
 }  // namespace
 
 std::string TypeText(const ColumnType& type) {
@@ -77,7 +57,7 @@ std::vector<std::string> DefinitionLines(const TableDefinition& table, bool nati
     if (native) line += " [" + column.type.native + "]";
     if (column.notNull) line += " not null";
     if (column.defaultValue.kind != ColumnDefault::Kind::None)
-      line += std::string(" default ") + DefaultKind(column.defaultValue.kind) + " '" +
+      line += std::string(" default ") + DefaultKindName(column.defaultValue.kind) + " '" +
               column.defaultValue.text + "'";
     if (column.identity) line += " identity";
     lines.push_back(line);

@@ -4,60 +4,6 @@ namespace tarlic::test {
 
 namespace {
 
-const char* KindName(TypeKind kind) {
-  switch (kind) {
-    case TypeKind::Boolean:
-      return "Boolean";
-    case TypeKind::Integer:
-      return "Integer";
-    case TypeKind::Decimal:
-      return "Decimal";
-    case TypeKind::Float:
-      return "Float";
-    case TypeKind::Text:
-      return "Text";
-    case TypeKind::Binary:
-      return "Binary";
-    case TypeKind::Date:
-      return "Date";
-    case TypeKind::Time:
-      return "Time";
-    case TypeKind::Timestamp:
-      return "Timestamp";
-    case TypeKind::Interval:
-      return "Interval";
-    case TypeKind::Uuid:
-      return "Uuid";
-    case TypeKind::Json:
-      return "Json";
-    case TypeKind::Enumeration:
-      return "Enumeration";
-    case TypeKind::Other:
-      return "Other";
-  }
-  return "?";
-}
-
-const char* DefaultName(ColumnDefault::Kind kind) {
-  switch (kind) {
-    case ColumnDefault::Kind::None:
-      return "None";
-    case ColumnDefault::Kind::Number:
-      return "Number";
-    case ColumnDefault::Kind::Text:
-      return "Text";
-    case ColumnDefault::Kind::CurrentDate:
-      return "CurrentDate";
-    case ColumnDefault::Kind::CurrentTime:
-      return "CurrentTime";
-    case ColumnDefault::Kind::CurrentTimestamp:
-      return "CurrentTimestamp";
-    case ColumnDefault::Kind::Expression:
-      return "Expression";
-  }
-  return "?";
-}
-
 std::string List(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& name : names) out += (out.empty() ? "" : ",") + name;
@@ -67,7 +13,7 @@ std::string List(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string TypeText(const ColumnType& type) {
-  std::string out = KindName(type.kind);
+  std::string out = TypeKindName(type.kind);
   switch (type.kind) {
     case TypeKind::Integer:
       out += "(" + std::to_string(type.bits) + (type.isUnsigned ? ",unsigned" : "") + ")";
@@ -103,7 +49,7 @@ std::string ColumnText(const ColumnDefinition& column) {
   std::string out = column.name + ": " + TypeText(column.type);
   if (column.notNull) out += " NOT NULL";
   if (column.defaultValue.kind != ColumnDefault::Kind::None)
-    out += std::string(" DEFAULT ") + DefaultName(column.defaultValue.kind) + " '" +
+    out += std::string(" DEFAULT ") + DefaultKindName(column.defaultValue.kind) + " '" +
            column.defaultValue.text + "'";
   if (column.identity) out += " IDENTITY";
   return out;

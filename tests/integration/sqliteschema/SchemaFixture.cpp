@@ -6,40 +6,6 @@ namespace tarlic::test {
 
 namespace {
 
-const char* KindName(TypeKind kind) {
-  switch (kind) {
-    case TypeKind::Boolean:
-      return "Boolean";
-    case TypeKind::Integer:
-      return "Integer";
-    case TypeKind::Decimal:
-      return "Decimal";
-    case TypeKind::Float:
-      return "Float";
-    case TypeKind::Text:
-      return "Text";
-    case TypeKind::Binary:
-      return "Binary";
-    case TypeKind::Date:
-      return "Date";
-    case TypeKind::Time:
-      return "Time";
-    case TypeKind::Timestamp:
-      return "Timestamp";
-    case TypeKind::Interval:
-      return "Interval";
-    case TypeKind::Uuid:
-      return "Uuid";
-    case TypeKind::Json:
-      return "Json";
-    case TypeKind::Enumeration:
-      return "Enumeration";
-    case TypeKind::Other:
-      return "Other";
-  }
-  return "?";
-}
-
 std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& name : names) out += (out.empty() ? "" : ",") + name;
@@ -49,7 +15,7 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string TypeText(const ColumnType& type) {
-  std::string text = KindName(type.kind);
+  std::string text = TypeKindName(type.kind);
   switch (type.kind) {
     case TypeKind::Integer:
       text += " " + std::to_string(type.bits) + (type.isUnsigned ? " unsigned" : "");
