@@ -286,6 +286,23 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
   if (!destination_) throw Error(messages::kNoDestinationDataSet);
   settings_ = settings;
   plan_ = MovePlan::For(settings.BatchMode);
+  RunPrepared([&] { RunRows(); });
+  return result_;
+}
+
+const TCompareResult& TDBMove::Compare(const TMoveSettings& settings, size_t listed) {
+  compare_ = TCompareResult{};
+  compare_.KeyFields = keyFields_;
+  if (!source_) throw Error(messages::kNoSourceDataSet);
+  if (!destination_) throw Error(messages::kNoDestinationDataSet);
+  settings_ = settings;
+  settings_.Rejects = nullptr;
+  plan_ = MovePlan::Comparison();
+  RunPrepared([&] { CompareRows(listed); });
+  return compare_;
+}
+
+void TDBMove::RunPrepared(const std::function<void()>& body) {
   TDataSet& source = *source_;
   TDataSet& dest = *destination_;
   const bool sourceWasOpen = source.Active();
@@ -324,19 +341,20 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
     Prepare();
     // The statements do the writing: no result set is held on the destination meanwhile.
     if (UsesSQL() && !destWasOpen) dest.Close();
-    RunRows();
+    body();
   } catch (...) {
     cleanUp(true);
     throw;
   }
   cleanUp(false);
-  return result_;
 }
 
 void TDBMove::RunRows() {
   CommitWindow window(*this, result_, commitCount_);
   try {
-    if (UsesSQL())
+    if (plan_.mirrors)
+      CopyRows(window);
+    else if (UsesSQL())
       WriteRows(window);
     else
       EditRows(window);
@@ -363,6 +381,13 @@ void TDBMove::WriteRows(CommitWindow& window) {
   std::optional<TReadAhead> ahead;
   if (readAhead) ahead.emplace(source, writer.Fields(), std::min(rowsPerBatch, kMaxBatchRows));
   RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr);
+  WriteFrom(writer, rows, rowsPerBatch, window, progress);
+}
+
+void TDBMove::WriteFrom(MoveWriter& writer, RowSource& rows, size_t rowsPerBatch,
+                        CommitWindow& window, MoveProgress& progress) {
+  TDataSet& source = *source_;
+  RejectTable* rejects = settings_.Rejects;
   const BatchUndo undo = UndoOfBatches();
   for (;;) {
     std::exception_ptr pending;

@@ -105,6 +105,8 @@ constexpr Keyword kKeywords[] = {
     {"ExecuteFile2", WithConnection<TOpExecuteFile, 2>},
     {"SelectFile1", WithConnection<TOpSelectFile, 1>},
     {"SelectFile2", WithConnection<TOpSelectFile, 2>},
+    {"Compare1", WithConnection<TOpCompare, 1>},
+    {"Compare2", WithConnection<TOpCompare, 2>},
 };
 
 }  // namespace

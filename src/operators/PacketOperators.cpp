@@ -247,7 +247,10 @@ void TOpPacketBM::Execute() {
       rowCount, range);
   WriteLog("Query size (approximatly): " + std::to_string(rowCount));
 
-  const TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
+  TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
+  // A mirroring move of a packet compares with, and so deletes from, the destination rows
+  // of the packet's key range alone.
+  settings.RangeField = KeyFieldName;
 
   static const std::vector<std::string> kKeyNames = {"Key1", "Key2"};
   std::vector<Value> keys(2);
@@ -258,6 +261,8 @@ void TOpPacketBM::Execute() {
     keys[0].setInt(key1);
     keys[1].setInt(key2);
     db.SetParams(query, kKeyNames, keys);
+    settings.RangeLow = key1;
+    settings.RangeHigh = key2;
     WriteLog(Format("BatchMove %d (%lld, %lld)", static_cast<int>(j), static_cast<long long>(key1),
                     static_cast<long long>(key2)));
     // Each packet reports, and adds to the warnings, only its own problem rows; problems
