@@ -102,6 +102,39 @@ TEST_P(CopyTest, AnEqualRowIsNeverWritten) {
   EXPECT_EQ(statements, 0);
 }
 
+// The destination's own trigger sees the one differing row written, never the equal one.
+TEST_P(CopyTest, ATriggerSeesOnlyTheDifferingRow) {
+  dst_.Exec("create table TLOG (ID integer)");
+  switch (B().Kind()) {
+    case skSQLite:
+      dst_.Exec("create trigger TU after update on T begin insert into TLOG values (new.ID); end");
+      break;
+    case skPostgreSQL:
+      dst_.Exec(
+          "create function tlog_f() returns trigger as $$ begin insert into TLOG values (new.ID); "
+          "return new; end $$ language plpgsql");
+      dst_.Exec("create trigger TU after update on T for each row execute function tlog_f()");
+      break;
+    case skMySQL:
+      dst_.Exec(
+          "create trigger TU after update on T for each row insert into TLOG values (new.ID)");
+      break;
+    case skInterbase:
+      dst_.Exec(
+          "create trigger TU for T after update as begin insert into TLOG values (new.ID); end");
+      break;
+    default:
+      GTEST_SKIP() << "no trigger written for this server";
+  }
+  src_.Insert("S", {"ID", "NAME", "QTY"},
+              {{Int(1), Text("a"), Int(1)}, {Int(2), Text("new"), Null()}});
+  dst_.Insert("T", {"ID", "NAME", "QTY"},
+              {{Int(1), Text("a"), Int(1)}, {Int(2), Text("b"), Null()}});
+  Copy("select ID, NAME, QTY from S");
+  ExpectCounts(0, 1, 0);
+  EXPECT_EQ(dst_.Rows("select ID from TLOG"), (std::vector<Row>{{Int(2)}}));
+}
+
 // A key of two fields, and an empty text that is not NULL.
 TEST_P(CopyTest, AKeyOfTwoFieldsPairsRowsByBoth) {
   src_.Exec("create table S2 (A integer not null, B varchar(10) not null, V varchar(10))");
