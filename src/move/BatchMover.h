@@ -182,16 +182,18 @@ class TDBMove : private MoveWriter::Statements {
   void CopyRows(CommitWindow& window);
   void CompareRows(size_t listed);
   // Both sides, each in the order of its key converted to the destination's column types.
-  // `refused`: a row of either side that cannot take part.
-  void ReadSides(SortedRows& source, SortedRows& destination,
-                 const std::function<void(std::span<const Value>, const std::string&)>& refused);
+  // A row of either side that cannot take part goes to `problems` (the source's first);
+  // with `stopAtFirst` the first such row of a side ends the reading.
+  void ReadSides(SortedRows& source, SortedRows& destination, bool stopAtFirst,
+                 std::vector<std::string>& problems);
   // The select of the destination rows a mirroring move compares with.
   std::string DestinationSelect() const;
   // "ID=17" for a row of values in pair order.
   std::string RowKeyText(std::span<const Value> row) const;
-  // A row the move cannot take: a problem, and the end of the move when it stops at its
-  // first.
-  void RefuseRow(std::span<const Value> row, const std::string& why);
+  // A row the move cannot take: a problem in `problems`, and the end of the move when it
+  // stops at its first.
+  void RefuseRow(std::span<const Value> row, const std::string& why,
+                 std::vector<std::string>& problems, bool stopAtFirst) const;
   void EditRows(CommitWindow& window);
   // Rows per batch written through statements.
   size_t RowsPerBatch();

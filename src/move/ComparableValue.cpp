@@ -15,7 +15,9 @@ constexpr char kConverted = 1;
 constexpr char kUnconverted = 2;
 
 void AppendBigEndian(uint64_t bits, std::string& out) {
-  for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
+  char bytes[8];
+  for (int i = 7; i >= 0; --i, bits >>= 8) bytes[i] = static_cast<char>(bits & 0xFF);
+  out.append(bytes, sizeof bytes);
 }
 
 // Signed numbers order as unsigned ones once the sign bit is flipped.
@@ -34,12 +36,13 @@ void AppendDouble(double d, std::string& out) {
 // Bytes end with 00 00; a 00 inside them becomes 00 01, so no text is cut short by another
 // and texts keep their byte order.
 void AppendBytes(std::string_view bytes, std::string& out) {
-  for (const char c : bytes) {
-    out += c;
-    if (c == 0) out += '\x01';
+  for (size_t zero; (zero = bytes.find('\0')) != std::string_view::npos;
+       bytes.remove_prefix(zero + 1)) {
+    out.append(bytes.data(), zero + 1);
+    out += '\x01';
   }
-  out += '\0';
-  out += '\0';
+  out.append(bytes);
+  out.append(2, '\0');
 }
 
 // The decimal with its trailing zeros dropped: one form for every scale of one number.

@@ -34,6 +34,14 @@ bool KeyedMerge::Next() {
   }
   lastSourceKey_.assign(source_.Key());
   haveLast_ = true;
+  // Values kept in the same bytes are the same values: most pairs of a table in line are
+  // told equal without a value read back.
+  if (order == 0 && source_.Rest() == dest_.Rest()) {
+    match_ = RowMatch::Equal;
+    sourceAt_ = source_.Next();
+    destAt_ = dest_.Next();
+    return true;
+  }
   DecodeRow(source_.Rest(), sourceRow_);
   sourceAt_ = source_.Next();
   if (order < 0) {
@@ -48,10 +56,21 @@ bool KeyedMerge::Next() {
 
 bool KeyedMerge::Differs() {
   for (size_t i = 0; i < types_.size(); ++i) {
+    const Value& a = sourceRow_[i];
+    const Value& b = destRow_[i];
+    // Two values of the column's own type (other than a double, whose -0 and NaN the
+    // column's bytes settle) need no conversion to be told apart.
+    if (a.type() == types_[i] && b.type() == types_[i] && types_[i] != DataType::Float) {
+      if (!(a == b)) {
+        firstDifference_ = i;
+        return true;
+      }
+      continue;
+    }
     a_.clear();
     b_.clear();
-    AppendComparable(sourceRow_[i], types_[i], a_);
-    AppendComparable(destRow_[i], types_[i], b_);
+    AppendComparable(a, types_[i], a_);
+    AppendComparable(b, types_[i], b_);
     if (a_ != b_) {
       firstDifference_ = i;
       return true;

@@ -25,8 +25,8 @@ class KeyedMerge {
   // To the next row or pair; false after the last.
   bool Next();
   RowMatch Match() const { return match_; }
-  // The source row (all but OnlyDestination) and the destination row (OnlyDestination,
-  // Different, Equal), one value per paired field.
+  // The source row (OnlySource, Different, RepeatedKey) and the destination row
+  // (OnlyDestination, Different), one value per paired field; an Equal pair fills neither.
   const std::vector<Value>& SourceRow() const { return sourceRow_; }
   const std::vector<Value>& DestinationRow() const { return destRow_; }
   // The first paired field that differs (Different).

@@ -33,9 +33,6 @@ using RefusedRow = std::function<void(std::span<const Value> row, const std::str
 void ReadKeyedRows(TDataSet& data, const KeyedLayout& layout, SortedRows& rows,
                    const RefusedRow& refused);
 
-// The key bytes of a row of values in layout order; false when a key does not convert.
-bool KeyBytesOf(std::span<const Value> row, const KeyedLayout& layout, std::string& key);
-
 // The values of a row that ReadKeyedRows kept, back into `row` (one per field).
 void DecodeRow(std::string_view rest, std::vector<Value>& row);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dataset/DataSet.h"
 #include "dataset/Errors.h"
@@ -16,6 +17,7 @@
 #include "move/KeyedRows.h"
 #include "move/MoveProgress.h"
 #include "move/MoveWriter.h"
+#include "move/ReadAhead.h"
 #include "move/RowSource.h"
 #include "move/SortedRows.h"
 #include "move/SpillFile.h"
@@ -129,9 +131,10 @@ std::string TDBMove::RowKeyText(std::span<const Value> row) const {
   });
 }
 
-void TDBMove::RefuseRow(std::span<const Value> row, const std::string& why) {
-  result_.Problems.push_back(RowKeyText(row) + "; " + why);
-  if (settings_.AbortOnProblem) throw Error(why);
+void TDBMove::RefuseRow(std::span<const Value> row, const std::string& why,
+                        std::vector<std::string>& problems, bool stopAtFirst) const {
+  problems.push_back(RowKeyText(row) + "; " + why);
+  if (stopAtFirst) throw Error(why);
 }
 
 std::string TDBMove::DestinationSelect() const {
@@ -162,36 +165,67 @@ std::string TDBMove::DestinationSelect() const {
   return sql;
 }
 
-void TDBMove::ReadSides(
-    SortedRows& source, SortedRows& destination,
-    const std::function<void(std::span<const Value>, const std::string&)>& refused) {
-  KeyedLayout layout;
+void TDBMove::ReadSides(SortedRows& source, SortedRows& destination, bool stopAtFirst,
+                        std::vector<std::string>& problems) {
+  KeyedLayout sourceLayout;
   for (const TFieldPair& pair : FieldPairs) {
-    layout.fields.push_back(pair.SourceField);
-    layout.types.push_back(pair.DestField->DataType());
+    sourceLayout.fields.push_back(pair.SourceField);
+    sourceLayout.types.push_back(pair.DestField->DataType());
   }
-  for (const int pair : keyPairs_) layout.keyColumns.push_back(static_cast<size_t>(pair));
-  ReadKeyedRows(*source_, layout, source, refused);
+  for (const int pair : keyPairs_) sourceLayout.keyColumns.push_back(static_cast<size_t>(pair));
+  KeyedLayout destLayout = sourceLayout;
 
-  // The destination's rows through a query of their own, closed before anything is written.
-  TDataSet rows(destination_->Connection());
-  rows.SetCommandText(DestinationSelect());
-  rows.Open();
-  try {
-    for (size_t i = 0; i < FieldPairs.size(); ++i)
-      layout.fields[i] = &rows.Fields(static_cast<int>(i));
-    ReadKeyedRows(rows, layout, destination,
-                  [&](std::span<const Value> row, const std::string& why) {
-                    refused(row, "destination row: " + why);
-                  });
-  } catch (...) {
+  std::vector<std::string> sourceProblems;
+  std::exception_ptr sourceFailure;
+  auto readSource = [&]() noexcept {
     try {
-      rows.Close();
+      ReadKeyedRows(*source_, sourceLayout, source,
+                    [&](std::span<const Value> row, const std::string& why) {
+                      RefuseRow(row, why, sourceProblems, stopAtFirst);
+                    });
     } catch (...) {
+      sourceFailure = std::current_exception();
     }
-    throw;
+  };
+  // The two sides are read at once where they are two databases: each waits for its own
+  // server, and sorts its own rows, meanwhile.
+  std::optional<std::thread> sourceThread;
+  if (settings_.ReadAhead && CanReadAhead(*source_, *destination_))
+    sourceThread.emplace(readSource);
+  else
+    readSource();
+
+  std::exception_ptr destFailure;
+  std::vector<std::string> destProblems;
+  try {
+    // The destination's rows through a query of their own, closed before anything is
+    // written.
+    TDataSet rows(destination_->Connection());
+    rows.SetCommandText(DestinationSelect());
+    rows.Open();
+    try {
+      for (size_t i = 0; i < FieldPairs.size(); ++i)
+        destLayout.fields[i] = &rows.Fields(static_cast<int>(i));
+      ReadKeyedRows(rows, destLayout, destination,
+                    [&](std::span<const Value> row, const std::string& why) {
+                      RefuseRow(row, "destination row: " + why, destProblems, stopAtFirst);
+                    });
+    } catch (...) {
+      try {
+        rows.Close();
+      } catch (...) {
+      }
+      throw;
+    }
+    rows.Close();
+  } catch (...) {
+    destFailure = std::current_exception();
   }
-  rows.Close();
+  if (sourceThread) sourceThread->join();
+  problems.insert(problems.end(), sourceProblems.begin(), sourceProblems.end());
+  problems.insert(problems.end(), destProblems.begin(), destProblems.end());
+  if (sourceFailure) std::rethrow_exception(sourceFailure);
+  if (destFailure) std::rethrow_exception(destFailure);
 }
 
 void TDBMove::CopyRows(CommitWindow& window) {
@@ -202,8 +236,7 @@ void TDBMove::CopyRows(CommitWindow& window) {
   settings_.Rejects = nullptr;
   SortedRows source(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
   SortedRows destination(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
-  auto refuse = [&](std::span<const Value> row, const std::string& why) { RefuseRow(row, why); };
-  ReadSides(source, destination, refuse);
+  ReadSides(source, destination, settings_.AbortOnProblem, result_.Problems);
 
   std::vector<DataType> types;
   for (const TFieldPair& pair : FieldPairs) types.push_back(pair.DestField->DataType());
@@ -213,8 +246,9 @@ void TDBMove::CopyRows(CommitWindow& window) {
   const size_t rowsPerBatch = RowsPerBatch();
   {
     MoveWriter writer(plan_, FieldPairs, keyFields_, keyPairs_, rowsPerBatch);
-    CopyFeed feed(merge, keyPairs_, deletes,
-                  [&](std::span<const Value> row) { RefuseRow(row, kRepeatedKey); });
+    CopyFeed feed(merge, keyPairs_, deletes, [&](std::span<const Value> row) {
+      RefuseRow(row, kRepeatedKey, result_.Problems, settings_.AbortOnProblem);
+    });
     RowSource rows(feed);
     WriteFrom(writer, rows, rowsPerBatch, window, progress);
     if (feed.Deletes() == 0) return;
@@ -229,9 +263,7 @@ void TDBMove::CopyRows(CommitWindow& window) {
 void TDBMove::CompareRows(size_t listed) {
   SortedRows source(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
   SortedRows destination(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
-  ReadSides(source, destination, [&](std::span<const Value> row, const std::string& why) {
-    compare_.Problems.push_back(RowKeyText(row) + "; " + why);
-  });
+  ReadSides(source, destination, false, compare_.Problems);
   std::vector<DataType> types;
   for (const TFieldPair& pair : FieldPairs) types.push_back(pair.DestField->DataType());
   KeyedMerge merge(source, destination, std::move(types));

@@ -37,6 +37,8 @@ void SortedRows::Add(std::string_view key, std::string_view rest) {
   const size_t size = 8 + key.size() + rest.size();
   if (!starts_.empty() && arena_.size() + size + starts_.size() * sizeof(uint64_t) > memoryBytes_)
     SpillGathered();
+  // Taken whole at once: a buffer that doubles as it fills would hold up to twice the bound.
+  if (arena_.capacity() < memoryBytes_) arena_.reserve(memoryBytes_);
   starts_.push_back(arena_.size());
   const uint32_t sizes[2] = {static_cast<uint32_t>(key.size()), static_cast<uint32_t>(rest.size())};
   arena_.append(reinterpret_cast<const char*>(sizes), sizeof sizes);

@@ -17,7 +17,9 @@ class SpillFile;
 
 class SortedRows {
  public:
-  static constexpr size_t kDefaultMemory = size_t{48} << 20;
+  // Small enough that memory is flat from about 100,000 rows on; the merge then reads from
+  // one file per 8 MB of rows (a small buffer each), a few hundred at 10,000,000 rows.
+  static constexpr size_t kDefaultMemory = size_t{8} << 20;
 
   explicit SortedRows(size_t memoryBytes = kDefaultMemory);
   ~SortedRows();

@@ -12,7 +12,7 @@
 namespace tarlic {
 
 namespace {
-constexpr size_t kBufferBytes = size_t{1} << 18;
+constexpr size_t kBufferBytes = size_t{1} << 16;
 }
 
 SpillFile::SpillFile() {

@@ -23,6 +23,37 @@ T Take(std::string_view& in) {
   return v;
 }
 
+// Field by field: a calendar conversion per value would cost more than the rest of the row.
+void PutDate(const Date& d, std::string& out) {
+  Put(d.year, out);
+  Put(d.month, out);
+  Put(d.day, out);
+}
+
+void PutTime(const Time& t, std::string& out) {
+  Put(t.hour, out);
+  Put(t.minute, out);
+  Put(t.second, out);
+  Put(t.microsecond, out);
+}
+
+Date TakeDate(std::string_view& in) {
+  Date d;
+  d.year = Take<int32_t>(in);
+  d.month = Take<uint8_t>(in);
+  d.day = Take<uint8_t>(in);
+  return d;
+}
+
+Time TakeTime(std::string_view& in) {
+  Time t;
+  t.hour = Take<uint8_t>(in);
+  t.minute = Take<uint8_t>(in);
+  t.second = Take<uint8_t>(in);
+  t.microsecond = Take<uint32_t>(in);
+  return t;
+}
+
 }  // namespace
 
 void AppendValue(const Value& value, std::string& out) {
@@ -44,14 +75,14 @@ void AppendValue(const Value& value, std::string& out) {
       Put(value.rawDecimal().scale, out);
       break;
     case DataType::Date:
-      Put(value.rawDate().toDays(), out);
+      PutDate(value.rawDate(), out);
       break;
     case DataType::Time:
-      Put(value.rawTime().toMicros(), out);
+      PutTime(value.rawTime(), out);
       break;
     case DataType::Timestamp:
-      Put(value.rawTimestamp().date.toDays(), out);
-      Put(value.rawTimestamp().time.toMicros(), out);
+      PutDate(value.rawTimestamp().date, out);
+      PutTime(value.rawTimestamp().time, out);
       break;
     case DataType::Text:
     case DataType::Binary:
@@ -84,15 +115,15 @@ void ReadValue(std::string_view& in, Value& value) {
       break;
     }
     case DataType::Date:
-      value.setDate(Date::fromDays(Take<int64_t>(in)));
+      value.setDate(TakeDate(in));
       break;
     case DataType::Time:
-      value.setTime(Time::fromMicros(Take<int64_t>(in)));
+      value.setTime(TakeTime(in));
       break;
     case DataType::Timestamp: {
       Timestamp ts;
-      ts.date = Date::fromDays(Take<int64_t>(in));
-      ts.time = Time::fromMicros(Take<int64_t>(in));
+      ts.date = TakeDate(in);
+      ts.time = TakeTime(in);
       value.setTimestamp(ts);
       break;
     }

@@ -122,7 +122,9 @@ TEST(SortedRows, OrderAndStabilityDoNotDependOnSpilling) {
     SortedRows sorted(memory);
     for (const auto& [key, rest] : rows) sorted.Add(key, rest);
     sorted.Finish();
-    if (memory < 10000) EXPECT_GT(sorted.Runs(), 10u);
+    if (memory < 10000) {
+      EXPECT_GT(sorted.Runs(), 10u);
+    }
     std::vector<std::pair<std::string, std::string>> got;
     while (sorted.Next()) got.emplace_back(sorted.Key(), sorted.Rest());
     EXPECT_EQ(got, expected);
@@ -152,7 +154,9 @@ TEST(KeyedMerge, ClassifiesEveryKeyOnce) {
     const bool destOnly = merge.Match() == RowMatch::OnlyDestination;
     got.emplace_back(merge.Match(),
                      (destOnly ? merge.DestinationRow() : merge.SourceRow())[0].rawInt());
-    if (merge.Match() == RowMatch::Different) EXPECT_EQ(merge.FirstDifference(), 1u);
+    if (merge.Match() == RowMatch::Different) {
+      EXPECT_EQ(merge.FirstDifference(), 1u);
+    }
   }
   EXPECT_EQ(got, (std::vector<std::pair<RowMatch, int64_t>>{{RowMatch::OnlySource, 1},
                                                             {RowMatch::Equal, 2},
