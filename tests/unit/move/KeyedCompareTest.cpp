@@ -151,15 +151,18 @@ TEST(KeyedMerge, ClassifiesEveryKeyOnce) {
   KeyedMerge merge(source, dest, {DataType::Integer, DataType::Text});
   std::vector<std::pair<RowMatch, int64_t>> got;
   while (merge.Next()) {
+    // An equal pair gives no rows: -1.
     const bool destOnly = merge.Match() == RowMatch::OnlyDestination;
     got.emplace_back(merge.Match(),
-                     (destOnly ? merge.DestinationRow() : merge.SourceRow())[0].rawInt());
+                     merge.Match() == RowMatch::Equal
+                         ? -1
+                         : (destOnly ? merge.DestinationRow() : merge.SourceRow())[0].rawInt());
     if (merge.Match() == RowMatch::Different) {
       EXPECT_EQ(merge.FirstDifference(), 1u);
     }
   }
   EXPECT_EQ(got, (std::vector<std::pair<RowMatch, int64_t>>{{RowMatch::OnlySource, 1},
-                                                            {RowMatch::Equal, 2},
+                                                            {RowMatch::Equal, -1},
                                                             {RowMatch::RepeatedKey, 2},
                                                             {RowMatch::OnlyDestination, 3},
                                                             {RowMatch::Different, 4}}));
