@@ -13,9 +13,12 @@
 # batAppendUpdate, Compare1 at least as fast as batAppend, memory flat (N within 1.5x of
 # N/10).
 #
-#   bench/compare_bench.sh [--port PORT] pg|mariadb|firebird [rows] [build folder]
+#   bench/compare_bench.sh [--port PORT] pg|mariadb|firebird [rows] [repeat] [build folder]
 #                          (defaults: the first free port from 55444 / 33312 / 3067,
-#                          1000000, build-release)
+#                          1000000, 2, build-release)
+#
+# The timed runs go `repeat` times each, the table put back in its differing state before
+# each, and the best rate of each counts.
 #
 # PostgreSQL and MariaDB run as throwaway servers of the project's scripts; Firebird as a
 # throwaway server too (scripts/fb-server.sh), its databases with forced writes off.
@@ -34,9 +37,10 @@ while [ $# -gt 0 ]; do
 done
 server="${1:?pg, mariadb or firebird}"
 rows="${2:-1000000}"
+repeat="${3:-2}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/bench_common.sh"
-use_build "${3:-}"
+use_build "${4:-}"
 require_sqlite3
 
 commit=10000
@@ -86,12 +90,14 @@ esac
 echo "preparing a source of $rows rows"
 make_sqlite "$work/src.db" "$rows"
 src_url="zdbc:sqlite-3:///$work/src.db"
-if [ "$server" = firebird ]; then
-  sql_do "delete from BENCH"
-else
-  sql_do "drop table if exists BENCH"
-  sql_do "$ddl"
-fi
+empty_table() {
+  if [ "$server" = firebird ]; then
+    make_fb "$work/dst.fdb"
+  else
+    sql_do "drop table if exists BENCH"
+    sql_do "$ddl"
+  fi
+}
 
 # The differences: 1% of the rows changed, 0.5% gone, 0.5% that the source lacks.
 extra=$((rows / 200))
@@ -127,28 +133,42 @@ run_timed() {  # key label rows exit-code body
   report "$1" "$2" "$3" "$(count_rows)" "$counts"
 }
 
+# Runs run_timed `repeat` times, `prepare` before each; the best rate and the highest peak
+# memory count.
+best_of() {  # key label rows exit-code prepare body
+  local best_rate="" best_mem="" r
+  for ((r = 1; r <= repeat; r++)); do
+    $5 > /dev/null
+    run_timed "$1" "$2" "$3" "$4" "$6"
+    best_rate="$(awk -v a="${rate[$1]}" -v b="$best_rate" 'BEGIN { print (b == "" || a > b) ? a : b }')"
+    best_mem="$(awk -v a="${mem[$1]}" -v b="$best_mem" 'BEGIN { print (b == "" || a > b) ? a : b }')"
+  done
+  rate[$1]="$best_rate"
+  mem[$1]="$best_mem"
+}
+none() { :; }
+
 select_all='Select1 "select * from BENCH";'
+small_select="Select1 \"select * from BENCH where ID < $small\";"
 reference_key=append
-run_timed append "batAppend into an empty table" "$rows" 0 "$select_all
+best_of append "batAppend into an empty table" "$rows" 0 empty_table "$select_all
 BatchMove1 BENCH \"\" batAppend off off;"
 make_differences
-run_timed compare "Compare1 with the differing table" "$rows" 2 "$select_all
+best_of compare "Compare1 with the differing table" "$rows" 2 none "$select_all
 Compare1 BENCH;"
-run_timed compare_small "Compare1, N/10 rows" "$small" 2 "Select1 \"select * from BENCH where ID < $small\";
+run_timed compare_small "Compare1, N/10 rows" "$small" 2 "$small_select
 Compare1 BENCH \"\" \"ID < $small\";"
 run_timed compare_shuffled "Compare1, source in another order" "$rows" 2 "Select1 \"select * from BENCH order by NOTE desc, NAME\";
 Compare1 BENCH;"
 reference_key=appendupdate
-run_timed appendupdate "batAppendUpdate into the differing table" "$rows" 0 "$select_all
+best_of appendupdate "batAppendUpdate into the differing table" "$rows" 0 make_differences "$select_all
 BatchMove1 BENCH \"\" batAppendUpdate off off;"
-sql_do "delete from BENCH where ID >= $rows" > /dev/null
-make_differences
-run_timed copy "batCopy into the differing table" "$rows" 0 "$select_all
+best_of copy "batCopy into the differing table" "$rows" 0 make_differences "$select_all
 BatchMove1 BENCH \"\" batCopy off off;"
 make_differences
-run_timed copy_small "batCopy, N/10 rows" "$small" 0 "Select1 \"select * from BENCH where ID < $small\";
+run_timed copy_small "batCopy, N/10 rows" "$small" 0 "$small_select
 BatchMove1 BENCH \"\" batCopy off off \"ID < $small\";"
-run_timed equal "Compare1 after the copies: equal" "$small" 0 "Select1 \"select * from BENCH where ID < $small\";
+run_timed equal "Compare1 after the copies: equal" "$small" 0 "$small_select
 Compare1 BENCH \"\" \"ID < $small\";"
 
 echo
