@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "MoveFixture.h"
 
 namespace tarlic::test {
@@ -219,6 +220,17 @@ TEST_P(CopyTest, CommitsEveryCommitCountRowsWritten) {
   ExpectCounts(7, 0, 1);
   EXPECT_GE(mover_.Commits, 3);
   EXPECT_EQ(dst_.Scalar("select count(*) from T", dst_.Open().get()), 7);
+}
+
+// Rows are paired by key: a table without one is refused before anything is read, as the
+// keyed modes refuse it.
+TEST_P(CopyTest, ATableWithoutAKeyIsRefused) {
+  dst_.Exec("create table NOKEY (ID integer, NAME varchar(20), QTY integer)");
+  Point("select ID, NAME, QTY from S", "NOKEY", {});
+  EXPECT_EQ(ErrorOf([&] { mover_.Compare(mover_.Settings, 100); }),
+            "Ключевые поля для набора-приемника не заданы");
+  mover_.Settings.BatchMode = batCopy;
+  EXPECT_EQ(ExecuteError(), "Ключевые поля для набора-приемника не заданы");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CopyTest, ::testing::ValuesIn(Backends()), BackendTestName);
