@@ -70,9 +70,8 @@ void TOpCompare::Parse(int32_t connection) {
 }
 
 void TOpCompare::Execute() {
-  const int32_t destination = OtherConnection(Connection);
-  const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
+  TTableName table;
+  TDBMove& mover = MoverInto(TableName, Connection, table);
   TMoveSettings settings = MoveSettingsOf(batCopy, false, FieldMap);
   settings.ExtraCondition = Condition;
   const auto start = std::chrono::steady_clock::now();

@@ -228,10 +228,8 @@ void TOpPacketBM::Parse(int32_t connection) {
 
 void TOpPacketBM::Execute() {
   TmDB& db = DataModule();
-  const int32_t destination = OtherConnection(Connection);
-  // The full name, as BatchMove uses it: a schema written in the script must not be lost.
-  const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
+  TTableName table;
+  TDBMove& mover = MoverInto(TableName, Connection, table);
 
   TDataSet* query = db.PreparedQueries.Find(Identifier);
   if (!query) {

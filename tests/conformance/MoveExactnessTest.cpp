@@ -83,6 +83,14 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
             t.binaryBlob + ", BO " + t.boolean + ")");
   }
 
+  // The EX table on both sides; the digits of a double that both keep.
+  int CreateTables() {
+    CreateTable(src_, *std::get<0>(GetParam()));
+    CreateTable(dst_, *std::get<1>(GetParam()));
+    return std::min(std::get<0>(GetParam())->DoubleDigits(),
+                    std::get<1>(GetParam())->DoubleDigits());
+  }
+
   void Move(TBatchMode mode) {
     PlainMove move(src_, dst_, "select * from EX order by ID", "EX", mode);
     const TDBAMove& mover = move.mover;
@@ -108,10 +116,7 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
 };
 
 TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
-  CreateTable(src_, *std::get<0>(GetParam()));
-  CreateTable(dst_, *std::get<1>(GetParam()));
-  const int digits =
-      std::min(std::get<0>(GetParam())->DoubleDigits(), std::get<1>(GetParam())->DoubleDigits());
+  const int digits = CreateTables();
   src_.Insert("EX", kColumns, Rows(0, digits));
   Move(batAppend);
   ExpectDestination(Rows(0, digits));
@@ -126,10 +131,7 @@ TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
 // a copy then brings every kind of change across (a row gone, a row new, rows differing in
 // every field, values turning NULL and back) and leaves the table equal again.
 TEST_P(ExactnessTest, AMovedTableComparesEqualAndACopyMirrorsEveryChange) {
-  CreateTable(src_, *std::get<0>(GetParam()));
-  CreateTable(dst_, *std::get<1>(GetParam()));
-  const int digits =
-      std::min(std::get<0>(GetParam())->DoubleDigits(), std::get<1>(GetParam())->DoubleDigits());
+  const int digits = CreateTables();
   src_.Insert("EX", kColumns, Rows(0, digits));
   Move(batAppend);
   auto compare = [&]() -> TCompareResult {
