@@ -77,11 +77,17 @@ case "$server" in
   firebird)
     start_fb_server "${port:-3067}"
     make_fb "$work/dst.fdb"
-    sql_do() {
-      printf '%s;\ncommit;\n' "$1" | isql-fb -q -user SYSDBA "$(fb_tool_name "$work/dst.fdb")" |
-        awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
-    }
     dest_url="$(fb_url "$work/dst.fdb")"
+    # Statements through tarlic (isql would need its terminator changed for a block); the
+    # count through isql.
+    sql_do() {
+      if [[ "$1" == "select count(*) from BENCH" ]]; then
+        fb_landed
+        return
+      fi
+      printf 'Connect2 "%s";\nExecute2 "%s";\n' "$dest_url" "$1" > sql.tls
+      run_script sql.tls sql.log
+    }
     echo "Firebird server on port $fb_port; work folder $work"
     ;;
   *) echo "unknown server $server: pg, mariadb or firebird" >&2; exit 1 ;;
