@@ -72,8 +72,10 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"ExecuteFile2 f.sql", typeid(TOpExecuteFile), 2},
       {"SelectFile1 f.sql", typeid(TOpSelectFile), 1},
       {"SelectFile2 f.sql", typeid(TOpSelectFile), 2},
+      {"Compare1 T", typeid(TOpCompare), 1},
+      {"Compare2 T", typeid(TOpCompare), 2},
   };
-  static_assert(std::size(cases) == 48);
+  static_assert(std::size(cases) == 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -99,6 +101,7 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpConstraint*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpExecuteFile*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpSelectFile*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCompare*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -191,6 +194,28 @@ TEST_F(ParseFieldsTest, BatchMoveWordsFlagsAndExtraCondition) {
   ASSERT_NE(byPosition, nullptr);
   EXPECT_EQ(byPosition->TableName, "sch.DEST");
   EXPECT_EQ(byPosition->FieldMap, "");
+}
+
+// The field map and the condition are optional, in that order.
+TEST_F(ParseFieldsTest, CompareKeepsTableMapAndCondition) {
+  struct Case {
+    const char* statement;
+    const char* table;
+    const char* map;
+    const char* condition;
+  } cases[] = {
+      {"Compare1 sch.T", "sch.T", "", ""},
+      {"Compare1 T \"ID,NAME=N\"", "T", "ID,NAME=N", ""},
+      {"Compare2 T \"\" \"ID > 5\"", "T", "", "ID > 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCompare>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->TableName, c.table);
+    EXPECT_EQ(op->FieldMap, c.map);
+    EXPECT_EQ(op->Condition, c.condition);
+  }
 }
 
 TEST_F(ParseFieldsTest, TriggerKindsAndUpperCaseTableName) {
@@ -331,7 +356,7 @@ TEST_F(ParseFieldsTest, TextArguments) {
 }
 
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  for (int number : {-1, 48, 1000}) {
+  for (int number : {-1, 50, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;
