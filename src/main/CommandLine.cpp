@@ -66,10 +66,9 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  queries      Select1/2 sql;  Execute1/2 sql;  Test1/2 sql expression message
               ExecuteFile1/2 file;  SelectFile1/2 file (SQL beside the script)
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
-              PrepareSelect1/2 id sql;  UnprepareSelect ids
+              PrepareSelect1/2 id sql;  UnprepareSelect ids;  Compare1/2 table
               PacketBM1/2 id table key size desttable map mode on|off on|off
               modes: batAppend batUpdate batAppendUpdate batDelete batCopy
-              Compare1/2 table [map] [condition] (writes nothing)
  maintenance  Unactivate1/2 [kinds] table;  Activate1/2 [kinds] table;
               Constraint1/2 name on|off;  SyncGenerators1/2 names [max] [offset]
  options      Echo Result Error BreakOnError WaitOnExit RestoreTriggers
@@ -77,7 +76,7 @@ Statements (end each with ";"; the digit names connection 1 or 2):
               commit outside a transaction (100 per connection from its Connect)
  script       In file;  Out file;  Req version;  Rejects file|off;
               Define N=value (%N%);  DefineEnv N=VARIABLE;  DefineFile N=path
-Exit codes: 0 success, 2 success with warnings (rows not moved or differing), 1 error.
+Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.
 Manual: man tarlic, or docs/manual.md (every statement, examples).
 )";
 }
