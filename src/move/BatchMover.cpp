@@ -307,6 +307,12 @@ void TDBMove::RunPrepared(const std::function<void()>& body) {
   TDataSet& dest = *destination_;
   const bool sourceWasOpen = source.Active();
   const bool destWasOpen = dest.Active();
+  // A source that an earlier statement read to its end has no rows left: compared with it,
+  // every row of the table would be one the source lacks, and a copy would delete them all.
+  if (plan_.mirrors && sourceWasOpen && source.Eof() && source.SteppedPast())
+    throw Error(
+        "The source query was read to its end by an earlier statement: select it again before "
+        "comparing or copying, or every row of the table would count as one the source lacks");
 
   // Leaves both datasets as they were and releases the statements; a failure here is
   // raised only when the move itself went well.

@@ -222,6 +222,29 @@ TEST_P(CopyTest, CommitsEveryCommitCountRowsWritten) {
   EXPECT_EQ(dst_.Scalar("select count(*) from T", dst_.Open().get()), 7);
 }
 
+// A source that an earlier move read to its end is refused: taken as empty, it would delete
+// every row of the table. One empty from the start mirrors as empty.
+TEST_P(CopyTest, ASourceReadToItsEndIsRefusedAnEmptyOneEmptiesTheTable) {
+  src_.Insert("S", {"ID", "NAME", "QTY"}, {{Int(1), Text("a"), Int(1)}});
+  Point("select ID, NAME, QTY from S", "T");
+  source_->Open();
+  mover_.Settings.BatchMode = batCopy;
+  mover_.Execute();
+  ExpectCounts(1, 0, 0);
+  EXPECT_NE(ExecuteError().find("read to its end by an earlier statement"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] {
+              mover_.Compare(mover_.Settings, 100);
+            }).find("read to its end by an earlier statement"),
+            std::string::npos);
+  EXPECT_EQ(Destination().size(), 1u);
+
+  Point("select ID, NAME, QTY from S where ID < 0", "T");
+  source_->Open();
+  mover_.Execute();
+  ExpectCounts(0, 0, 1);
+  EXPECT_EQ(Destination().size(), 0u);
+}
+
 // Rows are paired by key: a table without one is refused before anything is read, as the
 // keyed modes refuse it.
 TEST_P(CopyTest, ATableWithoutAKeyIsRefused) {
