@@ -12,7 +12,8 @@
 namespace tarlic {
 
 namespace {
-constexpr size_t kBufferBytes = size_t{1} << 16;
+// One buffer per sorted run while the runs merge: small, so that hundreds of runs stay cheap.
+constexpr size_t kBufferBytes = size_t{1} << 15;
 }
 
 SpillFile::SpillFile() {
