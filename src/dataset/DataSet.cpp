@@ -137,6 +137,7 @@ void TDataSet::Open() {
   BuildFields(statement_->columns());
   active_ = true;
   eof_ = false;
+  steppedPast_ = false;
   try {
     eof_ = !Fetch();
   } catch (...) {
@@ -167,6 +168,7 @@ void TDataSet::Close() {
 void TDataSet::Next() {
   if (!active_) throw Error(std::string(ClassName()) + ": the dataset is not open");
   if (eof_) return;
+  steppedPast_ = true;
   eof_ = !Fetch();
   if (eof_) ReleaseTransientStatement();
 }

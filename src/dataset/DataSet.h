@@ -80,6 +80,9 @@ class TDataSet : public TComponent {
   void DescribeFields();
   bool Active() const { return active_; }
   bool Eof() const { return eof_; }
+  // Whether Next has stepped past a row since Open: an open dataset at its end that has was
+  // read by someone, not empty from the start.
+  bool SteppedPast() const { return steppedPast_; }
   void Next();
   // Off (as a dataset starts): a row with a value that the driver cannot read makes Open or
   // Next raise the driver's ConversionError. On (a mover's source, which makes such a row
@@ -178,6 +181,7 @@ class TDataSet : public TComponent {
   int64_t rowsAffected_ = 0;
   std::vector<Value> row_;
   bool keepsUnreadableRows_ = false;
+  bool steppedPast_ = false;
   std::exception_ptr rowFailure_;  // of the current row
   std::vector<std::unique_ptr<TField>> fields_;
   int disabledControls_ = 0;

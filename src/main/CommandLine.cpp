@@ -82,9 +82,9 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  queries      Select1/2 sql;  Execute1/2 sql;  Test1/2 sql expression message
               ExecuteFile1/2 file;  SelectFile1/2 file;  DefineSelect1/2 N sql
  moves        BatchMove1/2 table map mode [on|off [on|off]] [condition]
-              PrepareSelect1/2 id sql;  UnprepareSelect ids
+              PrepareSelect1/2 id sql;  UnprepareSelect ids;  Compare1/2 table
               PacketBM1/2 id table key size desttable map mode on|off on|off
-              modes: batAppend batUpdate batAppendUpdate batDelete
+              modes: batAppend batUpdate batAppendUpdate batDelete batCopy
  maintenance  Unactivate1/2 [kinds] table;  Activate1/2 [kinds] table;
               Constraint1/2 name on|off;  SyncGenerators1/2 names [max] [offset]
  options      Echo Result Error BreakOnError WaitOnExit RestoreTriggers

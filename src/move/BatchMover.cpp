@@ -286,10 +286,33 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
   if (!destination_) throw Error(messages::kNoDestinationDataSet);
   settings_ = settings;
   plan_ = MovePlan::For(settings.BatchMode);
+  RunPrepared([&] { RunRows(); });
+  return result_;
+}
+
+const TCompareResult& TDBMove::Compare(const TMoveSettings& settings, size_t listed) {
+  compare_ = TCompareResult{};
+  compare_.KeyFields = keyFields_;
+  if (!source_) throw Error(messages::kNoSourceDataSet);
+  if (!destination_) throw Error(messages::kNoDestinationDataSet);
+  settings_ = settings;
+  settings_.Rejects = nullptr;
+  plan_ = MovePlan::Comparison();
+  RunPrepared([&] { CompareRows(listed); });
+  return compare_;
+}
+
+void TDBMove::RunPrepared(const std::function<void()>& body) {
   TDataSet& source = *source_;
   TDataSet& dest = *destination_;
   const bool sourceWasOpen = source.Active();
   const bool destWasOpen = dest.Active();
+  // A source that an earlier statement read to its end has no rows left: compared with it,
+  // every row of the table would be one the source lacks, and a copy would delete them all.
+  if (plan_.mirrors && sourceWasOpen && source.Eof() && source.SteppedPast())
+    throw Error(
+        "The source query was read to its end by an earlier statement: select it again before "
+        "comparing or copying, or every row of the table would count as one the source lacks");
 
   // Leaves both datasets as they were and releases the statements; a failure here is
   // raised only when the move itself went well.
@@ -324,19 +347,20 @@ const TMoveResult& TDBMove::Execute(const TMoveSettings& settings) {
     Prepare();
     // The statements do the writing: no result set is held on the destination meanwhile.
     if (UsesSQL() && !destWasOpen) dest.Close();
-    RunRows();
+    body();
   } catch (...) {
     cleanUp(true);
     throw;
   }
   cleanUp(false);
-  return result_;
 }
 
 void TDBMove::RunRows() {
   CommitWindow window(*this, result_, commitCount_, settings_.LastStepInTransaction);
   try {
-    if (UsesSQL())
+    if (plan_.mirrors)
+      CopyRows(window);
+    else if (UsesSQL())
       WriteRows(window);
     else
       EditRows(window);
@@ -363,6 +387,13 @@ void TDBMove::WriteRows(CommitWindow& window) {
   std::optional<TReadAhead> ahead;
   if (readAhead) ahead.emplace(source, writer.Fields(), std::min(rowsPerBatch, kMaxBatchRows));
   RowSource rows(source, writer.Fields(), ahead ? &*ahead : nullptr, settings_.Halt);
+  WriteFrom(writer, rows, rowsPerBatch, window, progress);
+}
+
+void TDBMove::WriteFrom(MoveWriter& writer, RowSource& rows, size_t rowsPerBatch,
+                        CommitWindow& window, MoveProgress& progress) {
+  TDataSet& source = *source_;
+  RejectTable* rejects = settings_.Rejects;
   const BatchUndo undo = UndoOfBatches();
   for (;;) {
     std::exception_ptr pending;

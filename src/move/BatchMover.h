@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,9 @@ class TField;
 class TParam;
 class TParams;
 class CommitWindow;
+class MoveProgress;
+class RowSource;
+class SortedRows;
 
 struct TFieldPair {
   TField* SourceField = nullptr;
@@ -62,6 +67,13 @@ class TDBMove : private MoveWriter::Statements {
   const TMoveResult& Execute(const TMoveSettings& settings);
   // What the last Execute did; its problems gather until the next Reset.
   const TMoveResult& Result() const { return result_; }
+  // Reads the source and the destination table by key and compares the paired fields as a
+  // copy would before it writes; writes nothing. Lists up to `listed` differing rows (all
+  // are counted). Raises on failure.
+  const TCompareResult& Compare(const TMoveSettings& settings, size_t listed);
+  // Memory each side of a comparison sorts its rows in before the rest waits in temporary
+  // files (SortedRows::kDefaultMemory unless set).
+  void SetSortMemory(size_t bytes) { sortMemory_ = bytes; }
   // A packet move reports each packet's problems alone.
   void ClearProblems() { result_.Problems.clear(); }
 
@@ -158,8 +170,30 @@ class TDBMove : private MoveWriter::Statements {
 
   void Run(TUpdateKind kind, const driver::ParamRows& rows,
            std::vector<driver::BatchOutcome>& outcomes) override;
+  // Opens and prepares the move, runs `body`, and leaves the datasets as they were.
+  void RunPrepared(const std::function<void()>& body);
   void RunRows();
   void WriteRows(CommitWindow& window);
+  // Writes the rows of `rows`, gathered by `writer`, in batches of up to `rowsPerBatch`.
+  void WriteFrom(MoveWriter& writer, RowSource& rows, size_t rowsPerBatch, CommitWindow& window,
+                 MoveProgress& progress);
+  // A mirroring move: the differing rows updated, the missing ones inserted, then the
+  // destination rows the source lacks deleted.
+  void CopyRows(CommitWindow& window);
+  void CompareRows(size_t listed);
+  // Both sides, each in the order of its key converted to the destination's column types.
+  // A row of either side that cannot take part goes to `problems` (the source's first);
+  // with `stopAtFirst` the first such row of a side ends the reading.
+  void ReadSides(SortedRows& source, SortedRows& destination, bool stopAtFirst,
+                 std::vector<std::string>& problems);
+  // The select of the destination rows a mirroring move compares with.
+  std::string DestinationSelect() const;
+  // "ID=17" for a row of values in pair order.
+  std::string RowKeyText(std::span<const Value> row) const;
+  // A row the move cannot take: a problem in `problems`, and the end of the move when it
+  // stops at its first.
+  void RefuseRow(std::span<const Value> row, const std::string& why,
+                 std::vector<std::string>& problems, bool stopAtFirst) const;
   void EditRows(CommitWindow& window);
   // Rows per batch written through statements.
   size_t RowsPerBatch();
@@ -184,6 +218,8 @@ class TDBMove : private MoveWriter::Statements {
   TMoveSettings settings_;
   MovePlan plan_;
   TMoveResult result_;
+  TCompareResult compare_;
+  size_t sortMemory_ = 0;
   std::vector<int> keyPairs_;  // per KeyFields entry: index into FieldPairs, or -1
   // The savepoint statements of the move, prepared on first use, and their texts.
   std::unique_ptr<driver::Statement> savepoints_[3];

@@ -31,13 +31,34 @@ MovePlan MovePlan::For(TBatchMode mode) {
       plan.keyed = true;
       break;
     case batCopy:
-      // A copy has no row step of its own; accepting it would move nothing and report
-      // success.
-      throw Error("batCopy is not supported: use batAppendUpdate");
+      // A row that differs is updated, one the destination lacks is inserted when its
+      // update finds nothing; the deletes follow in a plan of their own.
+      plan.first = ukModify;
+      plan.firstCounts = MoveCounter::Updated;
+      plan.insertWhenNone = true;
+      plan.keyed = true;
+      plan.mirrors = true;
+      plan.prepares[ukInsert] = true;
+      plan.prepares[ukDelete] = true;
+      break;
     default:
       throw Error(Format("Unknown batch mode %d", mode));
   }
   plan.prepares[plan.first] = true;
+  return plan;
+}
+
+MovePlan MovePlan::MirrorDeletes() {
+  MovePlan plan = For(batDelete);
+  plan.mode = batCopy;
+  return plan;
+}
+
+MovePlan MovePlan::Comparison() {
+  MovePlan plan;
+  plan.mode = batCopy;
+  plan.keyed = true;
+  plan.mirrors = true;
   return plan;
 }
 

@@ -22,14 +22,22 @@ struct MovePlan {
   MoveCounter firstCounts = MoveCounter::Appended;
   bool insertWhenNone = false;  // a row that the first statement finds nothing for is inserted
   bool keyed = false;           // rows are found by key: the key fields are needed
+  // The source and the destination are read by key and compared first: only the rows that
+  // differ run the first statement, and the destination's rows that the source lacks are
+  // deleted afterwards (MirrorDeletes).
+  bool mirrors = false;
 
   // The first statement's parameters: the paired fields (insert, update), then the keys
   // (update, delete).
   bool FirstTakesFields() const { return first != ukDelete; }
   bool FirstTakesKeys() const { return first != ukInsert; }
 
-  // Raises for a mode that has no row step ("batCopy") and for an unknown one.
+  // Raises for an unknown mode.
   static MovePlan For(TBatchMode mode);
+  // The deletes that end a mirroring move: one per destination key the source lacks.
+  static MovePlan MirrorDeletes();
+  // Both sides read by key and compared, nothing written.
+  static MovePlan Comparison();
 };
 
 }  // namespace tarlic

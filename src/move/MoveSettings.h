@@ -38,6 +38,12 @@ struct TMoveSettings {
   // Set by a caller that runs several moves at once: once it turns true, the move ends at
   // its next source row, as it would end at a failure there. Not owned.
   const std::atomic<bool>* Halt = nullptr;
+  // A mirroring move of one packet reads (and so deletes) only the destination rows whose
+  // field paired with source field RangeField lies above RangeLow and not above RangeHigh;
+  // an empty RangeField: every destination row within ExtraCondition.
+  std::string RangeField;
+  int64_t RangeLow = 0;
+  int64_t RangeHigh = 0;
 };
 
 struct TMoveCounts {
@@ -60,6 +66,23 @@ struct TMoveResult : TMoveCounts {
   // from one Reset to the next.
   std::vector<std::string> Problems;
   std::vector<std::string> KeyFields;  // the destination's key the rows were found by
+};
+
+// What a comparison of the source with the destination table found.
+struct TCompareResult {
+  int64_t OnlySource = 0;
+  int64_t OnlyDestination = 0;
+  int64_t Different = 0;
+  int64_t Equal = 0;
+  // The rows that differ (only in one side, or in a field), up to the number asked for:
+  // "ID=17; only in the source", "ID=17; NAME: 'a' <> 'b'".
+  std::vector<std::string> Differences;
+  // Rows that could not be compared: a key the source holds again, a value that could not
+  // be read, a key that does not convert.
+  std::vector<std::string> Problems;
+  std::vector<std::string> KeyFields;
+
+  int64_t DifferentRows() const { return OnlySource + OnlyDestination + Different; }
 };
 
 }  // namespace tarlic

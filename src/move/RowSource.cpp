@@ -8,17 +8,26 @@ namespace tarlic {
 
 RowSource::RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead,
                      const std::atomic<bool>* halt)
-    : source_(source), fields_(fields), ahead_(ahead), halt_(halt) {}
+    : source_(&source), fields_(fields), ahead_(ahead), halt_(halt) {}
 
 bool RowSource::More() {
   if (halt_ && halt_->load(std::memory_order_relaxed))
     throw Error("Stopped: another packet of the move failed");
+  if (feed_) {
+    if (taken_ || !fed_) {
+      taken_ = false;
+      fed_ = true;
+      more_ = feed_->Next(row_);
+    }
+    if (more_) ThrowIfInterrupted();
+    return more_;
+  }
   if (taken_) {
     taken_ = false;
     if (ahead_)
       ahead_->Next();
     else
-      source_.Next();
+      source_->Next();
   }
   if (ahead_) {
     if (ahead_->Eof()) return false;
@@ -28,17 +37,19 @@ bool RowSource::More() {
     row_ = ahead_->Row();
     return true;
   }
-  if (source_.Eof()) return false;
+  if (source_->Eof()) return false;
   ThrowIfInterrupted();
   return true;
 }
 
 const Value& RowSource::At(size_t i) const {
-  return ahead_ ? row_[i] : fields_[i]->ValueAsRead();
+  return ahead_ || feed_ ? row_[i] : fields_[i]->ValueAsRead();
 }
 
 const std::exception_ptr& RowSource::RowFailure() const {
-  return ahead_ ? ahead_->RowFailure() : source_.RowFailure();
+  static const std::exception_ptr kWhole;
+  if (feed_) return kWhole;
+  return ahead_ ? ahead_->RowFailure() : source_->RowFailure();
 }
 
 }  // namespace tarlic

@@ -1,6 +1,7 @@
-// The source rows of a move, one at a time, from the source dataset itself or from the ring
-// that a reading thread fills: the same rows, the same place of a stop request or a failure
-// to read, either way. A row taken stays the source's current row until the next one is
+// The source rows of a move, one at a time, from the source dataset itself, from the ring
+// that a reading thread fills, or from rows the move works out itself (a copy's rows that
+// differ from the destination's): the same rows, the same place of a stop request or a
+// failure to read, either way. A row taken stays the source's current row until the next one is
 // asked for, so that what describes "the current source row" describes the row being
 // written.
 #pragma once
@@ -19,6 +20,17 @@ class TDataSet;
 class TField;
 class TReadAhead;
 
+// Rows that a move works out itself, one at a time, each holding one value per field that
+// its writer gathers.
+class RowFeed {
+ public:
+  // The next row; false after the last. The row stays valid until the next call.
+  virtual bool Next(std::span<const Value>& row) = 0;
+
+ protected:
+  ~RowFeed() = default;
+};
+
 class RowSource {
  public:
   // The values of `fields` (fields of `source`) of each row; with `ahead`, the rows come
@@ -26,6 +38,9 @@ class RowSource {
   // `halt`, when given, ends the move at the next row once it turns true.
   RowSource(TDataSet& source, std::span<const TField* const> fields, TReadAhead* ahead,
             const std::atomic<bool>* halt = nullptr);
+  // The rows of `feed` instead; they are always read whole.
+  explicit RowSource(RowFeed& feed, const std::atomic<bool>* halt = nullptr)
+      : feed_(&feed), halt_(halt) {}
 
   // Whether there is a row to take, stepping past the row taken last first. Raises a stop
   // request seen before the row (where a single thread looks for one) or the failure of
@@ -39,12 +54,15 @@ class RowSource {
   void Take() { taken_ = true; }
 
  private:
-  TDataSet& source_;
+  TDataSet* source_ = nullptr;
   std::span<const TField* const> fields_;
-  TReadAhead* ahead_;
-  const std::atomic<bool>* halt_;
-  std::span<const Value> row_;  // the current row, when it comes from the ring
+  TReadAhead* ahead_ = nullptr;
+  RowFeed* feed_ = nullptr;
+  const std::atomic<bool>* halt_ = nullptr;
+  std::span<const Value> row_;  // the current row, when it comes from the ring or the feed
   bool taken_ = false;
+  bool fed_ = false;  // the feed has given its current row (false before the first)
+  bool more_ = false;
 };
 
 }  // namespace tarlic

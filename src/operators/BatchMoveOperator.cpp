@@ -39,11 +39,8 @@ void TOpBatchMove::Parse(int32_t connection) {
 }
 
 void TOpBatchMove::Execute() {
-  const int32_t destination = OtherConnection(Connection);
-  // The mover writes into the full name: a schema written in the script must not be lost,
-  // or the rows would land in the same-named table of the current schema.
-  const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
+  TTableName table;
+  TDBMove& mover = MoverInto(TableName, Connection, table);
   TMoveSettings settings = MoveSettingsOf(BatchMode, AbortOnProblem, FieldMap);
   settings.ExtraCondition = ExtraCondition;
   SetMoveLabel(table.FullName, 0);

@@ -113,6 +113,8 @@ constexpr Keyword kKeywords[] = {
     {"CreateTable2", WithConnection<TOpCreateTable, 2>},
     {"CopyDatabase1", WithConnection<TOpCopyDatabase, 1>},
     {"CopyDatabase2", WithConnection<TOpCopyDatabase, 2>},
+    {"Compare1", WithConnection<TOpCompare, 1>},
+    {"Compare2", WithConnection<TOpCompare, 2>},
 };
 
 }  // namespace

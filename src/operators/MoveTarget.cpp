@@ -79,4 +79,10 @@ TDBMove& PrepareMover(int32_t sourceConnection, int32_t destConnection, const TM
   return *mover;
 }
 
+TDBMove& MoverInto(const std::string& name, int32_t sourceConnection, TTableName& table) {
+  const int32_t destination = OtherConnection(sourceConnection);
+  table = ResolveTableName(name, destination);
+  return PrepareMover(sourceConnection, destination, TableAsServerKnowsIt(table, destination));
+}
+
 }  // namespace tarlic

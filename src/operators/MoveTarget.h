@@ -40,4 +40,10 @@ TMoveTable TableAsServerKnowsIt(const TTableName& table, int32_t connection);
 // connection when that connection is not open (there is no table to move into).
 TDBMove& PrepareMover(int32_t sourceConnection, int32_t destConnection, const TMoveTable& table);
 
+// A statement's move from connection `sourceConnection` into the table `name` (as the script
+// writes it) of the other connection: `table` gets the name resolved, with its schema (the
+// rows must not land in the same-named table of the current schema), and the source slot's
+// mover is readied for that table.
+TDBMove& MoverInto(const std::string& name, int32_t sourceConnection, TTableName& table);
+
 }  // namespace tarlic

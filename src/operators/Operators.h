@@ -141,6 +141,18 @@ class TOpBatchMove : public TOperator {
   bool AbortOnProblem = true;  // stop at the first problem row
 };
 
+// Compares the rows a BatchMove would move with the destination table's, writing nothing.
+class TOpCompare : public TOperator {
+ public:
+  void Parse(int32_t connection);
+  void Execute() override;
+
+  int32_t Connection = 0;
+  std::string TableName;
+  std::string FieldMap;
+  std::string Condition;
+};
+
 // --- copies of tables ----------------------------------------------------------------------
 
 // CreateTable1/CreateTable2 SOURCE [DEST]: creates DEST (by default SOURCE's name) on the

@@ -251,9 +251,8 @@ void TOpPacketBM::Parse(int32_t connection) {
 void TOpPacketBM::Execute() {
   TmDB& db = DataModule();
   const int32_t destination = OtherConnection(Connection);
-  // The full name, as BatchMove uses it: a schema written in the script must not be lost.
-  const TTableName table = ResolveTableName(TableName, destination);
-  TDBMove& mover = PrepareMover(Connection, destination, TableAsServerKnowsIt(table, destination));
+  TTableName table;
+  TDBMove& mover = MoverInto(TableName, Connection, table);
 
   TDataSet* query = db.PreparedQueries.Find(Identifier);
   if (!query) {
@@ -269,7 +268,10 @@ void TOpPacketBM::Execute() {
       rowCount, range);
   WriteLog("Query size (approximatly): " + std::to_string(rowCount));
 
-  const TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
+  TMoveSettings settings = MoveSettingsOf(BatchMode, Flag1 || Flag2, FieldMap);
+  // A mirroring move of a packet compares with, and so deletes from, the destination rows
+  // of the packet's key range alone.
+  settings.RangeField = KeyFieldName;
 
   std::vector<PacketRange> plan;
   for (size_t j = 0; j <= boundaries.size(); ++j)
@@ -328,6 +330,8 @@ void TOpPacketBM::Execute() {
     mover.ClearProblems();
     SetMoveLabel(table.FullName, static_cast<int32_t>(j));
     TMoveSettings packetSettings = settings;
+    packetSettings.RangeLow = packet.key1;
+    packetSettings.RangeHigh = packet.key2;
     if (checkpoint) packetSettings.LastStepInTransaction = [&] { checkpoint->MarkDone(packet); };
     RunMove(mover, std::move(packetSettings));
   }

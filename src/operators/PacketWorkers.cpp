@@ -101,6 +101,8 @@ class Worker {
         db_.SetParams(query_.get(), kKeyNames, keys);
         mover_->ClearProblems();
         TMoveSettings settings = job.settings;
+        settings.RangeLow = packet.key1;
+        settings.RangeHigh = packet.key2;
         settings.Halt = &shared.halt;
         settings.Rejects = rejects_.get();
         if (rejects_) rejects_->Rebind();

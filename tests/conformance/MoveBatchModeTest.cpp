@@ -67,17 +67,6 @@ TEST_P(BatchModeTest, EachModeWritesAndCountsItsRows) {
   }
 }
 
-// A copy has no row step: it is refused before any dataset is touched, never run as a
-// move that writes nothing and reports success.
-TEST_P(BatchModeTest, CopyIsRefusedBeforeAnythingRuns) {
-  ResetDestination();
-  Point("select ID, NAME from S order by ID", "T");
-  mover_.Settings.BatchMode = batCopy;
-  EXPECT_EQ(ExecuteError(), "batCopy is not supported: use batAppendUpdate");
-  EXPECT_FALSE(source_->Active());
-  EXPECT_EQ(Destination().size(), 2u);
-}
-
 // The extra condition narrows updates and deletes; inserts ignore it.
 TEST_P(BatchModeTest, ExtraConditionRestrictsUpdatesAndDeletes) {
   dst_.Insert("T", {"ID", "NAME"},

@@ -83,6 +83,14 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
             t.binaryBlob + ", BO " + t.boolean + ")");
   }
 
+  // The EX table on both sides; the digits of a double that both keep.
+  int CreateTables() {
+    CreateTable(src_, *std::get<0>(GetParam()));
+    CreateTable(dst_, *std::get<1>(GetParam()));
+    return std::min(std::get<0>(GetParam())->DoubleDigits(),
+                    std::get<1>(GetParam())->DoubleDigits());
+  }
+
   void Move(TBatchMode mode) {
     PlainMove move(src_, dst_, "select * from EX order by ID", "EX", mode);
     const TDBAMove& mover = move.mover;
@@ -108,10 +116,7 @@ class ExactnessTest : public ::testing::TestWithParam<Direction> {
 };
 
 TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
-  CreateTable(src_, *std::get<0>(GetParam()));
-  CreateTable(dst_, *std::get<1>(GetParam()));
-  const int digits =
-      std::min(std::get<0>(GetParam())->DoubleDigits(), std::get<1>(GetParam())->DoubleDigits());
+  const int digits = CreateTables();
   src_.Insert("EX", kColumns, Rows(0, digits));
   Move(batAppend);
   ExpectDestination(Rows(0, digits));
@@ -120,6 +125,47 @@ TEST_P(ExactnessTest, EveryValueArrivesUnchanged) {
   src_.Insert("EX", kColumns, Rows(1, digits));
   Move(batUpdate);
   ExpectDestination(Rows(1, digits));
+}
+
+// A table moved exactly compares equal, field for field, whatever the two servers' types;
+// a copy then brings every kind of change across (a row gone, a row new, rows differing in
+// every field, values turning NULL and back) and leaves the table equal again.
+TEST_P(ExactnessTest, AMovedTableComparesEqualAndACopyMirrorsEveryChange) {
+  const int digits = CreateTables();
+  src_.Insert("EX", kColumns, Rows(0, digits));
+  Move(batAppend);
+  auto compare = [&]() -> TCompareResult {
+    auto source = src_.Cursor("select * from EX");
+    auto dest = dst_.Cursor("select * from EX where (1 = 2)");
+    SettledMove<> mover;
+    mover.SetUseSQL(true);
+    mover.SetSource(source.get());
+    mover.Target(dest.get(), {"ID"});
+    return mover.Compare(mover.Settings, 100);
+  };
+  TCompareResult found = compare();
+  EXPECT_EQ(found.Differences, std::vector<std::string>{});
+  EXPECT_EQ(found.Equal, 4);
+
+  std::vector<Row> changed = Rows(1, digits);
+  changed[3][0] = Int(7);  // row 3 goes, row 7 comes
+  src_.Exec("delete from EX");
+  src_.Insert("EX", kColumns, changed);
+  found = compare();
+  EXPECT_EQ(found.OnlySource, 1);
+  EXPECT_EQ(found.OnlyDestination, 1);
+  EXPECT_EQ(found.Different, 3);
+  EXPECT_EQ(found.Equal, 0);
+
+  PlainMove copy(src_, dst_, "select * from EX order by ID desc", "EX", batCopy);
+  EXPECT_EQ(copy.mover.Result().Problems, std::vector<std::string>{});
+  EXPECT_EQ(copy.mover.Result().AppendCount, 1);
+  EXPECT_EQ(copy.mover.Result().UpdateCount, 3);
+  EXPECT_EQ(copy.mover.Result().DeleteCount, 1);
+  ExpectDestination(changed);
+  found = compare();
+  EXPECT_EQ(found.Differences, std::vector<std::string>{});
+  EXPECT_EQ(found.Equal, 4);
 }
 
 std::string DirectionName(const ::testing::TestParamInfo<Direction>& info) {

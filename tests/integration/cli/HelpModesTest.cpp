@@ -1,4 +1,4 @@
-// --help lists only what a run accepts, and states what a script writer gets wrong most:
+// --help lists what a run accepts, and states what a script writer gets wrong most:
 // CommitCount's default of 100 belongs to each connection from its Connect, and applies to a
 // move outside a transaction.
 #include <gtest/gtest.h>
@@ -11,13 +11,12 @@
 namespace tarlic::test {
 namespace {
 
-TEST(HelpText, ListsNoRefusedModeAndStatesCommitCountsDefault) {
+TEST(HelpText, ListsEveryModeAndStatesCommitCountsDefault) {
   ScratchDir dir;
   const ProcessResult run = RunTarlicIn(dir.path().string(), {"--help"});
   ASSERT_EQ(run.exitCode, 0);
-  // A run refuses batCopy ("use batAppendUpdate"): the help must not offer it.
-  EXPECT_EQ(run.out.find("batCopy"), std::string::npos) << run.out;
-  for (const char* mode : {"batAppend ", "batUpdate ", "batAppendUpdate ", "batDelete"})
+  for (const char* mode :
+       {"batAppend ", "batUpdate ", "batAppendUpdate ", "batDelete ", "batCopy", "Compare1/2"})
     EXPECT_NE(run.out.find(mode), std::string::npos) << mode;
   EXPECT_NE(run.out.find("outside a transaction (100 per connection from its Connect)"),
             std::string::npos)

@@ -1,6 +1,7 @@
 // Text through Firebird connections whose character set is not UTF-8 (codepage=win1251, as
 // the short Connect form composes it): Cyrillic arrives byte-exact in UTF8, WIN1251 and NONE
-// columns in every direction, and a character the connection cannot carry is a problem row.
+// columns in every direction, and compares equal after, and a character the connection cannot carry
+// is a problem row.
 #include <string>
 
 #include "E2EFixture.h"
@@ -19,7 +20,7 @@ const std::vector<Row>& CyrillicRows() {
 
 std::string Ddl(const Backend& backend, const std::string& table) {
   if (&backend == &Sqlite())
-    return "create table " + table + " (ID integer, U text, W text, N text)";
+    return "create table " + table + " (ID integer primary key, U text, W text, N text)";
   return "create table " + table +
          " (ID integer not null primary key, U varchar(20) character set UTF8,"
          " W varchar(20) character set WIN1251, N varchar(40) character set NONE)";
@@ -49,9 +50,18 @@ TEST_P(CyrillicMove, ArrivesByteExactThroughWin1251Connections) {
   const RunResult run = Run("Connect1 \"" + Win1251Url(sourceKind, src) + "\";\nConnect2 \"" +
                             Win1251Url(destKind, dst) +
                             "\";\nSelect1 \"select * from SRC order by ID\";\n"
-                            "BatchMove1 DST \"\" batAppend off off;\n");
+                            "BatchMove1 DST \"\" batAppend off off;\n"
+                            "Select1 \"select * from SRC\";\nCompare1 DST;\n");
   ASSERT_EQ(run.exitCode, 0) << run.log << run.out;
   EXPECT_EQ(ReportValues(run.log, "AppendCount  : "), std::vector<std::string>{"3"});
+  // What went through a WIN1251 connection compares equal, by the same text in UTF-8, also
+  // with the destination read through a UTF8 connection.
+  EXPECT_EQ(ReportValues(run.log, "EqualCount   : "), std::vector<std::string>{"3"}) << run.log;
+  const RunResult compared =
+      Run("Connect1 \"" + Win1251Url(sourceKind, src) + "\";\nConnect2 \"" + Url(destKind, dst) +
+          "\";\nSelect1 \"select * from SRC\";\nCompare1 DST;\n");
+  EXPECT_EQ(compared.exitCode, 0) << compared.log;
+  EXPECT_EQ(ReportValues(compared.log, "EqualCount   : "), std::vector<std::string>{"3"});
   // Read back through a UTF8 connection: the bytes the database holds, as UTF-8.
   auto dest = Open(destKind, dst);
   EXPECT_EQ(dest->Query("select ID, U, W, N from DST order by ID"), CyrillicRows());

@@ -80,8 +80,10 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
       {"CreateTable2 T", typeid(TOpCreateTable), 2},
       {"CopyDatabase1", typeid(TOpCopyDatabase), 1},
       {"CopyDatabase2", typeid(TOpCopyDatabase), 2},
+      {"Compare1 T", typeid(TOpCompare), 1},
+      {"Compare2 T", typeid(TOpCompare), 2},
   };
-  static_assert(std::size(cases) == 56);
+  static_assert(std::size(cases) == 58);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     std::unique_ptr<TOperator> op = ParseStatement(c.statement);
@@ -110,6 +112,7 @@ TEST_F(ParseFieldsTest, EveryKeywordCreatesItsClassWithItsConnection) {
     if (auto* p = dynamic_cast<TOpDefineSelect*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpCreateTable*>(op.get())) connection = p->Connection;
     if (auto* p = dynamic_cast<TOpCopyDatabase*>(op.get())) connection = p->Connection;
+    if (auto* p = dynamic_cast<TOpCompare*>(op.get())) connection = p->Connection;
     EXPECT_EQ(connection, c.connection);
   }
 }
@@ -202,6 +205,28 @@ TEST_F(ParseFieldsTest, BatchMoveWordsFlagsAndExtraCondition) {
   ASSERT_NE(byPosition, nullptr);
   EXPECT_EQ(byPosition->TableName, "sch.DEST");
   EXPECT_EQ(byPosition->FieldMap, "");
+}
+
+// The field map and the condition are optional, in that order.
+TEST_F(ParseFieldsTest, CompareKeepsTableMapAndCondition) {
+  struct Case {
+    const char* statement;
+    const char* table;
+    const char* map;
+    const char* condition;
+  } cases[] = {
+      {"Compare1 sch.T", "sch.T", "", ""},
+      {"Compare1 T \"ID,NAME=N\"", "T", "ID,NAME=N", ""},
+      {"Compare2 T \"\" \"ID > 5\"", "T", "", "ID > 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    auto op = ParseAs<TOpCompare>(c.statement);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->TableName, c.table);
+    EXPECT_EQ(op->FieldMap, c.map);
+    EXPECT_EQ(op->Condition, c.condition);
+  }
 }
 
 TEST_F(ParseFieldsTest, TriggerKindsAndUpperCaseTableName) {
@@ -391,8 +416,8 @@ TEST_F(ParseFieldsTest, CopyStatementsTakeTheirNamesAndPatterns) {
 }
 
 TEST(CreateOperatorByNumberTest, NumbersOutsideTheTableFail) {
-  // 56: the first number after the last keyword.
-  for (int number : {-1, 56, 1000}) {
+  // 58: the first number after the last keyword.
+  for (int number : {-1, 58, 1000}) {
     try {
       CreateOperatorByNumber(number);
       ADD_FAILURE() << number;

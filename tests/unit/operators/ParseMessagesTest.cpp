@@ -69,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Line: 1,Char: 20 - \";\" expected, but \"more\" found"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Compare, ParseMessageTest,
+    ::testing::Values(MessageCase{"Compare1", "Line: 1,Char: 9 - \"table name\" expected"},
+                      MessageCase{"Compare2 T \"\" cond extra",
+                                  "Line: 1,Char: 25 - \";\" expected, but \"extra\" found"}));
+
+INSTANTIATE_TEST_SUITE_P(
     BatchMove, ParseMessageTest,
     ::testing::Values(
         MessageCase{"BatchMove1", "Line: 1,Char: 11 - \"destenation table name\" expected"},
