@@ -74,7 +74,6 @@ std::string HelpText() {
        tarlic --report run.json script [log]   run, and write a JSON report
        tarlic --check script            check a script: every error, no database
        tarlic --help | -h, --version | -V    this text, the version
-A script named like a switch runs as ./--help (or tarlic -- --help).
 
 Statements (end each with ";"; the digit names connection 1 or 2):
  connections  Connect1/2 url | path user password;  StartTransaction1/2;
@@ -85,11 +84,12 @@ Statements (end each with ";"; the digit names connection 1 or 2):
               PrepareSelect1/2 id sql;  UnprepareSelect ids;  Compare1/2 table
               PacketBM1/2 id table key size desttable map mode on|off on|off
               modes: batAppend batUpdate batAppendUpdate batDelete batCopy
+              CreateTable1/2 table [dest];  CopyDatabase1/2 [include [exclude]]
  maintenance  Unactivate1/2 [kinds] table;  Activate1/2 [kinds] table;
               Constraint1/2 name on|off;  SyncGenerators1/2 names [max] [offset]
  options      Echo Result Error BreakOnError WaitOnExit RestoreTriggers
-              on|off|push on|push off|pop;  CommitCount n: a move's rows per
-              commit outside a transaction (100 per connection from its Connect)
+              on|off|push on|push off|pop;  CommitCount n (rows per commit,
+              100);  Workers n;  Checkpoint table|off (for PacketBM)
  script       In file;  Out file;  Req version;  Rejects file|off;
               Define N=value (%N%);  DefineEnv N=VARIABLE;  DefineFile N=path
 Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.

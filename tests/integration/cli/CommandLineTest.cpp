@@ -55,7 +55,10 @@ TEST(CommandLine, HelpFitsOneScreenAndNamesStatementsExitCodesAndManual) {
                              "1 error",          "man tarlic",
                              "docs/manual.md",   "DefineEnv",
                              "DefineFile",       "Rejects",
-                             "DefineSelect1/2",  "--report run.json"}) {
+                             "DefineSelect1/2",  "--report run.json",
+                             "Compare1/2",       "batCopy",
+                             "CreateTable1/2",   "CopyDatabase1/2",
+                             "Workers",          "Checkpoint"}) {
       EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
     // Nothing ran: no log, no summary line.
