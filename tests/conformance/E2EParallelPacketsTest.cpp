@@ -54,8 +54,18 @@ class ParallelPackets : public BackendE2ETest {
 TEST_P(ParallelPackets, RefusedRowsOfSeveralPacketsAreOneReport) {
   for (int id : {150, 420, 999})
     Open(*GetParam(), "dst")->Exec("insert into T values (" + std::to_string(id) + ", 'taken')");
-  const RunResult run = Run(Script("", "off off"));
+  const RunResult run = Run(Script("Rejects rejects.db;\n", "off off"));
   EXPECT_EQ(run.exitCode, 2) << run.log;
+  // Each worker keeps its refused rows in the one reject file.
+  {
+    driver::ConnectParams params;
+    params.protocol = "sqlite-3";
+    params.database = Path("rejects.db");
+    Db rejects(params);
+    std::set<int64_t> kept;
+    for (const Row& row : rejects.Query("select ID from T")) kept.insert(row.at(0).asInt());
+    EXPECT_EQ(kept, (std::set<int64_t>{150, 420, 999}));
+  }
   EXPECT_EQ(PacketLines(run), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << run.log;
   // SQLite takes one writer at a time: its packets go in turn, each with its report.
   const bool inTurn = run.log.find("one writer at a time") != std::string::npos;
