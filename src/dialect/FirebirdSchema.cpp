@@ -263,15 +263,16 @@ class FirebirdTableSchema final : public TableSchema {
       ForEachRow(session, run.back(), [](TDataSet&) {});
     };
     const int64_t now = current.value_or(0);
-    int64_t by = 0;
-    if (__builtin_sub_overflow(*max, now, &by)) {
-      // From near one end of the range to the other: in two halves.
-      const int64_t half = *max / 2 - now / 2;
-      step(half);
-      step(*max - (now + half));
-    } else {
+    // From near one end of the range to the other the step passes 64 bits: in steps that
+    // each fit.
+    __int128 left = static_cast<__int128>(*max) - now;
+    do {
+      const int64_t by = left > INT64_MAX    ? INT64_MAX
+                         : left < -INT64_MAX ? -INT64_MAX
+                                             : static_cast<int64_t>(left);
       step(by);
-    }
+      left -= by;
+    } while (left != 0);
     return run;
   }
 

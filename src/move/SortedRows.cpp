@@ -53,9 +53,15 @@ void SortedRows::SortGathered() {
     std::memcpy(&keySize, arena.data() + start, sizeof keySize);
     return arena.substr(start + 8, keySize);
   };
-  // string_view compares as unsigned bytes (char_traits<char>::compare is memcmp).
-  std::stable_sort(starts_.begin(), starts_.end(),
-                   [&](uint64_t a, uint64_t b) { return keyOf(a) < keyOf(b); });
+  // string_view compares as unsigned bytes (char_traits<char>::compare is memcmp). Rows of
+  // one key keep the order they came in: their starts grow in that order. (A sort rather
+  // than stable_sort, whose temporary buffer the sanitizers' allocator takes for a
+  // mismatched free.)
+  std::sort(starts_.begin(), starts_.end(), [&](uint64_t a, uint64_t b) {
+    const std::string_view ka = keyOf(a);
+    const std::string_view kb = keyOf(b);
+    return ka < kb || (ka == kb && a < b);
+  });
 }
 
 void SortedRows::SpillGathered() {
