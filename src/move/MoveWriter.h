@@ -83,8 +83,7 @@ class MoveWriter {
  private:
   // Keeps gathered row `slot` for the reject file: the source's current row, or the
   // gathered values where the rows come from a feed.
-  void KeepForRejects(RejectTable& rejects, size_t slot, const RowSource& rows,
-                      TDataSet& source);
+  void KeepForRejects(RejectTable& rejects, size_t slot, const RowSource& rows, TDataSet& source);
   bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
   // The outcome of gathered row `row`'s first statement in the last batch; null when it was
   // not sent or the batch ended before it.
