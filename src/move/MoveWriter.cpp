@@ -101,6 +101,8 @@ void MoveWriter::KeepForRejects(RejectTable& rejects, size_t slot, const RowSour
   const size_t width = static_cast<size_t>(source.FieldCount());
   if (!rejectColumnsSet_) {
     rejectColumns_.assign(width, -1);
+    // Backwards, so that a source field that two parameters take (a key after the fields)
+    // keeps the first.
     for (size_t i = width_; i-- > 0;) {
       const int column = fields_[i]->Index();
       if (column >= 0 && static_cast<size_t>(column) < width &&
