@@ -231,9 +231,6 @@ void TDBMove::ReadSides(SortedRows& source, SortedRows& destination, bool stopAt
 void TDBMove::CopyRows(CommitWindow& window) {
   if (!UsesSQL())
     throw Error("batCopy writes through statements, which the destination dataset does not run");
-  // The rows written are worked out, not read from the source: the reject file, which keeps
-  // the source's own rows, takes none of them.
-  settings_.Rejects = nullptr;
   SortedRows source(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
   SortedRows destination(sortMemory_ ? sortMemory_ : SortedRows::kDefaultMemory);
   ReadSides(source, destination, settings_.AbortOnProblem, result_.Problems);
@@ -253,6 +250,8 @@ void TDBMove::CopyRows(CommitWindow& window) {
     WriteFrom(writer, rows, rowsPerBatch, window, progress);
     if (feed.Deletes() == 0) return;
   }
+  // A delete that fails has no source row to keep: it is a problem row, not a reject.
+  settings_.Rejects = nullptr;
   const MovePlan deletePlan = MovePlan::MirrorDeletes();
   MoveWriter writer(deletePlan, FieldPairs, keyFields_, keyPairs_, rowsPerBatch);
   DeleteFeed feed(deletes, keyFields_.size());

@@ -74,7 +74,7 @@ size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, Rejec
       }
       // The second row of a key waits for the next batch, read again then.
       if (plan_.keyed && batchKeys_.Repeats(count)) break;
-      if (rejects) rejects->Keep(count, source);
+      if (rejects) KeepForRejects(*rejects, count, rows, source);
       withheld_[count] = 0;
       rows.Take();
       ++count;
@@ -90,6 +90,28 @@ size_t MoveWriter::Gather(RowSource& rows, size_t limit, TDataSet& source, Rejec
     pending = std::current_exception();
   }
   return count;
+}
+
+void MoveWriter::KeepForRejects(RejectTable& rejects, size_t slot, const RowSource& rows,
+                                TDataSet& source) {
+  if (!rows.Fed()) {
+    rejects.Keep(slot, source);
+    return;
+  }
+  const size_t width = static_cast<size_t>(source.FieldCount());
+  if (!rejectColumnsSet_) {
+    rejectColumns_.assign(width, -1);
+    // Backwards, so that a source field that two parameters take (a key after the fields)
+    // keeps the first.
+    for (size_t i = width_; i-- > 0;) {
+      const int column = fields_[i]->Index();
+      if (column >= 0 && static_cast<size_t>(column) < width &&
+          fields_[i] == &source.Fields(column))
+        rejectColumns_[static_cast<size_t>(column)] = static_cast<int>(i);
+    }
+    rejectColumnsSet_ = true;
+  }
+  rejects.Keep(slot, width, &rows_[slot * width_], rejectColumns_);
 }
 
 void MoveWriter::Send(Statements& statements, size_t count, bool stopAtRefusal) {

@@ -81,6 +81,9 @@ class MoveWriter {
   std::string KeyDescription(size_t row) const;
 
  private:
+  // Keeps gathered row `slot` for the reject file: the source's current row, or the
+  // gathered values where the rows come from a feed.
+  void KeepForRejects(RejectTable& rejects, size_t slot, const RowSource& rows, TDataSet& source);
   bool Applied(const std::vector<driver::BatchOutcome>& outcomes, size_t index) const;
   // The outcome of gathered row `row`'s first statement in the last batch; null when it was
   // not sent or the batch ended before it.
@@ -109,6 +112,10 @@ class MoveWriter {
   size_t count_ = 0;             // gathered rows the last batch was sent for
   std::vector<driver::BatchOutcome> outcomes_;
   std::vector<driver::BatchOutcome> insertOutcomes_;
+  // Per source column: the place of its value in a gathered row, or -1 where no parameter
+  // takes it; worked out once, for the reject file of rows that come from a feed.
+  std::vector<int> rejectColumns_;
+  bool rejectColumnsSet_ = false;
 };
 
 }  // namespace tarlic

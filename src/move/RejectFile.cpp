@@ -216,14 +216,29 @@ void RejectTable::Describe(TDataSet& source) {
   described_ = true;
 }
 
+Value* RejectTable::KeptRow(size_t slot, size_t width) {
+  if (kept_.size() < (slot + 1) * width) kept_.resize((slot + 1) * width);
+  return &kept_[slot * width];
+}
+
 void RejectTable::Keep(size_t slot, TDataSet& source) {
   const size_t width = static_cast<size_t>(source.FieldCount());
-  if (kept_.size() < (slot + 1) * width) kept_.resize((slot + 1) * width);
-  Value* row = &kept_[slot * width];
+  Value* row = KeptRow(slot, width);
   for (size_t i = 0; i < width; ++i) {
     const TField& field = source.Fields(static_cast<int>(i));
     // A value that could not be read is kept as the null it was read as; the reason names it.
     row[i].assign(field.ValueAsRead());
+  }
+}
+
+void RejectTable::Keep(size_t slot, size_t width, const Value* values,
+                       std::span<const int> columns) {
+  Value* row = KeptRow(slot, width);
+  for (size_t i = 0; i < width; ++i) {
+    if (columns[i] < 0)
+      row[i].clear();
+    else
+      row[i].assign(values[columns[i]]);
   }
 }
 

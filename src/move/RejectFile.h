@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class RejectTable {
 
   // Copies the current row of `source` into place `slot` of the gathered rows.
   void Keep(size_t slot, TDataSet& source);
+  // Copies into place `slot` a source row that the move holds as values rather than as the
+  // source's current row (a copy's rows, read into sorted runs long before they are
+  // written): for each of the `width` source columns, `values[columns[c]]`, or null where
+  // `columns[c]` is -1 (a column the move does not take).
+  void Keep(size_t slot, size_t width, const Value* values, std::span<const int> columns);
   // Keeps the current row of `source` as refused for `reason`.
   void Write(TDataSet& source, std::string_view reason);
   // Keeps the row gathered into place `slot` from `source` as refused for `reason`.
@@ -56,6 +62,8 @@ class RejectTable {
   // that name); later moves into the same table must bring the same columns.
   void Describe(TDataSet& source);
   void Insert(const Value* values, std::string_view reason);
+  // Place `slot` of the gathered rows, `width` values, grown to hold it.
+  Value* KeptRow(size_t slot, size_t width);
 
   RejectFile& file_;
   std::string name_;

@@ -50,6 +50,8 @@ class RowSource {
   const Value& At(size_t i) const;
   // Why the current row could not be read whole; null for a row read whole.
   const std::exception_ptr& RowFailure() const;
+  // Whether the rows come from a feed: the source dataset's current row is then none of them.
+  bool Fed() const { return feed_ != nullptr; }
   // The current row is taken: the next More steps past it. A row not taken is offered again.
   void Take() { taken_ = true; }
 
