@@ -88,12 +88,12 @@ Statements (end each with ";"; the digit names connection 1 or 2):
  maintenance  Unactivate1/2 [kinds] table;  Activate1/2 [kinds] table;
               Constraint1/2 name on|off;  SyncGenerators1/2 names [max] [offset]
  options      Echo Result Error BreakOnError WaitOnExit RestoreTriggers
-              on|off|push on|push off|pop;  CommitCount n (rows per commit,
-              100);  Workers n;  Checkpoint table|off (for PacketBM)
+              on|off|push on|push off|pop;  CommitCount n: a move's rows per
+              commit outside a transaction (100 per connection from its Connect)
+              Workers n;  Checkpoint table|off: PacketBM in parallel, resumable
  script       In file;  Out file;  Req version;  Rejects file|off;
               Define N=value (%N%);  DefineEnv N=VARIABLE;  DefineFile N=path
-Exit codes: 0 success, 2 success with warnings (rows not moved), 1 error.
-Manual: man tarlic, or docs/manual.md (every statement, examples).
+Exit: 0 success, 2 success with warnings, 1 error.  man tarlic, docs/manual.md
 )";
 }
 
