@@ -79,7 +79,9 @@ BlockingCall::BlockingCall(const Actions& actions, void* context, int timeoutSec
     : actions_(actions),
       context_(context),
       timeout_(timeoutSeconds),
-      start_(Clock::now()),
+      // Read only to time the call out: a driver call per fetched row need not pay for the
+      // clock when there is no timeout.
+      start_(timeoutSeconds > 0 ? Clock::now() : Clock::time_point()),
       // A call that starts after the signal is a finishing step: not watched.
       watched_(InterruptSignal() == 0),
       outer_(t_innermost) {
