@@ -48,6 +48,21 @@ size_t TextRoom(const TField& field) {
   return field.DataSize() > 0 ? std::min<size_t>(static_cast<size_t>(field.DataSize()), 1024) : 64;
 }
 
+// The ring's slots were last read by the mover, on another core, and the ring is larger
+// than a core's cache: copying a row into them stalls on every line. Asked for ahead, while
+// the source fetches the rows before, those lines arrive in the meantime. `ahead` holds the
+// values of the row after next, whose own lines are asked for; `next` those of the next
+// row, whose text buffers are asked for (its values' lines were asked for one row before).
+void PrefetchRing(const Value* next, const Value* ahead, size_t width) {
+  if (ahead != nullptr) {
+    const char* end = reinterpret_cast<const char*>(ahead + width);
+    for (const char* p = reinterpret_cast<const char*>(ahead); p < end; p += 64)
+      __builtin_prefetch(p, 1);
+  }
+  if (next != nullptr)
+    for (size_t i = 0; i < width; ++i) __builtin_prefetch(next[i].bytes().data(), 1);
+}
+
 }  // namespace
 
 bool CanReadAhead(const TDataSet& source, const TDataSet& dest) {
@@ -123,6 +138,10 @@ void TReadAhead::Fill(Chunk& start, size_t& produced) {
       return Publish(produced);
     }
     ++chunk->rows;
+    const Value* values = chunk->values.data();
+    PrefetchRing(chunk->rows < kChunkRows ? values + chunk->rows * width_ : nullptr,
+                 chunk->rows + 1 < kChunkRows ? values + (chunk->rows + 1) * width_ : nullptr,
+                 width_);
     try {
       source_.Next();
     } catch (...) {
