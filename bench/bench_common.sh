@@ -218,3 +218,31 @@ fb_landed() {
   echo "select count(*) from BENCH;" | isql-fb -q -user SYSDBA "$(fb_tool_name "$work/dst.fdb")" |
     awk 'NF == 1 && $1 ~ /^[0-9]+$/ {print $1}'
 }
+
+# psql on database $1 of the PostgreSQL server that scripts/pg-server.sh started (the
+# password in PGPASSWORD): quiet, unaligned, stopping at the first error.
+psql_do() {  # database sql
+  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
+    -U "$PG_SERVER_USER" -d "$1" -c "$2"
+}
+
+# The BENCH table as PostgreSQL spells it.
+pg_ddl="create table bench (id integer not null primary key, name varchar(40),
+  amount numeric(18,4), stamp timestamp, note varchar(200))"
+
+# The database "bench" on that server, and pg_url, tarlic's URL of it.
+make_pg_bench_database() {
+  psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
+  pg_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
+}
+
+# A fresh, empty bench table.
+make_pg() {
+  psql_do bench "drop table if exists bench" > /dev/null
+  psql_do bench "$pg_ddl"
+}
+
+# Rows in the bench table (that meet the condition, when one is given).
+pg_count() {  # [condition]
+  psql_do bench "select count(*) from bench ${1:-}"
+}

@@ -58,10 +58,6 @@ export MYSQL_PWD="$MY_SERVER_PASSWORD"
 echo "PostgreSQL on $PG_SERVER_HOST:$PG_SERVER_PORT, MariaDB on $MY_SERVER_HOST:$MY_SERVER_PORT;" \
   "work folder $work"
 
-psql_do() {  # database sql
-  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
-    -U "$PG_SERVER_USER" -d "$1" -c "$2"
-}
 my_do() {  # sql
   mariadb --no-defaults --protocol=TCP -h "$MY_SERVER_HOST" -P "$MY_SERVER_PORT" \
     -u "$MY_SERVER_USER" -N -B -e "$1"

@@ -12,51 +12,20 @@
 // The databases are named as the client library takes them ("/path/x.fdb" embedded,
 // "127.0.0.1/3050:/path/x.fdb" through a server); the login is ISC_USER / ISC_PASSWORD,
 // SYSDBA / masterkey when they are not set. Prints the rows copied and their rate.
-#include <ibase.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FbRawClient.h"
+
 namespace {
 
-ISC_STATUS_ARRAY status;
-
-void Check(const char* what) {
-  if (status[0] == 1 && status[1]) {
-    std::fprintf(stderr, "%s failed:\n", what);
-    const ISC_STATUS* vector = status;
-    char message[512];
-    while (fb_interpret(message, sizeof message, &vector)) std::fprintf(stderr, "  %s\n", message);
-    std::exit(1);
-  }
-}
-
-std::string Env(const char* name, const char* otherwise) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : otherwise;
-}
-
-isc_db_handle Attach(const char* database) {
-  const std::string user = Env("ISC_USER", "SYSDBA");
-  const std::string password = Env("ISC_PASSWORD", "masterkey");
-  std::vector<char> dpb{isc_dpb_version1};
-  auto add = [&](char tag, const std::string& value) {
-    dpb.push_back(tag);
-    dpb.push_back(static_cast<char>(value.size()));
-    dpb.insert(dpb.end(), value.begin(), value.end());
-  };
-  add(isc_dpb_user_name, user);
-  add(isc_dpb_password, password);
-  isc_db_handle db = 0;
-  isc_attach_database(status, 0, database, &db, static_cast<short>(dpb.size()), dpb.data());
-  Check("attach");
-  return db;
-}
+using namespace fbraw;
 
 isc_tr_handle Start(isc_db_handle* db) {
   isc_tr_handle tr = 0;
@@ -85,35 +54,13 @@ int main(int argc, char** argv) {
   isc_tr_handle read = Start(&src);
   isc_tr_handle write = Start(&dst);
 
-  // The select, its row described into a descriptor with a buffer per column.
-  isc_stmt_handle select = 0;
-  isc_dsql_allocate_statement(status, &src, &select);
-  Check("allocate select");
-  XSQLDA* row = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
-  row->version = SQLDA_VERSION1;
-  row->sqln = 1;
-  const std::string sql = "select * from " + table;
-  isc_dsql_prepare(status, &read, &select, 0, sql.c_str(), SQL_DIALECT_V6, row);
-  Check("prepare select");
-  const short columns = row->sqld;
-  if (columns > row->sqln) {
-    std::free(row);
-    row = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(columns)));
-    row->version = SQLDA_VERSION1;
-    row->sqln = columns;
-    isc_dsql_describe(status, &select, SQL_DIALECT_V6, row);
-    Check("describe select");
-  }
-  std::vector<std::vector<char>> buffers(columns);
-  std::vector<short> nulls(columns);
-  for (short i = 0; i < columns; ++i) {
-    XSQLVAR& var = row->sqlvar[i];
-    const size_t size = var.sqllen + ((var.sqltype & ~1) == SQL_VARYING ? sizeof(short) : 0);
-    buffers[i].resize(size + 8);
-    var.sqldata = buffers[i].data();
-    var.sqlind = &nulls[i];
-    var.sqltype |= 1;  // nullable: the indicator is read and written
-  }
+  // The select, its row described into a descriptor with a buffer per column; dropped
+  // before the transactions end.
+  auto selected = std::make_unique<SelectedRow>(&src, &read, table);
+  XSQLDA* row = selected->row;
+  const short columns = selected->columns;
+  std::vector<std::vector<char>>& buffers = selected->buffers;
+  std::vector<short>& nulls = selected->nulls;
 
   // The insert, prepared once, fed with the fetched row's descriptor.
   std::string insert = "insert into " + table + " values (";
@@ -125,16 +72,11 @@ int main(int argc, char** argv) {
   isc_dsql_prepare(status, &write, &put, 0, insert.c_str(), SQL_DIALECT_V6, nullptr);
   Check("prepare insert");
 
-  isc_dsql_execute(status, &read, &select, SQL_DIALECT_V6, nullptr);
+  isc_dsql_execute(status, &read, &selected->statement, SQL_DIALECT_V6, nullptr);
   Check("open select");
   // The rows kept for inserts-only: each column's buffer and indicator, row after row.
   std::vector<char> kept;
-  const auto fetch = [&] {
-    const ISC_STATUS fetched = isc_dsql_fetch(status, &select, SQL_DIALECT_V6, row);
-    if (fetched == 100) return false;
-    Check("fetch");
-    return true;
-  };
+  const auto fetch = [&] { return selected->Fetch(); };
   const auto insertRow = [&](long& copied) {
     isc_dsql_execute(status, &write, &put, SQL_DIALECT_V6, row);
     Check("insert");
@@ -172,12 +114,11 @@ int main(int argc, char** argv) {
   }
   isc_commit_transaction(status, &write);
   Check("commit");
-  isc_dsql_free_statement(status, &select, DSQL_drop);
+  selected.reset();
   isc_dsql_free_statement(status, &put, DSQL_drop);
   isc_commit_transaction(status, &read);
   isc_detach_database(status, &src);
   isc_detach_database(status, &dst);
-  std::free(row);
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -41,20 +41,7 @@ pg_server_start "$work-server" "$pg_port" > /dev/null
 export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
 echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
 
-psql_do() {  # database sql
-  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
-    -U "$PG_SERVER_USER" -d "$1" -c "$2"
-}
-psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
-pg_tarlic_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
-make_pg() {
-  psql_do bench "drop table if exists bench" > /dev/null
-  psql_do bench "create table bench (id integer not null primary key, name varchar(40),
-    amount numeric(18,4), stamp timestamp, note varchar(200))"
-}
-pg_count() {
-  psql_do bench "select count(*) from bench"
-}
+make_pg_bench_database
 
 echo "preparing a Firebird source of $rows rows"
 make_fb_source "$work/src.fdb"
@@ -78,7 +65,7 @@ for ((run = 1; run <= repeat; run++)); do
   [ "${rate[raw]}" -gt "$best_raw" ] && best_raw="${rate[raw]}"
   make_pg
   tarlic_move move "Firebird->PostgreSQL batAppend ($run)" "" "zdbc:firebird-3.0:///$work/src.fdb" \
-    "$pg_tarlic_url" bench batAppend "$rows" "$rows" pg_count
+    "$pg_url" bench batAppend "$rows" "$rows" pg_count
   [ "${rate[move]}" -gt "$best_move" ] && best_move="${rate[move]}"
 done
 

@@ -44,20 +44,7 @@ export MYSQL_PWD="$MY_SERVER_PASSWORD"
 echo "PostgreSQL on port $PG_SERVER_PORT, MariaDB on $MY_SERVER_PORT, Firebird on $fb_port;" \
   "work folder $work"
 
-psql_do() {  # database sql
-  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
-    -U "$PG_SERVER_USER" -d "$1" -c "$2"
-}
-psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
-pg_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
-make_pg() {
-  psql_do bench "drop table if exists bench" > /dev/null
-  psql_do bench "create table bench (id integer not null primary key, name varchar(40),
-    amount numeric(18,4), stamp timestamp, note varchar(200))"
-}
-pg_count() {
-  psql_do bench "select count(*) from bench"
-}
+make_pg_bench_database
 
 my_do() {  # sql
   mariadb --no-defaults --protocol=TCP -h "$MY_SERVER_HOST" -P "$MY_SERVER_PORT" \

@@ -51,15 +51,9 @@ pg_server_start "$work-server" "$pg_port" > /dev/null
 export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
 echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
 
-psql_do() {  # database sql
-  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
-    -U "$PG_SERVER_USER" -d "$1" -c "$2"
-}
-psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
-pg_tarlic_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
+make_pg_bench_database
+pg_tarlic_url="$pg_url"
 
-pg_ddl="create table bench (id integer not null primary key, name varchar(40),
-  amount numeric(18,4), stamp timestamp, note varchar(200))"
 # A fresh destination table; "half" fills the even keys under another name, "check" adds a
 # constraint that refuses every row whose key ends in 50 (1% of them).
 make_pg() {  # [half|check]
@@ -72,9 +66,6 @@ make_pg() {  # [half|check]
     psql_do bench "insert into bench (id, name) select i, 'old' from generate_series(0, $rows - 1, 2) i"
   fi
   psql_do bench "vacuum analyze bench" > /dev/null
-}
-pg_count() {  # condition
-  psql_do bench "select count(*) from bench ${1:-}"
 }
 
 echo "preparing sources of $rows and $small rows"
