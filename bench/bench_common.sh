@@ -246,3 +246,17 @@ make_pg() {
 pg_count() {  # [condition]
   psql_do bench "select count(*) from bench ${1:-}"
 }
+
+# Starts a throwaway PostgreSQL server (scripts/pg-server.sh) on the port given for the life
+# of the benchmark, stopped with the work folder removed on exit. The cluster's own folder
+# sits beside the work folder: the work folder is closed to the cluster's owner, an
+# unprivileged user when the benchmark runs as root.
+start_pg_server() {  # port
+  source "$root/scripts/pg-server.sh"
+  trap 'pg_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  pg_server_start "$work-server" "$1" > /dev/null
+  # The server's owner reaches it over TCP with the password in PGPASSWORD: on no command
+  # line.
+  export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
+  echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
+}

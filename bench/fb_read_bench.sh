@@ -35,11 +35,7 @@ require_built "$raw"
 commit=10000
 
 enter_work_dir tarlic-fb-read-bench
-source "$root/scripts/pg-server.sh"
-trap 'pg_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
-pg_server_start "$work-server" "$pg_port" > /dev/null
-export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
-echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
+start_pg_server "$pg_port"
 
 make_pg_bench_database
 
