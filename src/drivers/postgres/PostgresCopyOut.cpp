@@ -13,7 +13,7 @@ namespace tarlic::driver::postgres {
 namespace {
 
 constexpr char kSignature[] = "PGCOPY\n\377\r\n";  // and its terminating zero: 11 bytes
-constexpr size_t kHeaderSize = 11 + 4 + 4;          // signature, flags, extension length
+constexpr size_t kHeaderSize = 11 + 4 + 4;         // signature, flags, extension length
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

@@ -97,8 +97,8 @@ class PostgresStatement final : public Statement {
   ResultHandle current_;    // the row read at execute, not fetched yet
   std::deque<ResultHandle> buffered_;
 
-  std::string copyText_;     // the COPY that reads the select; empty: single-row mode
-  bool copying_ = false;     // the open cursor reads copy_
+  std::string copyText_;       // the COPY that reads the select; empty: single-row mode
+  bool copying_ = false;       // the open cursor reads copy_
   bool copyRowReady_ = false;  // copy_ holds a row not fetched yet
   CopyOutStream copy_;
 };
