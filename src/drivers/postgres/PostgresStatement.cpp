@@ -195,7 +195,7 @@ int64_t PostgresStatement::execute(std::span<const Value> values) {
   session_->claim(this);
   bindRow(values);
   if (columns_.empty()) return executeBound();
-  if (!copyText_.empty()) {
+  if (!copyText_.empty() && copyReadsAsPrepared()) {
     executeCopy();
     return -1;
   }
@@ -216,6 +216,32 @@ int64_t PostgresStatement::execute(std::span<const Value> values) {
 
 void PostgresStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
   ExecutePostgresBatch(*this, rows, outcomes);
+}
+
+bool PostgresStatement::copyReadsAsPrepared() {
+  // COPY plans the text anew, and its binary rows carry no types: a table altered since
+  // the prepare would be read with the old columns' readers. Described again, the prepared
+  // statement shows what it would give now (the server revalidates it); when that is not
+  // what was described at prepare, the row path lets the server decide.
+  ResultHandle described;
+  try {
+    session_->piped(std::span(&described, 1), session_->guardCommands(),
+                    [&](PGconn* c) { return PQsendDescribePrepared(c, name_.c_str()) == 1; });
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+  const PGresult* r = described.get();
+  if (PQnfields(r) != static_cast<int>(columns_.size())) return false;
+  for (int i = 0; i < PQnfields(r); ++i) {
+    const ColumnInfo& was = columns_[static_cast<size_t>(i)];
+    const ColumnInfo now = DescribeType(PQftype(r, i), PQfmod(r, i));
+    if (PQftype(r, i) != readers_[static_cast<size_t>(i)].type || now.size != was.size ||
+        now.precision != was.precision)
+      return false;
+  }
+  return true;
 }
 
 void PostgresStatement::executeCopy() {

@@ -72,6 +72,7 @@ class PostgresStatement final : public Statement {
   void endStream();
   // The select's rows through COPY: started, and the next row found in the stream.
   void executeCopy();
+  bool copyReadsAsPrepared();
   bool nextCopyRow();
   // The connection no longer carries this statement's rows.
   void detachStream();

@@ -182,6 +182,25 @@ TEST_F(CopyReadPaths, WhatCopyCannotCarryIsReadRowByRow) {
   EXPECT_TRUE(ReadThroughCopy());
 }
 
+// COPY's rows carry no types: a table altered between prepare and execute must not be
+// read with the readers of its old columns.
+TEST_F(CopyReadPaths, ATableAlteredSincePrepareIsNotReadWithTheOldReaders) {
+  Exec("create table t (v integer)");
+  Exec("insert into t values (1)");
+  auto copy = conn_->createStatement();
+  copy->prepare("select v from t");
+  auto rows = conn_->createStatement();
+  rows->prepare("select v from t where ? = 0");
+  Exec("alter table t alter column v type text");
+  Exec("update t set v = 'abcd'");
+  const std::vector<std::string> copied = Read(*copy);
+  EXPECT_FALSE(ReadThroughCopy());
+  EXPECT_EQ(copied, Read(*rows, {Int(0)}));
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0].rfind("failed 0A000: cached plan must not change result type", 0), 0u)
+      << copied[0];
+}
+
 TEST_F(PostgresCopyRead, AnotherCommandInTheMiddleOfTheRowsLeavesThemReadable) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "commit" : "prepare again");
