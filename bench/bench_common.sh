@@ -64,6 +64,23 @@ insert into BENCH
 SQL
 }
 
+# Starts a throwaway PostgreSQL cluster (scripts/pg-server.sh) for the life of the benchmark,
+# stopped with it, and defines psql_do. The cluster's own folder sits beside the work
+# folder: the work folder is closed to the cluster's owner, an unprivileged user when the
+# benchmark runs as root. The server's owner reaches it over TCP with the password in
+# PGPASSWORD: on no command line.
+start_pg_server() {  # port
+  source "$root/scripts/pg-server.sh"
+  trap 'pg_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  pg_server_start "$work-server" "$1" > /dev/null
+  export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
+  echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work; $(nproc) cores"
+}
+psql_do() {  # database sql
+  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
+    -U "$PG_SERVER_USER" -d "$1" -c "$2"
+}
+
 # Starts a throwaway Firebird server (scripts/fb-server.sh) for the life of the benchmark;
 # from then on the databases of $work are reached through it over TCP, as a production
 # server would be. The client library and gfix take the login from ISC_USER/ISC_PASSWORD,

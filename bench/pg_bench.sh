@@ -42,19 +42,8 @@ small=$((rows / 10))
 refused=$((rows / 100))
 
 enter_work_dir tarlic-pg-bench
-# The cluster's own folder sits beside the work folder: the work folder is closed to the
-# cluster's owner, an unprivileged user when the benchmark runs as root.
-source "$root/scripts/pg-server.sh"
-trap 'pg_server_stop > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
-pg_server_start "$work-server" "$pg_port" > /dev/null
-# The server's owner reaches it over TCP with the password in PGPASSWORD: on no command line.
-export PGPASSWORD="$PG_SERVER_PASSWORD" PGOPTIONS="-c client_min_messages=warning"
-echo "PostgreSQL server on $PG_SERVER_HOST:$PG_SERVER_PORT; work folder $work"
+start_pg_server "$pg_port"
 
-psql_do() {  # database sql
-  psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SERVER_HOST" -p "$PG_SERVER_PORT" \
-    -U "$PG_SERVER_USER" -d "$1" -c "$2"
-}
 psql_do postgres "create database bench encoding 'UTF8' template template0" > /dev/null
 pg_tarlic_url="zdbc:postgresql://$PG_SERVER_HOST:$PG_SERVER_PORT/bench?UID=$PG_SERVER_USER;PWD=$PG_SERVER_PASSWORD"
 
