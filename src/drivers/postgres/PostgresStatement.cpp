@@ -48,6 +48,7 @@ void PostgresStatement::prepare(std::string_view sql) {
   readers_.clear();
   slots_.clear();
   paramColumns_.clear();
+  copyText_.clear();
   session_->flushDrops();
 
   const std::string text = NumberPlaceholders(sql);
@@ -95,6 +96,8 @@ void PostgresStatement::prepare(std::string_view sql) {
     // form the driver reads exactly, text otherwise.
     if (!ReadsBinary(type)) binaryResults_ = false;
   }
+  // COPY's binary rows carry every column in binary form, and take no parameters.
+  if (binaryResults_ && fieldCount > 0 && paramCount == 0) copyText_ = CopyCommandForSelect(sql);
 }
 
 void PostgresStatement::findColumnLimits(const std::string& text) {
@@ -192,6 +195,10 @@ int64_t PostgresStatement::execute(std::span<const Value> values) {
   session_->claim(this);
   bindRow(values);
   if (columns_.empty()) return executeBound();
+  if (!copyText_.empty() && copyReadsAsPrepared()) {
+    executeCopy();
+    return -1;
+  }
 
   PGconn* c = session_->conn();
   if (PQsendQueryPrepared(c, name_.c_str(), paramCount(), paramValues(), paramLengths(),
@@ -209,6 +216,73 @@ int64_t PostgresStatement::execute(std::span<const Value> values) {
 
 void PostgresStatement::executeBatch(const ParamRows& rows, std::vector<BatchOutcome>& outcomes) {
   ExecutePostgresBatch(*this, rows, outcomes);
+}
+
+bool PostgresStatement::copyReadsAsPrepared() {
+  // COPY plans the text anew, and its binary rows carry no types: a table altered since
+  // the prepare would be read with the old columns' readers. Described again, the prepared
+  // statement shows what it would give now (the server revalidates it); when that is not
+  // what was described at prepare, the row path lets the server decide.
+  ResultHandle described;
+  try {
+    session_->piped(std::span(&described, 1), session_->guardCommands(),
+                    [&](PGconn* c) { return PQsendDescribePrepared(c, name_.c_str()) == 1; });
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+  const PGresult* r = described.get();
+  if (PQnfields(r) != static_cast<int>(columns_.size())) return false;
+  for (int i = 0; i < PQnfields(r); ++i) {
+    const ColumnInfo& was = columns_[static_cast<size_t>(i)];
+    const ColumnInfo now = DescribeType(PQftype(r, i), PQfmod(r, i));
+    if (PQftype(r, i) != readers_[static_cast<size_t>(i)].type || now.size != was.size ||
+        now.precision != was.precision)
+      return false;
+  }
+  return true;
+}
+
+void PostgresStatement::executeCopy() {
+  PGconn* c = session_->conn();
+  if (PQsendQuery(c, copyText_.c_str()) != 1) ThrowError(c, nullptr);
+  session_->inTransaction();  // noted before the connection turns busy
+  streaming_ = true;
+  open_ = true;
+  session_->setStreaming(this);
+  ResultHandle started(WaitResult(c));
+  if (!started || PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+    endStream();
+    open_ = false;
+    ThrowError(c, started.get());
+  }
+  copying_ = true;
+  copy_.start();
+  // The first row is read now, so that a statement the server refuses fails here.
+  copyRowReady_ = nextCopyRow();
+}
+
+bool PostgresStatement::nextCopyRow() {
+  try {
+    const bool row = copy_.next(session_->conn(), columns_.size());
+    if (!copy_.onConnection()) detachStream();
+    return row;
+  } catch (...) {
+    // A failure of the stream ends the cursor, as a failed result ends the row path's.
+    if (!copy_.onConnection()) {
+      detachStream();
+      copy_.clear();
+      copying_ = false;
+      open_ = false;
+    }
+    throw;
+  }
+}
+
+void PostgresStatement::detachStream() {
+  streaming_ = false;
+  if (session_->streaming() == this) session_->setStreaming(nullptr);
 }
 
 ResultHandle PostgresStatement::nextResult() {
@@ -236,8 +310,7 @@ void PostgresStatement::endStream() {
   // What is left after the last row (or a failure) ends with a null.
   PGconn* c = session_->conn();
   while (PGresult* rest = WaitResult(c)) PQclear(rest);
-  streaming_ = false;
-  if (session_->streaming() == this) session_->setStreaming(nullptr);
+  detachStream();
 }
 
 bool PostgresStatement::fetch(std::span<Value> row) {
@@ -245,6 +318,23 @@ bool PostgresStatement::fetch(std::span<Value> row) {
   if (row.size() != columns_.size())
     throw Error("PostgreSQL cursor has " + std::to_string(columns_.size()) + " columns, but " +
                 std::to_string(row.size()) + " values were given to fetch into");
+  if (copying_) {
+    if (!copyRowReady_ && !nextCopyRow()) {
+      closeCursor();
+      return false;
+    }
+    copyRowReady_ = false;
+    ReadRowValues(row, [&](size_t i, Value& out) {
+      const int length = copy_.length(i);
+      if (length < 0) return out.clear();
+      try {
+        ReadField(readers_[i], true, copy_.data(i), length, out);
+      } catch (const ConversionError& e) {
+        throw ConversionError("column " + columns_[i].name + ": " + e.what());
+      }
+    });
+    return true;
+  }
   ResultHandle result = current_ ? std::move(current_) : nextResult();
   if (!result) {
     closeCursor();
@@ -267,6 +357,11 @@ bool PostgresStatement::fetch(std::span<Value> row) {
 void PostgresStatement::releaseConnection(bool keepRows) {
   if (!streaming_) return;
   PGconn* c = session_->conn();
+  if (copying_) {
+    copy_.release(c, keepRows, copyRowReady_);
+    detachStream();
+    return;
+  }
   if (keepRows) {
     while (true) {
       ResultHandle result(WaitResult(c));
@@ -284,6 +379,9 @@ void PostgresStatement::closeCursor() {
   if (streaming_) releaseConnection(false);
   current_.reset();
   buffered_.clear();
+  copy_.clear();
+  copying_ = false;
+  copyRowReady_ = false;
   open_ = false;
 }
 

@@ -1,7 +1,9 @@
 // One prepared PostgreSQL statement: prepared and described once (one round trip), run
 // many times with its parameters converted into buffers that are reused row after row.
-// Rows come back one at a time (libpq's single-row mode), so memory stays flat however
-// large the result. Inside an explicit transaction each command runs under a savepoint,
+// Rows come back one at a time, so memory stays flat however large the result: a select
+// without parameters whose every column has a binary form the driver reads is read through
+// COPY TO STDOUT in binary format (one stream, no result object per row), any other query
+// in libpq's single-row mode. Inside an explicit transaction each command runs under a savepoint,
 // sent with it in one round trip, so that a refused row leaves the transaction usable.
 #pragma once
 
@@ -13,6 +15,7 @@
 
 #include "dataset/Driver.h"
 #include "drivers/postgres/PostgresBatch.h"
+#include "drivers/postgres/PostgresCopyOut.h"
 #include "drivers/postgres/PostgresHandles.h"
 #include "drivers/postgres/PostgresSession.h"
 #include "drivers/postgres/PostgresTypes.h"
@@ -67,6 +70,12 @@ class PostgresStatement final : public Statement {
   // The next row's result: buffered, or read from the connection; null at the end.
   ResultHandle nextResult();
   void endStream();
+  // The select's rows through COPY: started, and the next row found in the stream.
+  void executeCopy();
+  bool copyReadsAsPrepared();
+  bool nextCopyRow();
+  // The connection no longer carries this statement's rows.
+  void detachStream();
 
   std::shared_ptr<Session> session_;
   std::string name_;
@@ -88,6 +97,11 @@ class PostgresStatement final : public Statement {
   bool streaming_ = false;  // its rows are still arriving on the connection
   ResultHandle current_;    // the row read at execute, not fetched yet
   std::deque<ResultHandle> buffered_;
+
+  std::string copyText_;       // the COPY that reads the select; empty: single-row mode
+  bool copying_ = false;       // the open cursor reads copy_
+  bool copyRowReady_ = false;  // copy_ holds a row not fetched yet
+  CopyOutStream copy_;
 };
 
 }  // namespace tarlic::driver::postgres

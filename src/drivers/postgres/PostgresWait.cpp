@@ -153,4 +153,13 @@ int WaitPutCopyEnd(PGconn* conn, const char* errorMessage) {
   }
 }
 
+int WaitGetCopyData(PGconn* conn, char** buffer) {
+  while (true) {
+    const int got = PQgetCopyData(conn, buffer, 1);
+    if (got != 0) return got;
+    if (PQstatus(conn) != CONNECTION_OK) return -2;
+    Await(conn, false);
+  }
+}
+
 }  // namespace tarlic::driver::postgres

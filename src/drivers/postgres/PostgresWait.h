@@ -37,5 +37,8 @@ PGresult* WaitLastResult(PGconn* conn);
 // PQputCopyData and PQputCopyEnd that wait while the connection's buffers are full.
 int WaitPutCopyData(PGconn* conn, const char* data, int length);
 int WaitPutCopyEnd(PGconn* conn, const char* errorMessage);
+// PQgetCopyData that waits while no whole message has arrived: its length (the message in
+// `*buffer`, freed with PQfreemem), -1 at the end of the COPY, -2 on a failure.
+int WaitGetCopyData(PGconn* conn, char** buffer);
 
 }  // namespace tarlic::driver::postgres
