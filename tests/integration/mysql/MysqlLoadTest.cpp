@@ -187,6 +187,32 @@ TEST_F(MysqlLoad, EachRowTheServerRefusesInALoadIsItsOwnProblem) {
     }
 }
 
+// A LOAD larger than one array, refused in two of its arrays: the replay finds each refused
+// row, and a batch that stops at its first refusal writes only the rows before it.
+TEST_F(MysqlLoad, ALargeLoadIsReplayedInPartsUpToWhereItEnds) {
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stops at its first refusal" : "goes on");
+    Exec("drop table if exists t");
+    Exec("create table t (k int primary key, s varchar(5)) engine=InnoDB");
+    std::vector<Value> values;
+    for (int i = 0; i < 600; ++i) {
+      values.push_back(Int(i == 10 ? 1 : i));
+      values.push_back(Text(i == 400 ? "far too long" : "v"));
+    }
+    auto insert = conn_->createStatement();
+    insert->prepare("insert into t (k, s) values (?, ?)");
+    std::vector<driver::BatchOutcome> outcomes;
+    const int loadsBefore = Loads();
+    insert->executeBatch(driver::ParamRows{values, 2, stop}, outcomes);
+    EXPECT_EQ(Loads(), loadsBefore + 1);
+    ASSERT_EQ(outcomes.size(), stop ? 11u : 600u);
+    for (size_t i = 0; i < outcomes.size(); ++i)
+      EXPECT_EQ(outcomes[i].ok(), i != 10 && i != 400) << i << ": " << outcomes[i].message;
+    EXPECT_EQ(Rows("select count(*), count(distinct k) from t")[0],
+              (std::vector<std::string>{stop ? "10" : "598", stop ? "10" : "598"}));
+  }
+}
+
 // What keeps the insert: a value whose text the column would read otherwise, a column the
 // text cannot reach exactly, a text that is more than a column list of placeholders, a
 // table that cannot undo a refused batch.
