@@ -128,26 +128,26 @@ void SetOption(MYSQL* conn, const ClientOption& option, const std::string& value
         "08001", 0, FailureScope::Object);
 }
 
+// The first value a query of the server's settings gives; empty when it gives none.
+std::string ServerSetting(MYSQL* conn, std::string_view query) {
+  if (mysql_real_query(conn, query.data(), query.size()) != 0) return {};
+  mysql::ResultHandle result(mysql_store_result(conn));
+  if (!result) return {};
+  MYSQL_ROW row = mysql_fetch_row(result.get());
+  return row != nullptr && row[0] != nullptr ? std::string(row[0]) : std::string();
+}
+
 // Whether a lock wait timeout rolls the whole transaction back on this server (a setting
 // fixed when the server starts); a server without InnoDB has no such timeout.
 bool RollsBackOnTimeout(MYSQL* conn) {
-  static constexpr std::string_view kQuery = "SELECT @@innodb_rollback_on_timeout";
-  if (mysql_real_query(conn, kQuery.data(), kQuery.size()) != 0) return false;
-  mysql::ResultHandle result(mysql_store_result(conn));
-  if (!result) return false;
-  MYSQL_ROW row = mysql_fetch_row(result.get());
-  return row != nullptr && row[0] != nullptr && std::string_view(row[0]) != "0";
+  const std::string setting = ServerSetting(conn, "SELECT @@innodb_rollback_on_timeout");
+  return !setting.empty() && setting != "0";
 }
 
 // Whether the server reads a client's file for LOAD DATA LOCAL INFILE (MySQL 8 does not by
 // default); asked once, as the setting is the server's.
 bool ServerTakesLocalFiles(MYSQL* conn) {
-  static constexpr std::string_view kQuery = "SELECT @@GLOBAL.local_infile";
-  if (mysql_real_query(conn, kQuery.data(), kQuery.size()) != 0) return false;
-  mysql::ResultHandle result(mysql_store_result(conn));
-  if (!result) return false;
-  MYSQL_ROW row = mysql_fetch_row(result.get());
-  return row != nullptr && row[0] != nullptr && std::string_view(row[0]) == "1";
+  return ServerSetting(conn, "SELECT @@GLOBAL.local_infile") == "1";
 }
 
 }  // namespace
