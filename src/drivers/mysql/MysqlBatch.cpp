@@ -326,7 +326,7 @@ void RunAtOnce(MysqlStatement& statement, const ParamRows& rows, bool load,
     try {
       // One row each without a word from the server, or the rows are not what they seem:
       // undone and run one by one.
-      refused = load ? !LoadRows(session, plan.load, rows) : !SendArrays(statement, plan, n);
+      refused = load ? !LoadRows(statement, plan.load, rows) : !SendArrays(statement, plan, n);
     } catch (const DatabaseError& e) {
       if (!e.rowOnly()) {
         // The batch's rows are not written; neither is anything after them tried. A
@@ -409,7 +409,7 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
       RecordFirst(outcomes, e);
       return;
     }
-  if (n > 1 && plan.load.usable && LoadTakes(statement, plan.load, rows))
+  if (n > 1 && plan.load.usable && LoadTakes(plan.load, rows))
     RunAtOnce(statement, rows, true, outcomes);
   else
     RunInArrays(statement, rows, outcomes);

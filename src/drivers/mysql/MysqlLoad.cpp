@@ -167,7 +167,13 @@ int LoadRead(void* source, char* buffer, unsigned int size) {
   while (filled < size) {
     if (plan.lineAt == plan.line.size()) {
       if (plan.nextRow == plan.rows->count()) break;
-      LineOf(plan.rows->row(plan.nextRow++), plan.line);
+      const std::span<const Value> row = plan.rows->row(plan.nextRow++);
+      for (size_t j = 0; j < row.size(); ++j)
+        if (!row[j].isNull() && !plan.statement->fits(row[j], j)) {
+          plan.misfit = true;
+          return -1;
+        }
+      LineOf(row, plan.line);
       plan.lineAt = 0;
     }
     const size_t part = std::min<size_t>(size - filled, plan.line.size() - plan.lineAt);
@@ -231,18 +237,20 @@ void PlanLoad(MysqlStatement& statement, LoadPlan& plan) {
   plan.usable = true;
 }
 
-bool LoadTakes(const MysqlStatement& statement, const LoadPlan& plan, const ParamRows& rows) {
+bool LoadTakes(const LoadPlan& plan, const ParamRows& rows) {
   if (rows.width != plan.columns.size()) return false;
   for (size_t i = 0; i < rows.count(); ++i) {
     const std::span<const Value> row = rows.row(i);
     for (size_t j = 0; j < row.size(); ++j)
-      if (!row[j].isNull() && (!Takes(plan.columns[j], row[j]) || !statement.fits(row[j], j)))
-        return false;
+      if (!row[j].isNull() && !Takes(plan.columns[j], row[j])) return false;
   }
   return true;
 }
 
-bool LoadRows(Session& session, LoadPlan& plan, const ParamRows& rows) {
+bool LoadRows(MysqlStatement& statement, LoadPlan& plan, const ParamRows& rows) {
+  Session& session = statement.session();
+  plan.statement = &statement;
+  plan.misfit = false;
   plan.rows = &rows;
   plan.nextRow = 0;
   plan.line.clear();
@@ -251,7 +259,12 @@ bool LoadRows(Session& session, LoadPlan& plan, const ParamRows& rows) {
   {
     LoadRunning running(session, plan);
     Session::Wait wait(session);
-    if (mysql_real_query(c, plan.sql.data(), plan.sql.size()) != 0) session.raise();
+    // Connector/C ends the file where the sending stopped and reads the server's answer,
+    // so the connection is ready for the rollback.
+    if (mysql_real_query(c, plan.sql.data(), plan.sql.size()) != 0) {
+      if (plan.misfit) return false;
+      session.raise();
+    }
   }
   return mysql_affected_rows(c) == static_cast<my_ulonglong>(rows.count()) &&
          mysql_warning_count(c) == 0;

@@ -32,7 +32,9 @@ struct LoadPlan {
   std::string sql;                  // the LOAD DATA text
   std::vector<LoadColumn> columns;  // per placeholder
 
-  const ParamRows* rows = nullptr;  // the batch being sent
+  const MysqlStatement* statement = nullptr;  // whose batch is being sent
+  const ParamRows* rows = nullptr;            // the batch being sent
+  bool misfit = false;                        // a value its column would change ended the sending
   size_t nextRow = 0;
   std::string line;   // the row being sent, as text
   size_t lineAt = 0;  // what of it is sent
@@ -42,12 +44,14 @@ struct LoadPlan {
 // its batches as a LOAD, and builds its text.
 void PlanLoad(MysqlStatement& statement, LoadPlan& plan);
 
-// Whether every value of `rows` goes through the LOAD exactly.
-bool LoadTakes(const MysqlStatement& statement, const LoadPlan& plan, const ParamRows& rows);
+// Whether every value of `rows` is of a type that its column reads exactly from its text.
+bool LoadTakes(const LoadPlan& plan, const ParamRows& rows);
 
-// Sends `rows` as one LOAD; true when every row landed without a warning. Raises the
-// server's failure.
-bool LoadRows(Session& session, LoadPlan& plan, const ParamRows& rows);
+// Sends `rows` as one LOAD; true when every row landed without a warning. A value that its
+// column would round or cut (MysqlParamTargets.h) is found while the rows stream, so that
+// the server works meanwhile: it ends the LOAD there, false too. Raises the server's
+// failure.
+bool LoadRows(MysqlStatement& statement, LoadPlan& plan, const ParamRows& rows);
 
 // Answers the server's requests for a local file on `session`'s connection with the rows of
 // the LOAD running, and refuses every other request.

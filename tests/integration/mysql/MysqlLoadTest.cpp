@@ -187,6 +187,30 @@ TEST_F(MysqlLoad, EachRowTheServerRefusesInALoadIsItsOwnProblem) {
     }
 }
 
+// A value that its column would round ends the LOAD where the rows stream: what was sent is
+// undone, and that row alone fails, wherever it stands in the batch.
+TEST_F(MysqlLoad, AValueItsColumnWouldRoundEndsTheLoadAndFailsAlone) {
+  for (size_t at : {0u, 2u, 4u}) {
+    SCOPED_TRACE(at);
+    Exec("drop table if exists t");
+    Exec("create table t (k int primary key, d decimal(6,2)) engine=InnoDB");
+    std::vector<Value> values;
+    for (size_t i = 0; i < 5; ++i) {
+      values.push_back(Int(static_cast<int64_t>(i)));
+      values.push_back(Dec(i == at ? "1.234" : "1.23"));
+    }
+    const int loadsBefore = Loads();
+    const auto outcomes = Batch(*conn_, "insert into t (k, d) values (?, ?)", values, 2);
+    EXPECT_EQ(Loads(), loadsBefore + 1);
+    ASSERT_EQ(outcomes.size(), 5u);
+    for (size_t i = 0; i < outcomes.size(); ++i)
+      EXPECT_EQ(outcomes[i].ok(), i != at) << i << ": " << outcomes[i].message;
+    EXPECT_EQ(outcomes[at].scope, FailureScope::Row);
+    EXPECT_EQ(Rows("select count(*), min(d), max(d) from t")[0],
+              (std::vector<std::string>{"4", "1.23", "1.23"}));
+  }
+}
+
 // A LOAD larger than one array, refused in two of its arrays: the replay finds each refused
 // row, and a batch that stops at its first refusal writes only the rows before it.
 TEST_F(MysqlLoad, ALargeLoadIsReplayedInPartsUpToWhereItEnds) {
