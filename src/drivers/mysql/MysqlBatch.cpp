@@ -1,5 +1,6 @@
 #include "drivers/mysql/MysqlBatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -112,11 +113,16 @@ void Decide(MysqlStatement& statement) {
   BatchPlan& plan = statement.batchPlan();
   plan.decided = true;
   plan.arrays = false;
+  plan.load.usable = false;
   if (statement.plainText() || !statement.columns().empty() || statement.paramCount() == 0 ||
-      !ArraysSupported(statement.session().conn()) || !InsertsOneRow(statement.sqlText()))
+      !InsertsOneRow(statement.sqlText()))
     return;
+  const bool arrays = ArraysSupported(statement.session().conn());
+  if (!arrays && !statement.session().localInfile()) return;
   // Only a transactional table undoes a refused batch completely, which the replay needs.
-  plan.arrays = SameText(EngineOf(statement.session(), statement.sqlText()), "InnoDB");
+  if (!SameText(EngineOf(statement.session(), statement.sqlText()), "InnoDB")) return;
+  plan.arrays = arrays;
+  if (statement.session().localInfile()) PlanLoad(statement, plan.load);
   plan.columns.resize(statement.paramCount());
   plan.binds.resize(statement.paramCount());
 }
@@ -276,28 +282,31 @@ class ArraySize {
   MYSQL_STMT* stmt_;
 };
 
-}  // namespace
+// Sends the rows laid out in `plan`'s arrays; true when each wrote its one row.
+bool SendArrays(MysqlStatement& statement, BatchPlan& plan, size_t n) {
+  MYSQL_STMT* s = statement.handle();
+  ArraySize size(s, static_cast<unsigned>(n));
+  statement.bindArrays(plan.binds.data());
+  Session::Wait wait(statement.session());
+  if (mysql_stmt_execute(s) != 0) statement.session().raise(s);
+  return mysql_stmt_affected_rows(s) == static_cast<my_ulonglong>(n);
+}
 
-void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
-                       std::vector<BatchOutcome>& outcomes) {
-  if (!statement.columns().empty())
-    throw Error("A batched execute needs a statement that returns no rows");
+// Rows per array: as many as a batch had before LOAD DATA asked for larger ones, since
+// Connector/C sends an array as one packet, which max_allowed_packet bounds.
+constexpr size_t kArrayRows = 256;
+
+void RunInArrays(MysqlStatement& statement, const ParamRows& rows,
+                 std::vector<BatchOutcome>& outcomes);
+
+// Runs `rows` in one go, as a LOAD or as one array, undone and replayed should the server
+// refuse any row; a batch whose values go neither way, row by row.
+void RunAtOnce(MysqlStatement& statement, const ParamRows& rows, bool load,
+               std::vector<BatchOutcome>& outcomes) {
   BatchPlan& plan = statement.batchPlan();
   const size_t n = rows.count();
-  try {
-    statement.requireUsable();
-  } catch (const DatabaseError& e) {
-    RecordFirst(outcomes, e);
-    return;
-  }
-  if (n > 1 && !plan.decided) try {
-      Decide(statement);
-    } catch (const DatabaseError& e) {
-      RecordFirst(outcomes, e);
-      return;
-    }
-  if (n < 2 || !plan.arrays || rows.width != plan.columns.size() ||
-      !FillArrays(statement, plan, rows)) {
+  if (!load && (n < 2 || !plan.arrays || rows.width != plan.columns.size() ||
+                !FillArrays(statement, plan, rows))) {
     statement.Statement::executeBatch(rows, outcomes);
     return;
   }
@@ -312,16 +321,12 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
     RecordFirst(outcomes, e);
     return;
   }
-  MYSQL_STMT* s = statement.handle();
   bool refused = false;
   {
-    ArraySize size(s, static_cast<unsigned>(n));
     try {
-      statement.bindArrays(plan.binds.data());
-      Session::Wait wait(session);
-      if (mysql_stmt_execute(s) != 0) session.raise(s);
-      // One row each, or the rows are not what they seem: undone and run one by one.
-      refused = mysql_stmt_affected_rows(s) != static_cast<my_ulonglong>(n);
+      // One row each without a word from the server, or the rows are not what they seem:
+      // undone and run one by one.
+      refused = load ? !LoadRows(statement, plan.load, rows) : !SendArrays(statement, plan, n);
     } catch (const DatabaseError& e) {
       if (!e.rowOnly()) {
         // The batch's rows are not written; neither is anything after them tried. A
@@ -351,12 +356,63 @@ void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
   }
   if (refused) {
     // Row by row: the rows the server refuses fail, every other is written once; a batch
-    // that stops at its first refusal ends there, with nothing after it run.
-    statement.Statement::executeBatch(rows, outcomes);
+    // that stops at its first refusal ends there, with nothing after it run. A LOAD's rows
+    // go through arrays first, which find the refused rows a part at a time.
+    if (load)
+      RunInArrays(statement, rows, outcomes);
+    else
+      statement.Statement::executeBatch(rows, outcomes);
     return;
   }
   outcomes.clear();
   for (size_t i = 0; i < n; ++i) outcomes.emplace_back().rowsAffected = 1;
+}
+
+// Runs `rows` as arrays of kArrayRows rows at most, one after another, until one ends the
+// batch: a failure of wider scope, or a refusal where the batch stops at its first.
+void RunInArrays(MysqlStatement& statement, const ParamRows& rows,
+                 std::vector<BatchOutcome>& outcomes) {
+  const size_t n = rows.count();
+  if (n <= kArrayRows) return RunAtOnce(statement, rows, false, outcomes);
+  std::vector<BatchOutcome>& part = statement.batchPlan().part;
+  outcomes.clear();
+  for (size_t from = 0; from < n; from += kArrayRows) {
+    const size_t count = std::min(kArrayRows, n - from);
+    const ParamRows slice{rows.values.subspan(from * rows.width, count * rows.width), rows.width,
+                          rows.stopAtRefusal};
+    RunAtOnce(statement, slice, false, part);
+    for (BatchOutcome& outcome : part) outcomes.push_back(std::move(outcome));
+    const bool ended =
+        part.size() < count ||
+        (!part.back().ok() && (rows.stopAtRefusal || part.back().scope != FailureScope::Row));
+    if (ended) return;
+  }
+}
+
+}  // namespace
+
+void ExecuteMysqlBatch(MysqlStatement& statement, const ParamRows& rows,
+                       std::vector<BatchOutcome>& outcomes) {
+  if (!statement.columns().empty())
+    throw Error("A batched execute needs a statement that returns no rows");
+  BatchPlan& plan = statement.batchPlan();
+  const size_t n = rows.count();
+  try {
+    statement.requireUsable();
+  } catch (const DatabaseError& e) {
+    RecordFirst(outcomes, e);
+    return;
+  }
+  if (n > 1 && !plan.decided) try {
+      Decide(statement);
+    } catch (const DatabaseError& e) {
+      RecordFirst(outcomes, e);
+      return;
+    }
+  if (n > 1 && plan.load.usable && LoadTakes(plan.load, rows))
+    RunAtOnce(statement, rows, true, outcomes);
+  else
+    RunInArrays(statement, rows, outcomes);
 }
 
 }  // namespace tarlic::driver::mysql

@@ -5,7 +5,9 @@
 // fail and every other row is written exactly once. A batch that stops at its first refusal
 // is replayed up to that row and no further: the server names no row when it refuses an
 // array, so the replay is what finds it, and costs no more than the full replay would; a
-// batch without a refusal goes through its array as fast as any other. Every other
+// batch without a refusal goes through its array as fast as any other. A batch whose values
+// all read back exactly from their text goes as a LOAD DATA instead (MysqlLoad.h), undone
+// and replayed the same way when the server refuses or warns about any row. Every other
 // statement, a server without array binding, and a batch whose columns change their value
 // type or hold a value its column would cut, run row by row.
 #pragma once
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "dataset/Driver.h"
+#include "drivers/mysql/MysqlLoad.h"
 
 namespace tarlic::driver::mysql {
 
@@ -36,8 +39,10 @@ struct BatchColumn {
 struct BatchPlan {
   bool decided = false;
   bool arrays = false;  // its batches go through array binding
+  LoadPlan load;        // ... or, where their values allow, through LOAD DATA
   std::vector<BatchColumn> columns;
   std::vector<MYSQL_BIND> binds;
+  std::vector<BatchOutcome> part;  // the outcomes of one array of a larger batch
 };
 
 // Runs `statement` (prepared, returning no rows) once per row of `rows` with the outcomes

@@ -9,6 +9,7 @@
 #include "dataset/Errors.h"
 #include "drivers/mysql/MysqlDriver.h"
 #include "drivers/mysql/MysqlError.h"
+#include "drivers/mysql/MysqlLoad.h"
 #include "drivers/mysql/MysqlStatement.h"
 #include "util/Strings.h"
 
@@ -127,15 +128,26 @@ void SetOption(MYSQL* conn, const ClientOption& option, const std::string& value
         "08001", 0, FailureScope::Object);
 }
 
+// The first value a query of the server's settings gives; empty when it gives none.
+std::string ServerSetting(MYSQL* conn, std::string_view query) {
+  if (mysql_real_query(conn, query.data(), query.size()) != 0) return {};
+  mysql::ResultHandle result(mysql_store_result(conn));
+  if (!result) return {};
+  MYSQL_ROW row = mysql_fetch_row(result.get());
+  return row != nullptr && row[0] != nullptr ? std::string(row[0]) : std::string();
+}
+
 // Whether a lock wait timeout rolls the whole transaction back on this server (a setting
 // fixed when the server starts); a server without InnoDB has no such timeout.
 bool RollsBackOnTimeout(MYSQL* conn) {
-  static constexpr std::string_view kQuery = "SELECT @@innodb_rollback_on_timeout";
-  if (mysql_real_query(conn, kQuery.data(), kQuery.size()) != 0) return false;
-  mysql::ResultHandle result(mysql_store_result(conn));
-  if (!result) return false;
-  MYSQL_ROW row = mysql_fetch_row(result.get());
-  return row != nullptr && row[0] != nullptr && std::string_view(row[0]) != "0";
+  const std::string setting = ServerSetting(conn, "SELECT @@innodb_rollback_on_timeout");
+  return !setting.empty() && setting != "0";
+}
+
+// Whether the server reads a client's file for LOAD DATA LOCAL INFILE (MySQL 8 does not by
+// default); asked once, as the setting is the server's.
+bool ServerTakesLocalFiles(MYSQL* conn) {
+  return ServerSetting(conn, "SELECT @@GLOBAL.local_infile") == "1";
 }
 
 }  // namespace
@@ -164,6 +176,11 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
   // statement sends nothing until it ends.
   const unsigned defaultConnectTimeout = 30;
   mysql_optionsv(c, MYSQL_OPT_CONNECT_TIMEOUT, &defaultConnectTimeout);
+  // Batches of appends go as LOAD DATA LOCAL INFILE, fed from the rows themselves; the
+  // handler below answers no other request for a file. local_infile=0 turns it off.
+  const unsigned localInfileOn = 1;
+  mysql_optionsv(c, MYSQL_OPT_LOCAL_INFILE, &localInfileOn);
+  bool localInfile = true;
   unsigned connectTimeout = defaultConnectTimeout;
   unsigned readTimeout = 0;
   std::string sessionSettings;
@@ -171,6 +188,7 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
     if (OwnProperty(name)) continue;
     if (SameText(name, "connect_timeout"))
       connectTimeout = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SameText(name, "local_infile")) localInfile = std::strtoul(value.c_str(), nullptr, 10) != 0;
     if (SameText(name, "read_timeout"))
       readTimeout = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     const ClientOption* known = nullptr;
@@ -224,6 +242,8 @@ std::unique_ptr<Connection> OpenMysqlConnection(const ConnectParams& params) {
                          .socket = socket,
                          .port = params.port > 0 ? static_cast<unsigned>(params.port) : 0});
   session->setReadTimeout(readTimeout);
+  session->setLocalInfile(localInfile && ServerTakesLocalFiles(c));
+  mysql::ServeLoadsOnly(*session);
   // Timestamps as stored (UTC), a value that does not fit a column refused rather than cut,
   // and explicit transactions read committed.
   session->exec(

@@ -27,6 +27,9 @@ class MysqlConnection final : public Connection {
   TServerKind serverKind() const override { return skMySQL; }
   // Its statements send a batch of rows themselves (array binding, see MysqlBatch.h).
   bool batchesNatively() const override { return true; }
+  // A LOAD DATA costs its round trips once per batch, however many rows it streams; arrays
+  // keep to their own size within such a batch (MysqlBatch.cpp).
+  size_t appendBatchRows() const override { return session_->localInfile() ? 16384 : 0; }
 
   Session& session() { return *session_; }
 

@@ -111,7 +111,9 @@ int64_t Number(const char* text) {
 // are left to it, and only what it would still change silently is checked here.
 void ReadLimit(MYSQL_ROW row, bool strict, ParamLimit& limit) {
   const std::string type = LowerCase(row[1]);
+  limit.dataType = type;
   limit.columnType = row[7] != nullptr ? row[7] : type;
+  limit.charset = row[8] != nullptr ? LowerCase(row[8]) : std::string();
   limit.unsignedNumber = LowerCase(limit.columnType).find("unsigned") != std::string::npos;
   if (type == "decimal" && row[2] != nullptr) {
     limit.decimalPlaces = std::atoi(row[2]);
@@ -129,8 +131,7 @@ void ReadLimit(MYSQL_ROW row, bool strict, ParamLimit& limit) {
     limit.maxChars = bytes ? -1 : Number(row[5]);
     // The text arrives as UTF-8, whose bytes are the column's own only in utf8mb4 (or
     // utf8mb3); in a single-byte character set the characters are the bytes.
-    const std::string charset = row[8] != nullptr ? LowerCase(row[8]) : std::string();
-    if (bytes || charset.starts_with("utf8")) limit.maxBytes = Number(row[6]);
+    if (bytes || limit.charset.starts_with("utf8")) limit.maxBytes = Number(row[6]);
   }
   limit.strict = strict;
 }
@@ -298,11 +299,18 @@ ParamTargets FindParamTargets(std::string_view sql, size_t count) {
       int depth = 0;
       bool plain = true;  // the item is a lone placeholder
       size_t param = 0;
+      bool inOrder = names.size() == count;  // item k is placeholder k + 1, up to here
       for (size_t j = i + 3; j < tokens.size(); ++j) {
         const Token& t = tokens[j];
         if (depth == 0 && (IsPunct(t, ',') || IsPunct(t, ')'))) {
           if (plain && param != 0 && item < names.size()) targets.columns[param - 1] = names[item];
-          if (IsPunct(t, ')')) break;
+          inOrder = inOrder && plain && param == item + 1;
+          if (IsPunct(t, ')')) {
+            targets.placeholdersOnly =
+                inOrder && item + 1 == count &&
+                (j + 1 == tokens.size() || (j + 2 == tokens.size() && IsPunct(tokens[j + 1], ';')));
+            break;
+          }
           ++item;
           plain = true;
           param = 0;

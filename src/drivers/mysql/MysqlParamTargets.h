@@ -22,6 +22,9 @@ struct ParamTargets {
   // Per placeholder: the column it is assigned to or compared with; empty where the text
   // does not say.
   std::vector<std::string> columns;
+  // INSERT INTO t (a, b) VALUES (?, ?) and nothing after it: every listed column takes
+  // the placeholder of its own place, so the rows could as well arrive as a column list.
+  bool placeholdersOnly = false;
 };
 
 // Reads the columns of INSERT INTO t (a, b) VALUES (?, ?) and of every "column = ?"
@@ -36,7 +39,9 @@ ParamTargets FindParamTargets(std::string_view sql, size_t count);
 // in the session's mode.
 struct ParamLimit {
   std::string column;
+  std::string dataType;         // the catalogue's DATA_TYPE, lower case: "tinyint"
   std::string columnType;       // as the catalogue writes it: "tinyint(3) unsigned"
+  std::string charset;          // a text column's character set, lower case; else empty
   int32_t decimalPlaces = -1;   // a DECIMAL's places
   int32_t decimalDigits = -1;   // a DECIMAL's precision
   bool unsignedNumber = false;  // a DECIMAL or integer column that holds no negative value

@@ -100,6 +100,14 @@ class Session {
   // transaction of the caller's is lost.
   void setBatchTransaction(bool own) { batchTransaction_ = own; }
 
+  // Whether the client may answer a LOAD DATA LOCAL INFILE (the connect string's
+  // local_infile), and the rows it answers the one running now with (MysqlLoad.h): the
+  // server gets those rows whatever file it names, and no file at all while none runs.
+  void setLocalInfile(bool allowed) { localInfile_ = allowed; }
+  bool localInfile() const { return localInfile_; }
+  void setLoadSource(void* source) { loadSource_ = source; }
+  void* loadSource() const { return loadSource_; }
+
  private:
   [[noreturn]] void fail(unsigned code, const std::string& sqlState, const std::string& message,
                          std::string_view context);
@@ -111,6 +119,8 @@ class Session {
   MysqlStatement* streaming_ = nullptr;
   bool explicit_ = false;
   bool batchTransaction_ = false;
+  bool localInfile_ = false;
+  void* loadSource_ = nullptr;
   bool lost_ = false;        // the server rolled the transaction back; not ended since
   uint64_t rollbacks_ = 0;   // transactions of the caller's the server rolled back
   std::string lostBecause_;  // the failure that rolled the last one back

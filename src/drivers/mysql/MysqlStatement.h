@@ -44,6 +44,8 @@ class MysqlStatement final : public Statement {
   // Refused when the server has rolled back the transaction it was prepared in.
   void requireUsable() const { session_->requireUsable(preparedAt_); }
   size_t paramCount() const { return paramSlots_.size(); }
+  // Per placeholder: what its column keeps (empty for a text that is no write).
+  const std::vector<ParamLimit>& limits() const { return limits_; }
   // Whether `value` fits the column of placeholder `i` without losing digits.
   bool fits(const Value& value, size_t i) const;
   // Binds `binds` as the parameters of the next execute.
