@@ -10,87 +10,64 @@
 #include <string>
 #include <vector>
 
+#include "ColumnTypes.h"
 #include "dialect/TableSchema.h"
 
 namespace tarlic {
 namespace {
 
-ColumnType Type(TypeKind kind) {
-  ColumnType type;
-  type.kind = kind;
-  return type;
-}
-ColumnType Int(int bits, bool isUnsigned = false) {
-  ColumnType type = Type(TypeKind::Integer);
-  type.bits = bits;
-  type.isUnsigned = isUnsigned;
-  return type;
-}
-ColumnType Dec(int precision, int scale) {
-  ColumnType type = Type(TypeKind::Decimal);
-  type.precision = precision;
-  type.scale = scale;
-  return type;
-}
-ColumnType Sized(TypeKind kind, int64_t length, bool fixed = false) {
-  ColumnType type = Type(kind);
-  type.length = length;
-  type.fixed = fixed;
-  return type;
-}
-ColumnType Clock(TypeKind kind, int fraction, bool withTimeZone = false) {
-  ColumnType type = Type(kind);
-  type.fraction = fraction;
-  type.withTimeZone = withTimeZone;
-  return type;
-}
+using test::ClockType;
+using test::DecimalType;
+using test::IntType;
+using test::KindType;
+using test::SizedType;
 
 // The manual's rows by their first cell.
 const std::map<std::string, ColumnType>& Rows() {
   static const std::map<std::string, ColumnType> rows = [] {
-    ColumnType labels = Type(TypeKind::Enumeration);
+    ColumnType labels = KindType(TypeKind::Enumeration);
     labels.labels = {"small", "large"};
-    ColumnType f32 = Type(TypeKind::Float);
+    ColumnType f32 = KindType(TypeKind::Float);
     f32.bits = 32;
-    ColumnType f64 = Type(TypeKind::Float);
+    ColumnType f64 = KindType(TypeKind::Float);
     f64.bits = 64;
     return std::map<std::string, ColumnType>{
-        {"boolean", Type(TypeKind::Boolean)},
-        {"8-bit integer", Int(8)},
-        {"8-bit unsigned", Int(8, true)},
-        {"16-bit integer", Int(16)},
-        {"16-bit unsigned", Int(16, true)},
-        {"24-bit integer", Int(24)},
-        {"32-bit integer", Int(32)},
-        {"32-bit unsigned", Int(32, true)},
-        {"64-bit integer", Int(64)},
-        {"64-bit unsigned", Int(64, true)},
-        {"decimal(18,4)", Dec(18, 4)},
-        {"decimal(38,10)", Dec(38, 10)},
-        {"decimal(65,30)", Dec(65, 30)},
-        {"decimal, any digits", Dec(0, 0)},
+        {"boolean", KindType(TypeKind::Boolean)},
+        {"8-bit integer", IntType(8)},
+        {"8-bit unsigned", IntType(8, true)},
+        {"16-bit integer", IntType(16)},
+        {"16-bit unsigned", IntType(16, true)},
+        {"24-bit integer", IntType(24)},
+        {"32-bit integer", IntType(32)},
+        {"32-bit unsigned", IntType(32, true)},
+        {"64-bit integer", IntType(64)},
+        {"64-bit unsigned", IntType(64, true)},
+        {"decimal(18,4)", DecimalType(18, 4)},
+        {"decimal(38,10)", DecimalType(38, 10)},
+        {"decimal(65,30)", DecimalType(65, 30)},
+        {"decimal, any digits", DecimalType(0, 0)},
         {"32-bit float", f32},
         {"64-bit float", f64},
-        {"text(40)", Sized(TypeKind::Text, 40)},
-        {"fixed text(10)", Sized(TypeKind::Text, 10, true)},
-        {"text(20000)", Sized(TypeKind::Text, 20000)},
-        {"text, unbounded", Sized(TypeKind::Text, 0)},
-        {"binary(16), fixed", Sized(TypeKind::Binary, 16, true)},
-        {"binary(100)", Sized(TypeKind::Binary, 100)},
-        {"binary, unbounded", Sized(TypeKind::Binary, 0)},
-        {"date", Type(TypeKind::Date)},
-        {"time(0)", Clock(TypeKind::Time, 0)},
-        {"time(6)", Clock(TypeKind::Time, 6)},
-        {"time(6) with time zone", Clock(TypeKind::Time, 6, true)},
-        {"timestamp(0)", Clock(TypeKind::Timestamp, 0)},
-        {"timestamp(3)", Clock(TypeKind::Timestamp, 3)},
-        {"timestamp(6)", Clock(TypeKind::Timestamp, 6)},
-        {"timestamp(6) with time zone", Clock(TypeKind::Timestamp, 6, true)},
-        {"interval", Type(TypeKind::Interval)},
-        {"uuid", Type(TypeKind::Uuid)},
-        {"json", Type(TypeKind::Json)},
+        {"text(40)", SizedType(TypeKind::Text, 40)},
+        {"fixed text(10)", SizedType(TypeKind::Text, 10, true)},
+        {"text(20000)", SizedType(TypeKind::Text, 20000)},
+        {"text, unbounded", SizedType(TypeKind::Text, 0)},
+        {"binary(16), fixed", SizedType(TypeKind::Binary, 16, true)},
+        {"binary(100)", SizedType(TypeKind::Binary, 100)},
+        {"binary, unbounded", SizedType(TypeKind::Binary, 0)},
+        {"date", KindType(TypeKind::Date)},
+        {"time(0)", ClockType(TypeKind::Time, 0)},
+        {"time(6)", ClockType(TypeKind::Time, 6)},
+        {"time(6) with time zone", ClockType(TypeKind::Time, 6, true)},
+        {"timestamp(0)", ClockType(TypeKind::Timestamp, 0)},
+        {"timestamp(3)", ClockType(TypeKind::Timestamp, 3)},
+        {"timestamp(6)", ClockType(TypeKind::Timestamp, 6)},
+        {"timestamp(6) with time zone", ClockType(TypeKind::Timestamp, 6, true)},
+        {"interval", KindType(TypeKind::Interval)},
+        {"uuid", KindType(TypeKind::Uuid)},
+        {"json", KindType(TypeKind::Json)},
         {"enumeration ('small','large')", labels},
-        {"other (array, full-text vector)", Type(TypeKind::Other)},
+        {"other (array, full-text vector)", KindType(TypeKind::Other)},
     };
   }();
   return rows;

@@ -5,51 +5,21 @@
 
 #include <string>
 
+#include "ColumnTypes.h"
 #include "dialect/SqliteDeclaredType.h"
 #include "dialect/TableSchema.h"
 
 namespace tarlic {
 namespace {
 
-ColumnType Type(TypeKind kind) {
-  ColumnType type;
-  type.kind = kind;
-  return type;
-}
-ColumnType Int(int bits, bool isUnsigned = false) {
-  ColumnType type = Type(TypeKind::Integer);
-  type.bits = bits;
-  type.isUnsigned = isUnsigned;
-  return type;
-}
-ColumnType Dec(int precision, int scale) {
-  ColumnType type = Type(TypeKind::Decimal);
-  type.precision = precision;
-  type.scale = scale;
-  return type;
-}
-ColumnType Real(int bits) {
-  ColumnType type = Type(TypeKind::Float);
-  type.bits = bits;
-  return type;
-}
-ColumnType Sized(TypeKind kind, int64_t length, bool fixed = false) {
-  ColumnType type = Type(kind);
-  type.length = length;
-  type.fixed = fixed;
-  return type;
-}
-ColumnType Clock(TypeKind kind, int fraction, bool zone = false) {
-  ColumnType type = Type(kind);
-  type.fraction = fraction;
-  type.withTimeZone = zone;
-  return type;
-}
-ColumnType Labels(std::vector<std::string> labels) {
-  ColumnType type = Type(TypeKind::Enumeration);
-  type.labels = std::move(labels);
-  return type;
-}
+using test::ClockType;
+using test::DecimalType;
+using test::EnumType;
+using test::FloatType;
+using test::IntType;
+using test::KindType;
+using test::SizedType;
+
 ColumnType Native(ColumnType type, std::string native) {
   type.native = std::move(native);
   return type;
@@ -62,47 +32,48 @@ TEST(SqliteColumnTypesTest, EachKindIsCreatedAsATypeThatReadsBackTheSameOrWider)
     ColumnType readBack;  // native aside
     bool noted;
   } cases[] = {
-      {Type(TypeKind::Boolean), "BOOLEAN", Type(TypeKind::Boolean), false},
-      {Int(1), "TINYINT", Int(8), false},
-      {Int(8), "TINYINT", Int(8), false},
-      {Int(16), "SMALLINT", Int(16), false},
-      {Int(24), "MEDIUMINT", Int(24), false},
-      {Int(32), "INT", Int(32), false},
-      {Int(64), "BIGINT", Int(64), false},
-      {Int(0), "BIGINT", Int(64), false},
-      {Int(8, true), "TINYINT UNSIGNED", Int(8, true), false},
-      {Int(16, true), "SMALLINT UNSIGNED", Int(16, true), false},
-      {Int(32, true), "INT UNSIGNED", Int(32, true), false},
+      {KindType(TypeKind::Boolean), "BOOLEAN", KindType(TypeKind::Boolean), false},
+      {IntType(1), "TINYINT", IntType(8), false},
+      {IntType(8), "TINYINT", IntType(8), false},
+      {IntType(16), "SMALLINT", IntType(16), false},
+      {IntType(24), "MEDIUMINT", IntType(24), false},
+      {IntType(32), "INT", IntType(32), false},
+      {IntType(64), "BIGINT", IntType(64), false},
+      {IntType(0), "BIGINT", IntType(64), false},
+      {IntType(8, true), "TINYINT UNSIGNED", IntType(8, true), false},
+      {IntType(16, true), "SMALLINT UNSIGNED", IntType(16, true), false},
+      {IntType(32, true), "INT UNSIGNED", IntType(32, true), false},
       // Beyond SQLite's signed 64-bit integers: all 20 digits in a decimal.
-      {Int(64, true), "NUMERIC(20,0)", Dec(20, 0), true},
-      {Dec(10, 2), "NUMERIC(10,2)", Dec(10, 2), false},
-      {Dec(38, 38), "NUMERIC(38,38)", Dec(38, 38), false},
-      {Dec(18, 0), "NUMERIC(18,0)", Dec(18, 0), false},
-      {Dec(0, 0), "NUMERIC", Dec(0, 0), false},
-      {Real(32), "DOUBLE", Real(64), false},
-      {Real(64), "DOUBLE", Real(64), false},
-      {Sized(TypeKind::Text, 20), "VARCHAR(20)", Sized(TypeKind::Text, 20), false},
-      {Sized(TypeKind::Text, 3, true), "CHAR(3)", Sized(TypeKind::Text, 3, true), false},
-      {Sized(TypeKind::Text, 0), "TEXT", Sized(TypeKind::Text, 0), false},
-      {Sized(TypeKind::Text, 0, true), "TEXT", Sized(TypeKind::Text, 0), false},
-      {Sized(TypeKind::Binary, 16, true), "VARBINARY(16)", Sized(TypeKind::Binary, 16), false},
-      {Sized(TypeKind::Binary, 100), "VARBINARY(100)", Sized(TypeKind::Binary, 100), false},
-      {Sized(TypeKind::Binary, 0), "BLOB", Sized(TypeKind::Binary, 0), false},
-      {Type(TypeKind::Date), "DATE", Type(TypeKind::Date), false},
-      {Clock(TypeKind::Time, 6), "TIME", Clock(TypeKind::Time, 6), false},
-      {Clock(TypeKind::Time, 0), "TIME(0)", Clock(TypeKind::Time, 0), false},
-      {Clock(TypeKind::Time, 3, true), "TIME WITH TIME ZONE(3)", Clock(TypeKind::Time, 3, true),
-       true},
-      {Clock(TypeKind::Timestamp, 6), "TIMESTAMP", Clock(TypeKind::Timestamp, 6), false},
-      {Clock(TypeKind::Timestamp, 7), "TIMESTAMP(7)", Clock(TypeKind::Timestamp, 7), false},
-      {Clock(TypeKind::Timestamp, 6, true), "TIMESTAMP WITH TIME ZONE",
-       Clock(TypeKind::Timestamp, 6, true), true},
-      {Type(TypeKind::Interval), "TEXT", Sized(TypeKind::Text, 0), true},
-      {Type(TypeKind::Uuid), "UUID TEXT", Type(TypeKind::Uuid), false},
-      {Type(TypeKind::Json), "JSON TEXT", Type(TypeKind::Json), false},
+      {IntType(64, true), "NUMERIC(20,0)", DecimalType(20, 0), true},
+      {DecimalType(10, 2), "NUMERIC(10,2)", DecimalType(10, 2), false},
+      {DecimalType(38, 38), "NUMERIC(38,38)", DecimalType(38, 38), false},
+      {DecimalType(18, 0), "NUMERIC(18,0)", DecimalType(18, 0), false},
+      {DecimalType(0, 0), "NUMERIC", DecimalType(0, 0), false},
+      {FloatType(32), "DOUBLE", FloatType(64), false},
+      {FloatType(64), "DOUBLE", FloatType(64), false},
+      {SizedType(TypeKind::Text, 20), "VARCHAR(20)", SizedType(TypeKind::Text, 20), false},
+      {SizedType(TypeKind::Text, 3, true), "CHAR(3)", SizedType(TypeKind::Text, 3, true), false},
+      {SizedType(TypeKind::Text, 0), "TEXT", SizedType(TypeKind::Text, 0), false},
+      {SizedType(TypeKind::Text, 0, true), "TEXT", SizedType(TypeKind::Text, 0), false},
+      {SizedType(TypeKind::Binary, 16, true), "VARBINARY(16)", SizedType(TypeKind::Binary, 16),
+       false},
+      {SizedType(TypeKind::Binary, 100), "VARBINARY(100)", SizedType(TypeKind::Binary, 100), false},
+      {SizedType(TypeKind::Binary, 0), "BLOB", SizedType(TypeKind::Binary, 0), false},
+      {KindType(TypeKind::Date), "DATE", KindType(TypeKind::Date), false},
+      {ClockType(TypeKind::Time, 6), "TIME", ClockType(TypeKind::Time, 6), false},
+      {ClockType(TypeKind::Time, 0), "TIME(0)", ClockType(TypeKind::Time, 0), false},
+      {ClockType(TypeKind::Time, 3, true), "TIME WITH TIME ZONE(3)",
+       ClockType(TypeKind::Time, 3, true), true},
+      {ClockType(TypeKind::Timestamp, 6), "TIMESTAMP", ClockType(TypeKind::Timestamp, 6), false},
+      {ClockType(TypeKind::Timestamp, 7), "TIMESTAMP(7)", ClockType(TypeKind::Timestamp, 7), false},
+      {ClockType(TypeKind::Timestamp, 6, true), "TIMESTAMP WITH TIME ZONE",
+       ClockType(TypeKind::Timestamp, 6, true), true},
+      {KindType(TypeKind::Interval), "TEXT", SizedType(TypeKind::Text, 0), true},
+      {KindType(TypeKind::Uuid), "UUID TEXT", KindType(TypeKind::Uuid), false},
+      {KindType(TypeKind::Json), "JSON TEXT", KindType(TypeKind::Json), false},
       // The longest label in characters, not bytes.
-      {Labels({"new", "größer", "x"}), "VARCHAR(6)", Sized(TypeKind::Text, 6), true},
-      {Native(Type(TypeKind::Other), "tsvector"), "TEXT", Sized(TypeKind::Text, 0), true},
+      {EnumType({"new", "größer", "x"}), "VARCHAR(6)", SizedType(TypeKind::Text, 6), true},
+      {Native(KindType(TypeKind::Other), "tsvector"), "TEXT", SizedType(TypeKind::Text, 0), true},
   };
   for (const Case& c : cases) {
     std::string note = "stale";
@@ -123,33 +94,33 @@ TEST(SqliteColumnTypesTest, DeclaredNamesFollowTheAffinityRules) {
     const char* declared;
     ColumnType type;
   } cases[] = {
-      {"integer", Int(64)},
-      {"Int8", Int(64)},
-      {"int2", Int(16)},
-      {"BIGINT UNSIGNED", Int(64, true)},
-      {"int(11)", Int(32)},
-      {"point", Int(64)},  // "INT" inside: integer affinity
-      {"character  varying ( 20 )", Sized(TypeKind::Text, 20)},
-      {"varying character(9)", Sized(TypeKind::Text, 9)},
-      {"native character(70)", Sized(TypeKind::Text, 70, true)},
-      {"nchar(2)", Sized(TypeKind::Text, 2, true)},
-      {"text(100)", Sized(TypeKind::Text, 100)},
-      {"mediumtext", Sized(TypeKind::Text, 0)},
-      {"blob(8)", Sized(TypeKind::Binary, 8)},
-      {"", Sized(TypeKind::Binary, 0)},
-      {"bytea", Sized(TypeKind::Binary, 0)},
-      {"float4", Real(64)},
-      {"double", Real(64)},
-      {"dec(5)", Dec(5, 0)},
-      {"number(12, 3)", Dec(12, 3)},
-      {"bool", Type(TypeKind::Boolean)},
-      {"timestamp without time zone", Clock(TypeKind::Timestamp, 6)},
-      {"timestamptz(0)", Clock(TypeKind::Timestamp, 0, true)},
-      {"datetime(3)", Clock(TypeKind::Timestamp, 3)},
-      {"timetz", Clock(TypeKind::Time, 6, true)},
-      {"jsonb", Type(TypeKind::Json)},
-      {"money", Type(TypeKind::Other)},
-      {"interval", Int(64)},  // "INT" again
+      {"integer", IntType(64)},
+      {"Int8", IntType(64)},
+      {"int2", IntType(16)},
+      {"BIGINT UNSIGNED", IntType(64, true)},
+      {"int(11)", IntType(32)},
+      {"point", IntType(64)},  // "INT" inside: integer affinity
+      {"character  varying ( 20 )", SizedType(TypeKind::Text, 20)},
+      {"varying character(9)", SizedType(TypeKind::Text, 9)},
+      {"native character(70)", SizedType(TypeKind::Text, 70, true)},
+      {"nchar(2)", SizedType(TypeKind::Text, 2, true)},
+      {"text(100)", SizedType(TypeKind::Text, 100)},
+      {"mediumtext", SizedType(TypeKind::Text, 0)},
+      {"blob(8)", SizedType(TypeKind::Binary, 8)},
+      {"", SizedType(TypeKind::Binary, 0)},
+      {"bytea", SizedType(TypeKind::Binary, 0)},
+      {"float4", FloatType(64)},
+      {"double", FloatType(64)},
+      {"dec(5)", DecimalType(5, 0)},
+      {"number(12, 3)", DecimalType(12, 3)},
+      {"bool", KindType(TypeKind::Boolean)},
+      {"timestamp without time zone", ClockType(TypeKind::Timestamp, 6)},
+      {"timestamptz(0)", ClockType(TypeKind::Timestamp, 0, true)},
+      {"datetime(3)", ClockType(TypeKind::Timestamp, 3)},
+      {"timetz", ClockType(TypeKind::Time, 6, true)},
+      {"jsonb", KindType(TypeKind::Json)},
+      {"money", KindType(TypeKind::Other)},
+      {"interval", IntType(64)},  // "INT" again
   };
   for (const Case& c : cases) {
     ColumnType read = SqliteColumnType(c.declared);
