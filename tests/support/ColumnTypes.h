@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialect/TableDefinition.h"
@@ -13,6 +14,12 @@ namespace tarlic::test {
 inline ColumnType KindType(TypeKind kind, std::string native = {}) {
   ColumnType type;
   type.kind = kind;
+  type.native = std::move(native);
+  return type;
+}
+
+// `type` with the source's own spelling of it.
+inline ColumnType WithNative(ColumnType type, std::string native) {
   type.native = std::move(native);
   return type;
 }

@@ -19,11 +19,7 @@ using test::FloatType;
 using test::IntType;
 using test::KindType;
 using test::SizedType;
-
-ColumnType Native(ColumnType type, std::string native) {
-  type.native = std::move(native);
-  return type;
-}
+using test::WithNative;
 
 TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
   struct Case {
@@ -44,7 +40,7 @@ TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
       {IntType(0), "bigint", ""},
       {IntType(0, true), "numeric(20)",
        "unsigned 64-bit integer created as numeric(20): no integer type here holds every value"},
-      {Native(IntType(64, true), "bigint unsigned"), "numeric(20)",
+      {WithNative(IntType(64, true), "bigint unsigned"), "numeric(20)",
        "bigint unsigned created as numeric(20): no integer type here holds every value"},
       {IntType(128), "numeric(39)",
        "128-bit integer created as numeric(39): no integer type here holds every value"},
@@ -69,7 +65,7 @@ TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
       {ClockType(TypeKind::Time, 0), "time(0)", ""},
       {ClockType(TypeKind::Time, 6), "time", ""},
       {ClockType(TypeKind::Time, 3, true), "time(3) with time zone", ""},
-      {Native(ClockType(TypeKind::Time, 7), "time(7)"), "time",
+      {WithNative(ClockType(TypeKind::Time, 7), "time(7)"), "time",
        "time(7) created with 6 digits of a second, the most kept here"},
       {ClockType(TypeKind::Timestamp, 0), "timestamp(0)", ""},
       {ClockType(TypeKind::Timestamp, 6), "timestamp", ""},
@@ -79,10 +75,10 @@ TEST(PostgresSchemaTest, EachKindIsCreatedAsATypeThatHoldsEveryValue) {
       {KindType(TypeKind::Interval), "interval", ""},
       {KindType(TypeKind::Uuid), "uuid", ""},
       {KindType(TypeKind::Json), "json", ""},
-      {Native(EnumType({"S", "M", "XL", "Größe"}), "enum('S','M','XL','Größe')"), "varchar(5)",
+      {WithNative(EnumType({"S", "M", "XL", "Größe"}), "enum('S','M','XL','Größe')"), "varchar(5)",
        "enum('S','M','XL','Größe') created as varchar(5) with a check of its 4 labels"},
       {EnumType({}), "text", ""},
-      {Native(KindType(TypeKind::Other), "integer[]"), "text",
+      {WithNative(KindType(TypeKind::Other), "integer[]"), "text",
        "integer[] created as text, holding its text form"},
       {KindType(TypeKind::Other), "text",
        "a type of its own created as text, holding its text form"},

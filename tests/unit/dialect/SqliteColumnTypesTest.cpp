@@ -19,11 +19,7 @@ using test::FloatType;
 using test::IntType;
 using test::KindType;
 using test::SizedType;
-
-ColumnType Native(ColumnType type, std::string native) {
-  type.native = std::move(native);
-  return type;
-}
+using test::WithNative;
 
 TEST(SqliteColumnTypesTest, EachKindIsCreatedAsATypeThatReadsBackTheSameOrWider) {
   const struct Case {
@@ -73,7 +69,8 @@ TEST(SqliteColumnTypesTest, EachKindIsCreatedAsATypeThatReadsBackTheSameOrWider)
       {KindType(TypeKind::Json), "JSON TEXT", KindType(TypeKind::Json), false},
       // The longest label in characters, not bytes.
       {EnumType({"new", "größer", "x"}), "VARCHAR(6)", SizedType(TypeKind::Text, 6), true},
-      {Native(KindType(TypeKind::Other), "tsvector"), "TEXT", SizedType(TypeKind::Text, 0), true},
+      {WithNative(KindType(TypeKind::Other), "tsvector"), "TEXT", SizedType(TypeKind::Text, 0),
+       true},
   };
   for (const Case& c : cases) {
     std::string note = "stale";
